@@ -1,0 +1,123 @@
+#include "cpuident.h"
+
+#include <cpuid.h>
+#include <strings.h>
+#include <x86intrin.h>
+
+#include <cstring>
+
+#include "timer.h"
+
+cpuidrecord cpuident = {{}, 0, 0, 0, 0, 0, {' '}, 0, 0, 0, 0, 0, 0, 0};
+uint32_t tscstart = 0, tscend = 0, clockcycles = 0;
+
+void cpuidinstruction(uint32_t leaf, uint32_t regs[4]) {
+    unsigned a, b, c, d;
+    __cpuid(leaf, a, b, c, d);
+    regs[0] = a;
+    regs[1] = b;
+    regs[2] = c;
+    regs[3] = d;
+}
+
+void resetcpuident(cpuidrecord* r) {
+    memset(r, 0, sizeof *r);
+    r->brand[0] = ' ';
+}
+
+void readvendor(cpuidfn cpuid, cpuidrecord* r) {
+    uint32_t regs[4];
+    cpuid(0, regs);
+    memcpy(r->vendor, &regs[1], 4);      // EBX
+    memcpy(r->vendor + 4, &regs[3], 4);  // EDX
+    memcpy(r->vendor + 8, &regs[2], 4);  // ECX
+    memset(r->vendor + 12, 0, 4);
+}
+
+int vendorcodeof(const char* vendor, int current) {
+    if (strncasecmp(vendor, "GenuineIntel", 12) == 0) return 1;
+    if (strncasecmp(vendor, "AuthenticAMD", 12) == 0) return 2;
+    return current;
+}
+
+void readfeatures(cpuidfn cpuid, cpuidrecord* r) {
+    uint32_t regs[4];
+    cpuid(1, regs);
+    r->modelcode = regs[0];
+    r->featuresecx = regs[2];
+    r->featuresedx = regs[3];
+    cpuid(0x80000000u, regs);
+    if (regs[0] < 0x80000000u) return;  // no extended leaves
+    if (r->vendorcode == 2) {
+        cpuid(0x80000001u, regs);
+        r->extfeatures = regs[3];
+    } else if (r->vendorcode != 1) {
+        return;  // other vendors: neither extended features nor brand
+    }
+    cpuid(0x80000000u, regs);
+    if (regs[0] < 0x80000004u) return;
+    for (uint32_t i = 0; i < 3; i++) {
+        cpuid(0x80000002u + i, regs);
+        memcpy(r->brand + 16 * i, regs, 16);
+    }
+    memset(r->brand + 48, 0, 4);
+}
+
+void applyfeaturerules(cpuidrecord* r, bool withavx) {
+    if (r->featuresedx & 0x00800000u) r->hasmmx = 1;
+    if (r->featuresedx & 0x02000000u) r->hassse = 1;
+    if (r->featuresedx & 0x04000000u) r->hassse2 = 1;
+    if (r->featuresecx & 0x00000001u) r->hassse3 = 1;
+    if (withavx && (r->featuresecx & 0x18000000u) == 0x18000000u) r->hasavx = 1;
+    if (r->vendorcode == 2 && (r->extfeatures & 0x80000000u)) r->has3dnow = 1;
+}
+
+void cpuidvendor() { readvendor(cpuidinstruction, &cpuident); }
+
+void cpuidfeatures() { readfeatures(cpuidinstruction, &cpuident); }
+
+uint32_t tickdiff(uint32_t start, uint32_t end) { return end - start; }
+
+int mhzof(uint32_t cycles, double secs) {
+    if (!(secs > 0)) return 0;  // only a faked timer can report no time
+#if SYSINFO_VARIANT == 3
+    return int((long double)cycles / (long double)secs * 0.000001L + 0.5L);
+#else
+    return int(double(cycles) / 1000000.0 / secs + 0.5);
+#endif
+}
+
+// Counts a register down from 1000 to 0; the asm keeps the compiler from
+// removing or shortening the wait, which is part of every poll.
+static inline void busywait() {
+    unsigned n = 1000;
+    __asm__ volatile("1:\n\tdec %0\n\tjnz 1b" : "+r"(n));
+}
+
+void measureclock() {
+    tscstart = 0;
+    tscend = 0;
+    bool ended = false;
+    timerbegin();
+    tscstart = uint32_t(__rdtsc());
+    for (;;) {
+        timerend();
+        if (uint32_t(elapsedms) >= 10) break;
+        busywait();
+        tscend = uint32_t(__rdtsc());
+        ended = true;
+    }
+    // A trial whose first poll already passed 10 ms took no end reading;
+    // it counts as 0 ticks, so it never wins the maximum.
+    clockcycles = ended ? tickdiff(tscstart, tscend) : 0;
+}
+
+int clockmhz() {
+    int best = 0;
+    for (int i = 0; i < 10; i++) {
+        measureclock();
+        int value = mhzof(clockcycles, elapsedsecs);
+        if (value > best) best = value;
+    }
+    return best;
+}

@@ -1,0 +1,43 @@
+// Processor identification (CPUID) and clock measurement (time-stamp counter
+// against the interval timer). The pieces that decide something take register
+// values or a CPUID function, so that they can be tested with fakes.
+#pragma once
+
+#include <cstdint>
+
+struct cpuidrecord {
+    char vendor[16];       // 12 vendor characters, then a zero word
+    int vendorcode;        // 0 other, 1 GenuineIntel, 2 AuthenticAMD
+    uint32_t modelcode;    // EAX of leaf 1
+    uint32_t featuresecx;  // ECX of leaf 1
+    uint32_t featuresedx;  // EDX of leaf 1
+    uint32_t extfeatures;  // EDX of leaf 0x80000001, AMD only
+    char brand[52];        // 48 brand characters, then a zero word
+    int cpucount;
+    int hasmmx, hassse, hassse2, hassse3, hasavx, has3dnow;
+};
+
+extern cpuidrecord cpuident;
+
+// Clock measurement state of the last trial.
+extern uint32_t tscstart, tscend, clockcycles;
+
+// One CPUID leaf: regs receives EAX, EBX, ECX, EDX.
+using cpuidfn = void (*)(uint32_t leaf, uint32_t regs[4]);
+void cpuidinstruction(uint32_t leaf, uint32_t regs[4]);
+
+// The record as a fresh process holds it: zero, brand a single space.
+void resetcpuident(cpuidrecord* r);
+
+void cpuidvendor();
+void cpuidfeatures();
+void measureclock();
+int clockmhz();
+
+// Pure pieces.
+void readvendor(cpuidfn cpuid, cpuidrecord* r);
+int vendorcodeof(const char* vendor, int current);
+void readfeatures(cpuidfn cpuid, cpuidrecord* r);
+void applyfeaturerules(cpuidrecord* r, bool withavx);
+uint32_t tickdiff(uint32_t start, uint32_t end);
+int mhzof(uint32_t cycles, double secs);

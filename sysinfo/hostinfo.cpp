@@ -1,0 +1,159 @@
+#include "hostinfo.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+char infolines[infolinecount][infolinesize];
+
+#ifndef SYSINFO_VARIANT
+#error "SYSINFO_VARIANT must be 1, 2 or 3"
+#endif
+// Variant 1 reports AVX and prints ecx and edx; 2 and 3 print the Features
+// Code form; 3 is the 32-bit build.
+constexpr bool withavx = SYSINFO_VARIANT == 1;
+
+static void setline(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void setline(int i, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(infolines[i], infolinesize, fmt, ap);
+    va_end(ap);
+}
+
+static void appendline(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void appendline(int i, const char* fmt, ...) {
+    size_t len = strlen(infolines[i]);
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(infolines[i] + len, infolinesize - len, fmt, ap);
+    va_end(ap);
+}
+
+void formatosline(const osversion& v, char* out, int size) {
+    char name[80] = "";
+    char build[20] = "";
+    switch (v.platformid) {
+    case platformwin32s:
+        snprintf(name, sizeof name, " Windows 32s ");
+        break;
+    case platformwin9x:
+        if (v.major == 4) {
+            if (v.minor == 0) {
+                snprintf(name, sizeof name, " Windows 95 ");
+                if (v.csdversion[1] == 'B' || v.csdversion[1] == 'C') strcat(name, "OSR2 ");
+                snprintf(build, sizeof build, "build %d,", int(v.build & 0xFFFF));
+            } else if (v.minor == 10) {
+                snprintf(name, sizeof name, " Windows 98 ");
+                if (v.csdversion[1] == 'A') strcat(name, "SE ");
+                snprintf(build, sizeof build, "build %d,", int(v.build & 0xFFFF));
+            } else if (v.minor == 90) {
+                snprintf(name, sizeof name, " Windows ME ");
+                snprintf(build, sizeof build, " ");
+            }
+        }
+        break;
+    case platformnt:
+        snprintf(name, sizeof name, " Windows NT ");
+        snprintf(build, sizeof build, "build %d,", int(v.build));
+        break;
+    case platformlinux:
+        snprintf(name, sizeof name, " %.64s ", v.sysname);
+        snprintf(build, sizeof build, "build %d,", int(v.build));
+        break;
+    default:
+        snprintf(name, sizeof name, " OS? ");
+        break;
+    }
+    snprintf(out, size, " %s Version %d.%d, %s %.127s", name, int(v.major), int(v.minor), build,
+             v.csdversion);
+}
+
+const char* architecturetext(uint16_t architecture) {
+    switch (architecture) {
+    case 0xFFFF: return "  Unknown processor architecture, ";
+    case 0: return "  Intel processor architecture, ";
+    case 6: return "  IA64 processor architecture, ";
+    case 9: return "  AMD64 processor architecture, ";
+    default: return "  ";
+    }
+}
+
+int megabytes(uintptr_t bytes) {
+#if SYSINFO_VARIANT == 3
+    return int((long double)bytes * 0x1p-20L + 0.9L);
+#else
+    return int(double(bytes) * 0x1p-20 + 0.9);
+#endif
+}
+
+static const char* featureword(int flag, const char* set, const char* clear) {
+    return flag ? set : clear;
+}
+
+void buildinfolines(const hostinputs& in) {
+    memset(infolines, 0, sizeof infolines);
+    resetcpuident(&cpuident);
+
+    formatosline(in.os, infolines[6], infolinesize);
+    setline(5, "  ");
+    setline(3, "  ");
+
+    const uint32_t type = in.sys.processortype;
+    if (type == 386 || type == 486) {
+        setline(1, "  CPU Type 80%d", int(type));
+    } else {
+        readvendor(in.cpuid, &cpuident);
+        cpuident.vendorcode = vendorcodeof(cpuident.vendor, cpuident.vendorcode);
+        readfeatures(in.cpuid, &cpuident);
+        cpuident.cpucount = int(in.sys.processors);
+        char clock[32];
+        snprintf(clock, sizeof clock, " %d MHz", in.clock());
+
+        const char* arch = architecturetext(in.sys.architecture);
+        setline(5, "%s", arch);
+
+        // The brand without its leading spaces, within its first 49 bytes.
+        int skip = 0;
+        while (skip < 49 && cpuident.brand[skip] == ' ') skip++;
+        char brand[52] = "";
+        if (skip < 49) snprintf(brand, sizeof brand, "%.*s", 49 - skip, cpuident.brand + skip);
+        setline(2, "  %s Measured%s", brand, clock);
+
+        if (cpuident.cpucount == 1)
+            appendline(5, "1 CPU ");
+        else if (cpuident.cpucount > 1)
+            appendline(5, "%d CPUs ", cpuident.cpucount);
+
+        applyfeaturerules(&cpuident, withavx);
+        appendline(3, "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
+        appendline(3, "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
+        appendline(3, "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
+        appendline(3, "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
+        if (withavx) appendline(3, "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
+        appendline(3, "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
+
+        if (withavx)
+            setline(1, "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X", cpuident.vendor,
+                    cpuident.featuresecx, cpuident.featuresedx, cpuident.modelcode);
+        else
+            setline(1, "  CPU %s, Features Code %8.8X, Model Code %8.8X", cpuident.vendor,
+                    cpuident.featuresedx, cpuident.modelcode);
+    }
+
+    setline(7, "  Memory %d MB, Free %d MB", megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
+    setline(8, "  User Virtual Space %d MB, Free %d MB", megabytes(in.mem.totalvirtual),
+            megabytes(in.mem.availvirtual));
+    setline(0, "  CPUID and RDTSC Assembly Code");
+    setline(4, "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+}
+
+void hostinfo() {
+    hostinputs in;
+    getversion(&in.os);
+    getsysteminfo(&in.sys);
+    getmemorystatus(&in.mem);
+    in.cpuid = cpuidinstruction;
+    in.clock = clockmhz;
+    buildinfolines(in);
+}

@@ -1,0 +1,114 @@
+#include "platform.h"
+
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/utsname.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int64_t monotonicnanoseconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t (*perfcountersource)() = monotonicnanoseconds;
+
+int64_t perfcounter() { return perfcountersource(); }
+
+int64_t perffrequency() { return 1000000000; }
+
+// Reads up to three dot-separated numbers from a kernel release such as
+// "6.1.0-18-amd64"; missing numbers stay 0.
+static void releasenumbers(const char* release, uint32_t n[3]) {
+    n[0] = n[1] = n[2] = 0;
+    const char* p = release;
+    for (int i = 0; i < 3; i++) {
+        char* end;
+        unsigned long v = strtoul(p, &end, 10);
+        if (end == p) return;
+        n[i] = uint32_t(v);
+        if (*end != '.') return;
+        p = end + 1;
+    }
+}
+
+void getversion(osversion* v) {
+    memset(v, 0, sizeof *v);
+    utsname u;
+    if (uname(&u) != 0) return;
+    uint32_t n[3];
+    releasenumbers(u.release, n);
+    v->major = n[0];
+    v->minor = n[1];
+    v->build = n[2];
+    v->platformid = platformlinux;
+    snprintf(v->csdversion, sizeof v->csdversion, "%s", u.version);
+    snprintf(v->sysname, sizeof v->sysname, "%s", u.sysname);
+}
+
+void getsysteminfo(systeminfo* s) {
+#if defined(__x86_64__)
+    s->architecture = 9;
+    s->processortype = 8664;
+#else
+    s->architecture = 0;
+    s->processortype = 586;
+#endif
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        s->processors = uint32_t(CPU_COUNT(&set));
+    else
+        s->processors = 1;
+}
+
+// Value in kB of one "Name:   1234 kB" line of a /proc file, or 0.
+static uint64_t prockilobytes(const char* path, const char* name) {
+    FILE* f = fopen(path, "r");
+    if (!f) return 0;
+    char line[256];
+    size_t len = strlen(name);
+    uint64_t kb = 0;
+    while (fgets(line, sizeof line, f)) {
+        if (strncmp(line, name, len) == 0 && line[len] == ':') {
+            kb = strtoull(line + len + 1, nullptr, 10);
+            break;
+        }
+    }
+    fclose(f);
+    return kb;
+}
+
+// A byte count narrowed to the address width of the build, saturating as a
+// 32-bit program's memory status does above 4 GiB.
+static uintptr_t addresswide(uint64_t bytes) {
+    if (bytes > UINTPTR_MAX) return UINTPTR_MAX;
+    return uintptr_t(bytes);
+}
+
+void getmemorystatus(memorystatus* m) {
+    m->totalphys = addresswide(prockilobytes("/proc/meminfo", "MemTotal") * 1024);
+    m->availphys = addresswide(prockilobytes("/proc/meminfo", "MemAvailable") * 1024);
+#if defined(__x86_64__)
+    const uint64_t space = uint64_t(1) << 47;  // x86-64 user address space
+#else
+    const uint64_t space = uint64_t(1) << 32;  // 32-bit process on a 64-bit kernel
+#endif
+    uint64_t used = prockilobytes("/proc/self/status", "VmSize") * 1024;
+    m->totalvirtual = addresswide(space);
+    m->availvirtual = addresswide(used < space ? space - used : 0);
+}
+
+void* pagealloc(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void pagefree(void* region, size_t bytes) {
+    if (region) munmap(region, bytes ? bytes : 1);
+}

@@ -1,0 +1,30 @@
+// Helpers for end-to-end tests: run a real program in a directory of its own
+// with standard input from /dev/null, and read what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct runresult {
+    int status;       // exit status, or 128 + signal number
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs path with args in cwd; stdin is /dev/null. Environment additions are
+// "NAME=value" texts.
+runresult runprogram(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::vector<std::string>& env = {});
+
+std::string maketempdir();
+void removetree(const std::string& path);
+std::string readfile(const std::string& path);
+bool fileexists(const std::string& path);
+std::vector<std::string> splitlines(const std::string& text);
+
+// A directory that is removed when the test ends.
+struct tempdir {
+    std::string path = maketempdir();
+    ~tempdir() { removetree(path); }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};

@@ -1,0 +1,364 @@
+// The system-information unit: version decoding, processor identification
+// from fake CPUID tables, the composed lines, the timer and the option reader.
+// Built once per variant of the unit (1, 2, and 3 as a 32-bit program).
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "cpuident.h"
+#include "hostinfo.h"
+#include "options.h"
+#include "platform.h"
+#include "timer.h"
+
+namespace {
+
+osversion version(uint32_t platform, uint32_t major, uint32_t minor, uint32_t build, const char* csd,
+                  const char* sysname = "") {
+    osversion v = {};
+    v.platformid = platform;
+    v.major = major;
+    v.minor = minor;
+    v.build = build;
+    snprintf(v.csdversion, sizeof v.csdversion, "%s", csd);
+    snprintf(v.sysname, sizeof v.sysname, "%s", sysname);
+    return v;
+}
+
+std::string osline(const osversion& v) {
+    char out[infolinesize];
+    formatosline(v, out, sizeof out);
+    return out;
+}
+
+TEST(OsLine, DecodesEveryPlatform) {
+    struct row {
+        osversion v;
+        const char* expected;
+    } rows[] = {
+        {version(0, 1, 30, 7, "x"), "  Windows 32s  Version 1.30,  x"},
+        {version(1, 4, 0, 0x040003B6, " C"), "  Windows 95 OSR2  Version 4.0, build 950,  C"},
+        {version(1, 4, 0, 0x040003B6, " B"), "  Windows 95 OSR2  Version 4.0, build 950,  B"},
+        {version(1, 4, 0, 0x040003B6, " A"), "  Windows 95  Version 4.0, build 950,  A"},
+        {version(1, 4, 10, 0x040A08AE, " A "), "  Windows 98 SE  Version 4.10, build 2222,  A "},
+        {version(1, 4, 10, 1998, ""), "  Windows 98  Version 4.10, build 1998, "},
+        {version(1, 4, 90, 3000, "SP"), "  Windows ME  Version 4.90,   SP"},
+        {version(1, 4, 3, 5, "odd"), "  Version 4.3,  odd"},
+        {version(1, 5, 0, 5, "odd"), "  Version 5.0,  odd"},
+        {version(2, 6, 1, 0x1DB1, "Service Pack 1"), "  Windows NT  Version 6.1, build 7601, Service Pack 1"},
+        {version(2, 10, 0, 0x80004000, ""), "  Windows NT  Version 10.0, build -2147467264, "},
+        {version(3, 2, 1, 9, "ce"), "  OS?  Version 2.1,  ce"},
+        {version(platformlinux, 6, 1, 94, "#1 SMP Debian", "Linux"),
+         "  Linux  Version 6.1, build 94, #1 SMP Debian"},
+    };
+    for (const row& r : rows) EXPECT_EQ(osline(r.v), r.expected);
+}
+
+TEST(OsLine, LongestServicePackTextFits) {
+    std::string csd(127, 'x');
+    std::string line = osline(version(2, 10, 22631, 4294967295u, csd.c_str()));
+    EXPECT_LT(line.size(), size_t(infolinesize));
+    EXPECT_EQ(line.substr(line.size() - 127), csd);
+}
+
+TEST(Architecture, Texts) {
+    EXPECT_STREQ(architecturetext(0), "  Intel processor architecture, ");
+    EXPECT_STREQ(architecturetext(6), "  IA64 processor architecture, ");
+    EXPECT_STREQ(architecturetext(9), "  AMD64 processor architecture, ");
+    EXPECT_STREQ(architecturetext(0xFFFF), "  Unknown processor architecture, ");
+    EXPECT_STREQ(architecturetext(5), "  ");
+}
+
+TEST(Megabytes, RoundsUpUnlessFractionBelowATenth) {
+    EXPECT_EQ(megabytes(0), 0);
+    EXPECT_EQ(megabytes(104857), 0);    // 0.099999 MB
+    EXPECT_EQ(megabytes(104858), 1);    // 0.100000 MB
+    EXPECT_EQ(megabytes(1048576), 1);
+    EXPECT_EQ(megabytes(1048577), 1);
+    EXPECT_EQ(megabytes(UINT32_MAX), 4096);
+    if (sizeof(uintptr_t) == 8) {
+        EXPECT_EQ(megabytes(uintptr_t(8589934591ull)), 8192);
+        EXPECT_EQ(megabytes(uintptr_t(8589934592ull)), 8192);
+        EXPECT_EQ(megabytes(uintptr_t(1ull << 47)), 134217728);
+    }
+}
+
+// A processor described by its CPUID answers.
+struct fakecpu {
+    const char* vendor;
+    uint32_t eax1, ecx1, edx1;
+    uint32_t extmax;
+    uint32_t extedx;
+    const char* brand;
+};
+
+const fakecpu* current = nullptr;
+std::map<uint32_t, int> leafcalls;
+
+void fakecpuid(uint32_t leaf, uint32_t r[4]) {
+    leafcalls[leaf]++;
+    memset(r, 0, 16);
+    const fakecpu& c = *current;
+    if (leaf == 0) {
+        r[0] = 1;
+        memcpy(&r[1], c.vendor, 4);
+        memcpy(&r[3], c.vendor + 4, 4);
+        memcpy(&r[2], c.vendor + 8, 4);
+    } else if (leaf == 1) {
+        r[0] = c.eax1;
+        r[2] = c.ecx1;
+        r[3] = c.edx1;
+    } else if (leaf == 0x80000000u) {
+        r[0] = c.extmax;
+    } else if (leaf == 0x80000001u) {
+        r[3] = c.extedx;
+    } else if (leaf >= 0x80000002u && leaf <= 0x80000004u) {
+        char b[49] = {};
+        snprintf(b, sizeof b, "%s", c.brand);
+        memcpy(r, b + 16 * (leaf - 0x80000002u), 16);
+    }
+}
+
+int fakeclock() { return 2345; }
+
+hostinputs machine(const fakecpu& cpu, uint32_t processors = 4, uint32_t type = 8664) {
+    current = &cpu;
+    leafcalls.clear();
+    hostinputs in = {};
+    in.os = version(platformlinux, 6, 1, 2, "#1 SMP", "Linux");
+    in.sys.architecture = 9;
+    in.sys.processors = processors;
+    in.sys.processortype = type;
+    in.mem.totalphys = uintptr_t(1) << 30;
+    in.mem.availphys = uintptr_t(1) << 29;
+    in.mem.totalvirtual = UINT32_MAX;
+    in.mem.availvirtual = uintptr_t(1) << 31;
+    in.cpuid = fakecpuid;
+    in.clock = fakeclock;
+    return in;
+}
+
+constexpr bool avxvariant = SYSINFO_VARIANT == 1;
+const uint32_t alledx = 0x00800000u | 0x02000000u | 0x04000000u;
+
+TEST(HostInfo, IntelLinesAndFlags) {
+    fakecpu intel = {"GenuineIntel", 0x000906EA, 0x18000001, alledx, 0x80000008, 0x80000000,
+                     "       Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"};
+    buildinfolines(machine(intel));
+    EXPECT_STREQ(infolines[0], "  CPUID and RDTSC Assembly Code");
+    if (avxvariant)
+        EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, ecx 18000001, edx 06800000, Model 000906EA");
+    else
+        EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, Features Code 06800000, Model Code 000906EA");
+    EXPECT_STREQ(infolines[2], "  Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz Measured 2345 MHz");
+    if (avxvariant)
+        EXPECT_STREQ(infolines[3], "  Has MMX, Has SSE, Has SSE2, Has SSE3, Has AVX, No 3DNow,");
+    else
+        EXPECT_STREQ(infolines[3], "  Has MMX, Has SSE, Has SSE2, Has SSE3, No 3DNow,");
+    EXPECT_STREQ(infolines[4], "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+    EXPECT_STREQ(infolines[5], "  AMD64 processor architecture, 4 CPUs ");
+    EXPECT_STREQ(infolines[6], "  Linux  Version 6.1, build 2, #1 SMP");
+    EXPECT_STREQ(infolines[7], "  Memory 1024 MB, Free 512 MB");
+    EXPECT_STREQ(infolines[8], "  User Virtual Space 4096 MB, Free 2048 MB");
+    EXPECT_STREQ(infolines[9], "");
+    EXPECT_EQ(cpuident.vendorcode, 1);
+    EXPECT_EQ(cpuident.cpucount, 4);
+    EXPECT_EQ(cpuident.hasavx, avxvariant ? 1 : 0);
+    EXPECT_EQ(cpuident.has3dnow, 0);  // bit 31 is there, but Intel never reads it
+    EXPECT_EQ(cpuident.extfeatures, 0u);
+    EXPECT_EQ(leafcalls.count(0x80000001u), 0u);
+}
+
+TEST(HostInfo, VendorsFeaturesAndExtendedLimits) {
+    struct row {
+        fakecpu cpu;
+        int vendorcode;
+        const char* line2;
+        const char* line3end;
+        int has3dnow;
+        uint32_t extfeatures;
+    } rows[] = {
+        // AMD with 3DNow
+        {{"AuthenticAMD", 0x662, 0, alledx, 0x80000008, 0x80000000u, "AMD Athlon(tm) XP"}, 2,
+         "  AMD Athlon(tm) XP Measured 2345 MHz", "Has 3DNow, ", 1, 0x80000000u},
+        // AMD without 3DNow, vendor in lower case
+        {{"authenticamd", 0x662, 0, 0, 0x80000008, 0x1, "Zen"}, 2,
+         "  Zen Measured 2345 MHz", "No 3DNow,", 0, 0x1},
+        // AMD whose extended leaves stop below the brand
+        {{"AuthenticAMD", 0x662, 0, 0, 0x80000003, 0x80000000u, "never read"}, 2,
+         "   Measured 2345 MHz", "Has 3DNow, ", 1, 0x80000000u},
+        // no extended leaves at all
+        {{"GenuineIntel", 0x633, 0, 0, 0x00000002, 0, "never read"}, 1, "   Measured 2345 MHz", "No 3DNow,", 0, 0},
+        // another vendor: neither extended features nor brand
+        {{"CentaurHauls", 0x6F0, 0, 0, 0x80000008, 0x80000000u, "VIA Nano"}, 0, "   Measured 2345 MHz",
+         "No 3DNow,", 0, 0},
+        // Intel in mixed case
+        {{"gENUINEiNTEL", 0x633, 0, 0, 0x80000004, 0, "X"}, 1,
+         "  X Measured 2345 MHz", "No 3DNow,", 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.cpu.vendor);
+        buildinfolines(machine(r.cpu));
+        EXPECT_EQ(cpuident.vendorcode, r.vendorcode);
+        EXPECT_STREQ(infolines[2], r.line2);
+        std::string l3 = infolines[3];
+        EXPECT_EQ(l3.substr(l3.size() - strlen(r.line3end)), r.line3end);
+        EXPECT_EQ(cpuident.has3dnow, r.has3dnow);
+        EXPECT_EQ(cpuident.extfeatures, r.extfeatures);
+    }
+}
+
+TEST(HostInfo, AvxNeedsBothBits) {
+    struct row {
+        uint32_t ecx;
+        int hasavx;
+    } rows[] = {{0x08000000, 0}, {0x10000000, 0}, {0x18000000, 1}, {0, 0}};
+    for (const row& r : rows) {
+        fakecpu c = {"GenuineIntel", 1, r.ecx, 0, 0, 0, ""};
+        buildinfolines(machine(c));
+        EXPECT_EQ(cpuident.hasavx, avxvariant ? r.hasavx : 0) << std::hex << r.ecx;
+        std::string l3 = infolines[3];
+        EXPECT_EQ(l3.find("AVX") != std::string::npos, avxvariant);
+    }
+}
+
+TEST(HostInfo, ProcessorCounts) {
+    fakecpu c = {"GenuineIntel", 1, 0, 0, 0, 0, ""};
+    struct row {
+        uint32_t n;
+        const char* line5;
+    } rows[] = {{1, "  AMD64 processor architecture, 1 CPU "},
+                {2, "  AMD64 processor architecture, 2 CPUs "},
+                {0, "  AMD64 processor architecture, "}};
+    for (const row& r : rows) {
+        buildinfolines(machine(c, r.n));
+        EXPECT_STREQ(infolines[5], r.line5);
+    }
+    hostinputs in = machine(c, 3);
+    in.sys.architecture = 7;  // not decoded: only the count
+    buildinfolines(in);
+    EXPECT_STREQ(infolines[5], "  3 CPUs ");
+}
+
+TEST(HostInfo, PreCpuidProcessorsSkipIdentification) {
+    for (uint32_t type : {386u, 486u}) {
+        fakecpu c = {"GenuineIntel", 1, 0, alledx, 0x80000008, 0, "X"};
+        buildinfolines(machine(c, 8, type));
+        EXPECT_EQ(std::string(infolines[1]), "  CPU Type 80" + std::to_string(type));
+        EXPECT_STREQ(infolines[2], "");
+        EXPECT_STREQ(infolines[3], "  ");
+        EXPECT_STREQ(infolines[5], "  ");
+        EXPECT_STREQ(infolines[7], "  Memory 1024 MB, Free 512 MB");
+        EXPECT_EQ(cpuident.cpucount, 0);
+        EXPECT_TRUE(leafcalls.empty());
+    }
+}
+
+TEST(Clock, TickDifferenceWrapsAndMhzRounds) {
+    EXPECT_EQ(tickdiff(0xFFFFFFF0u, 0x00000010u), 0x20u);
+    EXPECT_EQ(tickdiff(100, 350), 250u);
+    EXPECT_EQ(mhzof(30000000u, 0.0100), 3000);
+    EXPECT_EQ(mhzof(30006000u, 0.0100), 3001);
+    EXPECT_EQ(mhzof(4000000000u, 0.0100), 400000);
+    EXPECT_EQ(mhzof(0, 0.0100), 0);
+}
+
+// A counter that moves by a fixed step at every reading.
+int64_t fakenow = 0, fakestep = 0;
+int64_t fakecounter() { return fakenow += fakestep; }
+
+struct fakeclockfixture : ::testing::Test {
+    void TearDown() override { perfcountersource = monotonicnanoseconds; }
+    void use(int64_t start, int64_t step) {
+        fakenow = start;
+        fakestep = step;
+        perfcountersource = fakecounter;
+    }
+};
+
+TEST_F(fakeclockfixture, MillisecondsTruncate) {
+    use(0, 9900000);  // 0.0099 s between readings
+    timerbegin();
+    timerend();
+    EXPECT_EQ(elapsedms, 9);
+    EXPECT_DOUBLE_EQ(elapsedsecs, 0.0099);
+    use(0, 10000000);
+    timerbegin();
+    timerend();
+    EXPECT_EQ(elapsedms, 10);
+}
+
+TEST_F(fakeclockfixture, EndWithoutBeginAndBeginKeepsResults) {
+    use(5000000000, 1000000);
+    timerbegin();
+    timerend();
+    double first = elapsedsecs;
+    timerend();
+    EXPECT_GE(elapsedsecs, first);
+    int ms = elapsedms;
+    timerbegin();
+    EXPECT_EQ(elapsedms, ms);
+}
+
+TEST_F(fakeclockfixture, TrialWithoutEndReadingCountsNoTicks) {
+    use(0, 20000000);  // the first poll already sees 20 ms
+    measureclock();
+    EXPECT_EQ(clockcycles, 0u);
+    EXPECT_EQ(tscend, 0u);
+    EXPECT_EQ(elapsedms, 20);
+}
+
+TEST(Clock, RealMeasurementIsPlausible) {
+    int mhz = clockmhz();
+    EXPECT_GT(mhz, 0);
+    EXPECT_LT(mhz, 10000);
+    EXPECT_GE(elapsedms, 10);
+}
+
+TEST(HostInfo, RealMachine) {
+    hostinfo();
+    cpu_set_t set;
+    sched_getaffinity(0, sizeof set, &set);
+    EXPECT_EQ(cpuident.cpucount, CPU_COUNT(&set));
+    std::string l5 = infolines[5];
+    EXPECT_EQ(l5.rfind(sizeof(void*) == 8 ? "  AMD64 processor architecture, " : "  Intel processor architecture, ", 0), 0u);
+    EXPECT_EQ(std::string(infolines[6]).rfind("  Linux  Version ", 0), 0u);
+    std::string l8 = infolines[8];
+    EXPECT_EQ(l8.rfind(sizeof(void*) == 8 ? "  User Virtual Space 134217728 MB, Free " : "  User Virtual Space 4096 MB, Free ", 0), 0u);
+    EXPECT_TRUE(cpuident.hassse2);
+}
+
+TEST(Options, PairsLettersAndValues) {
+    struct row {
+        std::vector<const char*> args;
+        std::string expected;  // letter value readable, per pair
+    } rows[] = {
+        {{}, ""},
+        {{"R", "50"}, "R50+"},
+        {{"r", "300", "t", "4"}, "R300+T4+"},
+        {{"Threads", "8", "x", "1"}, "T8+X1+"},
+        {{"T"}, ""},
+        {{"R", "5", "T"}, "R5+"},
+        {{"R", "abc"}, "R0-"},
+        {{"R", "12abc"}, "R12+"},
+        {{"R", "-5"}, "R-5+"},
+        {{"R", "99999999999"}, "R2147483647+"},
+        {{"R", "-99999999999"}, "R-2147483648+"},
+        {{"a", "1", "b", "2", "c", "3", "d", "4", "e", "5"}, "A1+B2+C3+D4+"},
+    };
+    for (const row& r : rows) {
+        std::vector<char*> argv = {const_cast<char*>("prog")};
+        for (const char* a : r.args) argv.push_back(const_cast<char*>(a));
+        optionpair out[4];
+        int n = readoptions(int(argv.size()), argv.data(), 4, out);
+        std::string got;
+        for (int i = 0; i < n; i++)
+            got += std::string(1, out[i].letter) + std::to_string(out[i].value) + (out[i].readable ? "+" : "-");
+        EXPECT_EQ(got, r.expected);
+    }
+}
+
+}  // namespace
