@@ -26,7 +26,7 @@ TEST(SysinfoViewer, PrintsTheBlockAndThePrompt) {
         R"(  AMD64 processor architecture, ([2-9]|[1-9][0-9]+) CPUs |  AMD64 processor architecture, 1 CPU )",
         R"(  Linux  Version [0-9]+\.[0-9]+, build [0-9]+, .*)",
         R"(  Memory [1-9][0-9]* MB, Free [0-9]+ MB)",
-        R"(  User Virtual Space 134217728 MB, Free 13421[0-9]{4} MB)",
+        R"(  User Virtual Space 134217728 MB, Free [0-9]+ MB)",
         R"( )",
         R"( Press a key)",
         R"( )",

@@ -1,0 +1,60 @@
+#include "check.h"
+
+const char testname[] = "Data in & out ";
+
+mismatch mismatches[maxmismatches];
+int mismatchcount = 0;
+int firstsame = 0;
+int failedrows = 0;
+
+void resetchecks() {
+    mismatchcount = 0;
+    firstsame = 0;
+    failedrows = 0;
+}
+
+void fillstart(float* data, int words) {
+    for (int i = 0; i < words; i++) data[i] = startvalue;
+}
+
+bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes) {
+    const float first = data[0];
+    bool good = true;
+    if (first == startvalue) {
+        good = false;
+        firstsame = 1;
+    }
+    for (int i = 1; i < words; i++) {
+        if (!(data[i] == first)) {  // a NaN is never equal
+            good = false;
+            if (mismatchcount < maxmismatches)
+                mismatches[mismatchcount++] = {i, words, opsword, passes, data[i], first};
+        }
+    }
+    if (good) {
+        fprintf(log, " %10.6f   Yes\n", first);
+        fprintf(console, " %10.6f   Yes\n", first);
+    } else {
+        failedrows++;
+        fprintf(log, "   See later   No\n");
+        fprintf(console, "   See log     No\n");
+    }
+    return good;
+}
+
+void reportchecks(FILE* log, FILE* console) {
+    if (firstsame) {
+        const char* text = " ERROR - At least one first result of 0.999999 - no calculations?\n\n";
+        fputs(text, log);
+        fputs(text, console);
+    }
+    if (mismatchcount > 0) {
+        fprintf(log, " First Unexpected Results\n");
+        for (int i = 0; i < mismatchcount; i++) {
+            const mismatch& m = mismatches[i];
+            fprintf(log, "%15s %9d %5d %8d word %9d was %10.6f not %10.6f\n", testname, m.words, m.opsword,
+                    m.passes, m.index, m.found, m.expected);
+        }
+        fprintf(log, "\n");
+    }
+}

@@ -1,0 +1,37 @@
+// Verification of a row: every word must equal the first, and the first must
+// have moved away from the start value. Keeps the first ten unexpected words
+// of the run for the log. Shared by the CPU benchmarks and quorv.
+#pragma once
+
+#include <cstdio>
+
+constexpr float startvalue = 0.999999f;  // bit pattern 0x3F7FFFEF
+extern const char testname[];            // "Data in & out "
+
+struct mismatch {
+    int index;
+    int words;
+    int opsword;
+    int passes;
+    float found;
+    float expected;
+};
+
+constexpr int maxmismatches = 10;
+extern mismatch mismatches[maxmismatches];
+extern int mismatchcount;
+extern int firstsame;   // a row's first word still held the start value
+extern int failedrows;  // rows that failed their check
+
+// Empties the list and clears the flags, as at the start of a run.
+void resetchecks();
+
+// Writes startvalue to every word.
+void fillstart(float* data, int words);
+
+// Checks the row and ends its line on log and console; returns whether it
+// passed.
+bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes);
+
+// The error line and the list of unexpected words, at the end of a run.
+void reportchecks(FILE* log, FILE* console);

@@ -1,0 +1,35 @@
+// The per-word formulas, written once for any arithmetic type V that has
+// +, - and * (float, long double, 4-word vectors). Every term is computed from
+// the same x and the sum runs strictly left to right; each operation rounds
+// on its own (the build never contracts them into fused multiply-adds).
+// c holds addend and multiplier of each term in turn: a1, m1, a2, m2, ...
+#pragma once
+
+template <class V>
+inline V calc2(V x, V a, V m) {
+    return (x + a) * m;
+}
+
+template <class V>
+inline V calc8(V x, const V* c) {
+    V t1 = (x + c[0]) * c[1];
+    V t2 = (x + c[2]) * c[3];
+    V t3 = (x + c[4]) * c[5];
+    return t1 - t2 + t3;
+}
+
+template <class V>
+inline V calc32(V x, const V* c) {
+    V r = (x + c[0]) * c[1];
+    r = r - (x + c[2]) * c[3];
+    r = r + (x + c[4]) * c[5];
+    r = r - (x + c[6]) * c[7];
+    r = r + (x + c[8]) * c[9];
+    r = r - (x + c[10]) * c[11];
+    r = r + (x + c[12]) * c[13];
+    r = r - (x + c[14]) * c[15];
+    r = r + (x + c[16]) * c[17];
+    r = r - (x + c[18]) * c[19];
+    r = r + (x + c[20]) * c[21];
+    return r;
+}

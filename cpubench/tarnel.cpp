@@ -1,0 +1,185 @@
+#include "tarnel.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "buildbanner.h"
+#include "check.h"
+#include "console.h"
+#include "hostinfo.h"
+#include "options.h"
+#include "rowarray.h"
+#include "tarnelbuild.h"
+#include "workers.h"
+
+static const char separator[] = "##############################################\n\n";
+static const char logname[] = "TarnelLog.txt";
+static char buildbanner[160];
+
+tarneloptions readtarneloptions(int argc, char** argv) {
+    tarneloptions o = {2500, 0, 1, tarnel::tunset, 0};
+    optionpair pairs[4];
+    int n = readoptions(argc, argv, 4, pairs);
+    for (int i = 0; i < n; i++) {
+        const optionpair& p = pairs[i];
+        if (!p.readable) continue;  // nothing read: the value held stays
+        if (p.letter == 'R') {
+            o.rvalue = p.value;
+            if (p.value > 0) o.passes = p.value;
+            if (o.passes < 100) o.passes = 100;
+        } else if (p.letter == 'T') {
+            o.tvalue = p.value;
+            if (tarnel::vectorbuild ? p.value >= 0 : p.value > 0) o.nthreads = p.value;
+            if (o.nthreads > maxthreads) o.nthreads = maxthreads;
+        } else if (p.letter == 'M') {
+            if (p.value > 0) o.minutes = p.value;
+        }
+    }
+    return o;
+}
+
+void applyprocessordefaults(tarneloptions* o, int cpucount) {
+    const int processors = cpucount > 0 ? cpucount : 1;
+    // The thread table holds 64 workers, however many processors there are.
+    if (o->tvalue == tarnel::tunset) o->nthreads = processors < maxthreads ? processors : maxthreads;
+    if (o->rvalue == 0) {
+        int64_t p = int64_t(o->passes) * processors;
+        o->passes = p > INT_MAX ? INT_MAX : int(p);
+    }
+}
+
+static float mflops(int opsword, int words, int passes, double secs) {
+    if (tarnel::x87) return float((long double)opsword * words * passes * 0.000001L / secs);
+    float r = float(opsword) * float(words);
+    r = r * float(passes);
+    r = r / 1000000.0f;
+    return r / float(secs);
+}
+
+static void writeheaders(FILE* log, int nthreads, int minutes, const char* date) {
+    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
+    printf("\n");
+    fprintf(log, "\n%s", separator);
+    for (int i = 1; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    if (minutes > 0) {
+        char text[80];
+        snprintf(text, sizeof text, "\n Reliability Test around %d Minutes\n", minutes);
+        fputs(text, stdout);
+        fputs(text, log);
+    }
+    const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
+    const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
+    fprintf(log, "\n %d CPUs Available\n", cpuident.cpucount);
+    fprintf(log, "%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
+    if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner);
+    printf("\n");
+    fprintf(log, "%s%s", header1, header2);
+    printf("%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
+    if (tarnel::banner) printf("        %s\n\n", buildbanner);
+    printf("%s%s", header1, header2);
+    fflush(log);
+}
+
+// Ends the run after a failure that leaves no row to write.
+static int stoprun(FILE* log, const char* message, int status) {
+    if (log) fclose(log);
+    fputs(message, stdout);
+    printf(" Press Enter\n");
+    waitenter();
+    return status;
+}
+
+int tarnelmain(int argc, char** argv) {
+    tarneloptions o = readtarneloptions(argc, argv);
+    hostinfo();
+    applyprocessordefaults(&o, cpuident.cpucount);
+
+    runstate = {102400, o.passes, 0, 0, o.nthreads, 0, nullptr};
+    resetchecks();
+    const int minutes = o.minutes;
+    const int firsttest = minutes > 0 ? 2 : 0;
+    const int sizes = minutes > 0 ? 1 : 3;
+    bool calibrationpending = minutes > 0;
+    const int32_t basewords = runstate.words;
+    int32_t basepasses = runstate.passes;
+    double totalsecs = 0;
+    const int64_t iterationbound = int64_t(minutes) * 10000 + 1;
+
+    printf("\n\n");
+    char date[26];
+    datetext(date);
+    FILE* log = fopen(logname, "a+");
+    if (!log) {
+        printf(" Cannot open results file \n\n");
+        printf(" Press Enter\n");
+        waitenter();
+        return 0;
+    }
+    snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
+             tarnel::kernelform);
+    writeheaders(log, runstate.nthreads, minutes, date);
+
+    for (int64_t iteration = 0; iteration < iterationbound; iteration++) {
+        for (int test = firsttest; test <= 2; test++) {
+            runstate.testnum = test;
+            runstate.words = basewords;
+            runstate.passes = basepasses;
+            for (int size = 0; size < sizes; size++) {
+                float* data = allocwords(runstate.words);
+                if (!data) return stoprun(log, " ERROR WILL EXIT\n", 1);
+                runstate.data = data;
+                fillstart(data, runstate.words);
+                bool started = true;
+                if (calibrationpending && runstate.nthreads >= 1) {
+                    started = calibrate(tarnel::refillaftercalibration);
+                    calibrationpending = false;
+                    basepasses = runstate.passes;
+                }
+                double secs = started ? runrow() : -1;
+                if (secs < 0) {
+                    freewords(data, runstate.words);
+                    char message[160];
+                    snprintf(message, sizeof message,
+                             " ERROR - Cannot start worker thread %d of %d: %s - no result\n",
+                             lastthreadfailure.index + 1, runstate.nthreads, strerror(lastthreadfailure.error));
+                    return stoprun(log, message, 1);
+                }
+                totalsecs += secs;
+                if (totalsecs > minutes * 60.0) iteration = iterationbound;
+
+                float rate = mflops(runstate.opsword, runstate.words, runstate.passes, secs);
+                fprintf(log, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
+                        runstate.passes, secs, rate);
+                fflush(log);
+                printf("%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
+                       runstate.passes, secs, rate);
+                checkrow(log, stdout, data, runstate.words, runstate.opsword, runstate.passes);
+                freewords(data, runstate.words);
+                runstate.data = nullptr;
+
+                runstate.words *= 10;
+                runstate.passes /= 10;
+                if (runstate.passes < 1) runstate.passes = 1;
+            }
+            if (minutes == 0) {
+                fprintf(log, "\n");
+                printf("\n");
+            }
+        }
+    }
+
+    if (minutes > 0) {
+        fprintf(log, "\n");
+        printf("\n");
+    }
+    reportchecks(log, stdout);
+    datetext(date);
+    printf("               End of test %s", date);
+    fprintf(log, "               End of test %s\n", date);
+    fclose(log);
+    printf("\n Press Enter\n");
+    waitenter();
+    return failedrows > 0 ? 2 : 0;
+}

@@ -1,0 +1,20 @@
+// The CPU benchmark's run driver: options R, T and M, the log
+// "TarnelLog.txt", the nine-row table or the reliability test, and the end
+// of run. Returns the exit status: 0, 1 (array or thread could not be had)
+// or 2 (a row failed its check).
+#pragma once
+
+int tarnelmain(int argc, char** argv);
+
+// The option rules alone, for the values decided before hostinfo: what the
+// driver starts the run with.
+struct tarneloptions {
+    int passes;
+    int rvalue;  // last R value read; 0 stands for no R
+    int nthreads;
+    int tvalue;  // last T value read; the build's unset value stands for no T
+    int minutes;
+};
+tarneloptions readtarneloptions(int argc, char** argv);
+// Applies the defaults that need the processor count.
+void applyprocessordefaults(tarneloptions* o, int cpucount);

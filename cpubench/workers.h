@@ -1,0 +1,47 @@
+// The timed work of one row: the array divided into one slice per worker
+// thread (or the whole array on the main thread), every pass of the current
+// kernel, and the calibration of the reliability test.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+
+struct runstaterecord {
+    int32_t words;     // words of the current row
+    int32_t passes;    // passes of the current row
+    int32_t testnum;   // 0 mpcalc2, 1 mpcalc8, 2 mpcalc32
+    int32_t opsword;   // operations per word of the kernel last run
+    int32_t nthreads;  // worker threads, 0 to maxthreads
+    int32_t slice;     // words per worker
+    float* data;       // the row's array
+};
+
+constexpr int maxthreads = 64;
+extern runstaterecord runstate;
+extern pthread_t threadtab[maxthreads];
+
+// Thread creation, replaceable by tests that need it to fail.
+extern int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// Why the last timed run could not start all of its workers.
+struct threadfailure {
+    int index;  // the worker that could not be created
+    int error;  // its error number
+};
+extern threadfailure lastthreadfailure;
+
+// One timed run; returns its seconds, or -1 when a worker could not be
+// created (those already running are joined first, lastthreadfailure says why).
+double runrow();
+
+// Runs the row once, timed, and sets passes so that a run takes about 15
+// seconds (clamped into 1 .. 2147483647). Returns false when a worker could
+// not be created.
+bool calibrate(bool refill);
+
+// The new pass count for a calibration run of secs seconds.
+int32_t calibratedpasses(int32_t passes, double secs);
+
+void* mpworker(void* index);
+void mpsingle();

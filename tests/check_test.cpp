@@ -1,0 +1,132 @@
+// Row verification and the end-of-run report with small fixtures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check.h"
+
+namespace {
+
+// A log and a console held in memory.
+struct streams {
+    char* logtext = nullptr;
+    size_t loglen = 0;
+    char* context = nullptr;
+    size_t conlen = 0;
+    FILE* log = open_memstream(&logtext, &loglen);
+    FILE* console = open_memstream(&context, &conlen);
+    ~streams() {
+        fclose(log);
+        fclose(console);
+        free(logtext);
+        free(context);
+    }
+    std::string logged() {
+        fflush(log);
+        return std::string(logtext, loglen);
+    }
+    std::string shown() {
+        fflush(console);
+        return std::string(context, conlen);
+    }
+};
+
+struct checkfixture : ::testing::Test {
+    void SetUp() override { resetchecks(); }
+};
+
+TEST(StartValue, BitPattern) {
+    uint32_t bits;
+    memcpy(&bits, &startvalue, 4);
+    EXPECT_EQ(bits, 0x3F7FFFEFu);
+    EXPECT_STREQ(testname, "Data in & out ");
+}
+
+TEST_F(checkfixture, GoodRowEndsWithTheFirstWordAndYes) {
+    streams s;
+    std::vector<float> w(1000, 0.957117f);
+    EXPECT_TRUE(checkrow(s.log, s.console, w.data(), 1000, 8, 2500));
+    EXPECT_EQ(s.logged(), "   0.957117   Yes\n");
+    EXPECT_EQ(s.shown(), "   0.957117   Yes\n");
+    reportchecks(s.log, s.console);
+    EXPECT_EQ(s.logged(), "   0.957117   Yes\n");  // nothing to report
+    EXPECT_EQ(failedrows, 0);
+}
+
+TEST_F(checkfixture, UnchangedRowGivesTheErrorLineButNoRecords) {
+    streams s;
+    std::vector<float> w(50, startvalue);
+    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 50, 2, 100));
+    EXPECT_EQ(s.logged(), "   See later   No\n");
+    EXPECT_EQ(s.shown(), "   See log     No\n");
+    EXPECT_EQ(mismatchcount, 0);
+    reportchecks(s.log, s.console);
+    const std::string error = " ERROR - At least one first result of 0.999999 - no calculations?\n\n";
+    EXPECT_EQ(s.logged(), "   See later   No\n" + error);
+    EXPECT_EQ(s.shown(), "   See log     No\n" + error);
+    EXPECT_EQ(failedrows, 1);
+}
+
+TEST_F(checkfixture, OneWordRowChecksOnlyTheStartValue) {
+    streams s;
+    float one = startvalue;
+    EXPECT_FALSE(checkrow(s.log, s.console, &one, 1, 2, 100));
+    float moved = 0.5f;
+    EXPECT_TRUE(checkrow(s.log, s.console, &moved, 1, 2, 100));
+    EXPECT_EQ(mismatchcount, 0);
+}
+
+TEST_F(checkfixture, TenRecordsAcrossTheRunThenNoMore) {
+    streams s;
+    std::vector<float> w(102400, 0.9f);
+    for (int i = 5; i <= 20; i++) w[i] = 0.8f;
+    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 102400, 32, 2500));
+    ASSERT_EQ(mismatchcount, 10);
+    EXPECT_EQ(mismatches[0].index, 5);
+    EXPECT_EQ(mismatches[9].index, 14);
+    // A later failing row still ends with No but adds nothing.
+    std::vector<float> w2(1024000, 0.7f);
+    w2[1023999] = 0.1f;
+    EXPECT_FALSE(checkrow(s.log, s.console, w2.data(), 1024000, 32, 250));
+    EXPECT_EQ(mismatchcount, 10);
+    EXPECT_EQ(failedrows, 2);
+    reportchecks(s.log, s.console);
+    std::string log = s.logged();
+    std::string expected = "   See later   No\n   See later   No\n First Unexpected Results\n";
+    for (int i = 5; i <= 14; i++) {
+        char line[120];
+        snprintf(line, sizeof line, " Data in & out     102400    32     2500 word %9d was   0.800000 not   0.900000\n", i);
+        expected += line;
+    }
+    expected += "\n";
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(s.shown(), "   See log     No\n   See log     No\n");  // the list goes to the log only
+}
+
+TEST_F(checkfixture, NanFirstWordFailsAndRecordsTheOthers) {
+    streams s;
+    std::vector<float> w(30, 0.5f);
+    w[0] = std::nanf("");
+    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 30, 8, 100));
+    EXPECT_EQ(mismatchcount, 10);
+    EXPECT_EQ(mismatches[0].index, 1);
+    EXPECT_TRUE(std::isnan(mismatches[0].expected));
+    EXPECT_EQ(mismatches[0].found, 0.5f);
+    EXPECT_EQ(firstsame, 0);
+}
+
+TEST_F(checkfixture, ANanWordMismatches) {
+    streams s;
+    std::vector<float> w(30, 0.5f);
+    w[17] = std::nanf("");
+    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 30, 8, 100));
+    ASSERT_EQ(mismatchcount, 1);
+    EXPECT_EQ(mismatches[0].index, 17);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Disassembles the kernel objects of one instruction form and fails when they
+# hold arithmetic that would change what is measured: fused multiply-adds
+# anywhere; 256-bit or legacy-encoded arithmetic in the AVX form; VEX in the
+# SSE form; packed arithmetic in the scalar form; SSE arithmetic in the x87 form.
+# usage: kernel_code_test.sh sse|avx|scalar|x87 object...
+set -e
+form=$1
+shift
+asm=$(objdump -d --no-show-raw-insn "$@" | awk -F'\t' 'NF >= 2 { print $2 }')
+fail=0
+has() { printf '%s\n' "$asm" | grep -Eq "$1"; }
+forbid() {
+  if has "$1"; then
+    echo "FAIL ($form): $2"
+    printf '%s\n' "$asm" | grep -E "$1" | sort | uniq -c | head -5
+    fail=1
+  fi
+}
+require() { has "$1" || { echo "FAIL ($form): $2"; fail=1; }; }
+
+arith='(add|sub|mul|div)(ps|ss|pd|sd)'
+forbid '^ *v?f(n)?m(add|sub)[0-9]' "fused multiply-add"
+case $form in
+  sse)
+    require "^ *(add|mul|sub)ps " "no packed SSE arithmetic"
+    forbid "^ *v$arith " "VEX-encoded arithmetic"
+    ;;
+  avx)
+    require "^ *v(add|mul|sub)ps .*%xmm" "no VEX packed arithmetic"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
+    forbid "%ymm|%zmm" "256-bit or wider registers"
+    ;;
+  scalar)
+    require "^ *(add|mul|sub)ss " "no scalar SSE arithmetic"
+    forbid "^ *v?(add|sub|mul|div)(ps|pd) " "packed arithmetic"
+    ;;
+  x87)
+    require "^ *f(add|sub|mul)" "no x87 arithmetic"
+    forbid "^ *v?$arith " "SSE arithmetic"
+    forbid "%xmm|%ymm" "SSE registers"
+    ;;
+  *) echo "unknown form $form"; exit 2 ;;
+esac
+[ $fail -eq 0 ] && echo "ok: $form kernels"
+exit $fail

@@ -1,0 +1,300 @@
+// The four CPU benchmark builds end to end: each real program runs in a
+// directory of its own with standard input from /dev/null, and its console
+// and log are checked line by line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "formulas.h"
+#include "kconst.h"
+#include "runprogram.h"
+
+namespace {
+
+struct build {
+    const char* program;
+    const char* title;
+    bool vector;  // banner line, T 0 on the main thread, ecx/edx information line
+    bool x87;
+};
+
+const build builds[] = {
+    {"tarnel-sse", "64 Bit MP SSE Zorbin C2", true, false},
+    {"kestrel", "64 Bit MP AVX Zorbin 2", true, false},
+    {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", false, false},
+    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", false, true},
+};
+
+std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
+
+// First word after passes passes, in the build's own arithmetic.
+template <class V>
+float iterate(int testnum, int passes) {
+    V c[22];
+    for (int k = 0; k < 22; k++) c[k] = kconst[k + 1];
+    float x = startvalue;
+    for (int p = 0; p < passes; p++) {
+        V v = x;
+        x = float(testnum == 0 ? calc2(v, V(kconst[1]), V(kconst[0])) : testnum == 1 ? calc8(v, c) : calc32(v, c));
+    }
+    return x;
+}
+
+std::string firstresult(const build& b, int testnum, int passes) {
+    float x = b.x87 ? iterate<long double>(testnum, passes) : iterate<float>(testnum, passes);
+    char s[32];
+    snprintf(s, sizeof s, "%10.6f", x);
+    return s;
+}
+
+std::string lit(const std::string& s) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(s, special, R"(\$&)");
+}
+
+const std::string date = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})";
+const std::string separator = "##############################################";
+const std::string header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All";
+const std::string header2 = "                    Words  Word   Passes                         Results  Same";
+
+// Patterns of the information lines a build prints.
+std::vector<std::string> infopatterns(const build& b) {
+    return {
+        lit("  CPUID and RDTSC Assembly Code"),
+        b.vector ? R"(  CPU .{12}, ecx [0-9A-F]{8}, edx [0-9A-F]{8}, Model [0-9A-F]{8})"
+                 : R"(  CPU .{12}, Features Code [0-9A-F]{8}, Model Code [0-9A-F]{8})",
+        R"(  .* Measured [0-9]+ MHz)",
+        b.vector ? R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has|No) AVX, (Has 3DNow, |No 3DNow,))"
+                 : R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has 3DNow, |No 3DNow,))",
+        lit("  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus"),
+        b.x87 ? R"(  Intel processor architecture, [0-9]+ CPUs? )" : R"(  AMD64 processor architecture, [0-9]+ CPUs? )",
+        R"(  Linux  Version [0-9]+\.[0-9]+, build [0-9]+, .*)",
+        R"(  Memory [0-9]+ MB, Free [0-9]+ MB)",
+        b.x87 ? R"(  User Virtual Space 4096 MB, Free [0-9]+ MB)" : R"(  User Virtual Space 134217728 MB, Free [0-9]+ MB)",
+        "",
+    };
+}
+
+std::string rowpattern(const build& b, int words, int testnum, int passes) {
+    static const int ops[] = {2, 8, 32};
+    char prefix[80];
+    snprintf(prefix, sizeof prefix, "%15s %9d %5d %8d ", "Data in & out ", words, ops[testnum], passes);
+    return lit(prefix) + R"([ 0-9]{3,}\.[0-9]{6} [ 0-9]{8,}  )" + lit(firstresult(b, testnum, passes) + "   Yes");
+}
+
+// The nine rows in three groups, each followed by a blank line.
+std::vector<std::string> tablepatterns(const build& b, int passes) {
+    std::vector<std::string> p;
+    for (int test = 0; test < 3; test++) {
+        int words = 102400, n = passes;
+        for (int size = 0; size < 3; size++) {
+            p.push_back(rowpattern(b, words, test, n));
+            words *= 10;
+            n = n / 10 < 1 ? 1 : n / 10;
+        }
+        p.push_back("");
+    }
+    return p;
+}
+
+std::vector<std::string> consolepatterns(const build& b, int threads, int passes) {
+    std::vector<std::string> p = {"", ""};
+    for (const std::string& s : infopatterns(b)) p.push_back(s);
+    p.insert(p.end(), {"", "", lit(separator), "", lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date, ""});
+    if (b.vector) p.insert(p.end(), {R"(        Compiled by GCC [0-9.]+.* for x86-64 Linux, .* kernels)", ""});
+    p.insert(p.end(), {lit(header1), lit(header2), ""});
+    for (const std::string& s : tablepatterns(b, passes)) p.push_back(s);
+    p.insert(p.end(), {"               End of test " + date, "", " Press Enter", ""});
+    return p;
+}
+
+std::vector<std::string> logpatterns(const build& b, int threads, int passes, int cpus) {
+    std::vector<std::string> p = {"", lit(separator), ""};
+    std::vector<std::string> info = infopatterns(b);
+    for (int i = 1; i < 10; i++) p.push_back(info[i] + " ");
+    p.insert(p.end(), {"", " " + std::to_string(cpus) + " CPUs Available", lit(separator), "",
+                       lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date, ""});
+    if (b.vector) p.insert(p.end(), {R"(        Compiled by GCC [0-9.]+.* for x86-64 Linux, .* kernels)", ""});
+    p.insert(p.end(), {lit(header1), lit(header2), ""});
+    for (const std::string& s : tablepatterns(b, passes)) p.push_back(s);
+    p.insert(p.end(), {"               End of test " + date, "", ""});
+    return p;
+}
+
+void expectlines(const std::string& text, const std::vector<std::string>& patterns, const std::string& what) {
+    std::vector<std::string> lines = splitlines(text);
+    EXPECT_EQ(lines.size(), patterns.size()) << what << ":\n" << text;
+    for (size_t i = 0; i < lines.size() && i < patterns.size(); i++)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i])))
+            << what << " line " << i << ":\n  [" << lines[i] << "]\n  does not match [" << patterns[i] << "]";
+}
+
+int processors() {
+    cpu_set_t set;
+    sched_getaffinity(0, sizeof set, &set);
+    return CPU_COUNT(&set);
+}
+
+// Each test below runs once per build.
+struct tarnelbuild : ::testing::TestWithParam<build> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(builds), [](const auto& info) {
+    std::string name = info.param.program;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
+
+TEST_P(tarnelbuild, TableWithSmallPassCounts) {
+    const build& b = GetParam();
+    struct args {
+        std::vector<std::string> argv;
+        int threads, passes;
+    } runs[] = {{{"R", "100", "T", "3"}, 3, 100}, {{"r", "150", "threads", "6"}, 6, 150}};
+    {
+        for (const args& a : runs) {
+            tempdir dir;
+            runresult r = runprogram(program(b), a.argv, dir.path);
+            std::string what = std::string(b.program) + " " + a.argv[0] + " " + a.argv[1];
+            EXPECT_EQ(r.status, 0) << what;
+            expectlines(r.out, consolepatterns(b, a.threads, a.passes), what + " console");
+            expectlines(readfile(dir.file("TarnelLog.txt")), logpatterns(b, a.threads, a.passes, processors()),
+                        what + " log");
+        }
+    }
+}
+
+TEST_P(tarnelbuild, DefaultRunUsesEveryProcessorItMayRunOn) {
+    if (access("/usr/bin/taskset", X_OK) != 0) GTEST_SKIP() << "taskset not installed";
+    const build& b = GetParam();
+    {
+        tempdir dir;
+        runresult r = runprogram("/usr/bin/taskset", {"-c", "0,1", program(b)}, dir.path);
+        EXPECT_EQ(r.status, 0) << b.program;
+        expectlines(r.out, consolepatterns(b, 2, 5000), std::string(b.program) + " default console");
+        expectlines(readfile(dir.file("TarnelLog.txt")), logpatterns(b, 2, 5000, 2),
+                    std::string(b.program) + " default log");
+    }
+}
+
+TEST(TarnelTable, SecondRunAppendsAfterABlankLineAndTheSeparator) {
+    tempdir dir;
+    ASSERT_EQ(runprogram(program(builds[2]), {"R", "100", "T", "2"}, dir.path).status, 0);
+    std::string first = readfile(dir.file("TarnelLog.txt"));
+    ASSERT_EQ(runprogram(program(builds[0]), {"R", "100", "T", "2"}, dir.path).status, 0);
+    std::string both = readfile(dir.file("TarnelLog.txt"));
+    ASSERT_EQ(both.substr(0, first.size()), first);
+    expectlines(both.substr(first.size()), logpatterns(builds[0], 2, 100, processors()), "appended run");
+}
+
+TEST_P(tarnelbuild, ThreadZeroMeansTheMainThreadOrTheProcessorCount) {
+    const build& b = GetParam();
+    {
+        tempdir dir;
+        runresult r = runprogram(program(b), {"R", "100", "T", "0"}, dir.path);
+        EXPECT_EQ(r.status, 0);
+        int threads = b.vector ? 0 : std::min(processors(), 64);
+        expectlines(r.out, consolepatterns(b, threads, 100), std::string(b.program) + " T 0");
+    }
+}
+
+TEST_P(tarnelbuild, LogThatCannotBeOpened) {
+    const build& b = GetParam();
+    {
+        tempdir dir;
+        ASSERT_EQ(mkdir(dir.file("TarnelLog.txt").c_str(), 0755), 0);
+        runresult r = runprogram(program(b), {"R", "100"}, dir.path);
+        EXPECT_EQ(r.status, 0) << b.program;
+        EXPECT_EQ(r.out, "\n\n Cannot open results file \n\n Press Enter\n") << b.program;
+    }
+}
+
+#ifndef SANITIZED
+// Address-space limits cannot be combined with the sanitizers' shadow memory.
+const char prlimit[] = "/usr/bin/prlimit";
+
+TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
+    if (access(prlimit, X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
+    // 40 MB of address space hold the program and the first arrays, not the
+    // 40 MB array of the third size.
+    const build& b = GetParam();
+    {
+        tempdir dir;
+        runresult r = runprogram(prlimit, {"--as=40000000", program(b), "R", "100", "T", "1"}, dir.path);
+        EXPECT_EQ(r.status, 1) << b.program << r.out;
+        std::vector<std::string> lines = splitlines(r.out);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], " ERROR WILL EXIT") << b.program;
+        EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
+        // The rows already written stay in the log.
+        std::string log = readfile(dir.file("TarnelLog.txt"));
+        std::vector<std::string> loglines = splitlines(log);
+        EXPECT_TRUE(std::regex_match(loglines[loglines.size() - 2], std::regex(rowpattern(b, 1024000, 0, 10))))
+            << b.program << "\n" << log;
+    }
+}
+
+TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
+    if (access(prlimit, X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
+    // Room for the arrays but not for 64 thread stacks of 8 MB.
+    const build& b = GetParam();
+    {
+        tempdir dir;
+        runresult r = runprogram(prlimit, {"--as=200000000", program(b), "R", "100", "T", "64"}, dir.path);
+        EXPECT_EQ(r.status, 1) << b.program << r.out;
+        std::vector<std::string> lines = splitlines(r.out);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 3],
+                                     std::regex(R"( ERROR - Cannot start worker thread [0-9]+ of 64: .+ - no result)")))
+            << lines[lines.size() - 3];
+        EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
+        std::string log = readfile(dir.file("TarnelLog.txt"));
+        EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "no row may be logged";
+        EXPECT_NE(log.find(header2), std::string::npos);
+    }
+}
+#endif
+
+// A real reliability test of one minute: one calibration, then rows of the
+// 32-operation kernel until the measured total passes 60 seconds.
+TEST(TarnelReliability, OneMinute) {
+    const build& b = builds[0];
+    tempdir dir;
+    runresult r = runprogram(program(b), {"T", "2", "M", "1"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    std::string log = readfile(dir.file("TarnelLog.txt"));
+    for (const std::string* text : {&r.out, &log}) {
+        EXPECT_NE(text->find("\n Reliability Test around 1 Minutes\n"), std::string::npos);
+        std::vector<std::string> lines = splitlines(*text);
+        std::regex row(R"( Data in & out     102400    32 +([0-9]+) +([0-9.]+) +[0-9]+ +[0-9.]+   Yes)");
+        std::vector<double> secs;
+        std::string passes;
+        size_t last = 0;
+        for (size_t i = 0; i < lines.size(); i++) {
+            std::smatch m;
+            if (!std::regex_match(lines[i], m, row)) continue;
+            if (passes.empty()) passes = m[1];
+            EXPECT_EQ(m[1], passes) << "every row uses the calibrated count";
+            secs.push_back(std::stod(m[2]));
+            if (last) {
+                EXPECT_EQ(last + 1, i) << "rows follow each other without blank lines";
+            }
+            last = i;
+        }
+        ASSERT_GE(secs.size(), 2u) << *text;
+        double total = 0;
+        for (double s : secs) total += s;
+        EXPECT_GT(total, 60.0);
+        EXPECT_LE(total - secs.back(), 60.0 + 1e-5);
+        EXPECT_EQ(lines[last + 1], "");
+        EXPECT_TRUE(std::regex_match(lines[last + 2], std::regex("               End of test " + date)));
+    }
+}
+
+}  // namespace

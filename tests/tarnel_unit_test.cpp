@@ -1,0 +1,218 @@
+// One build of the CPU benchmark in-process: its option rules, the division
+// of the array among workers, a worker that cannot be created, the calibrated
+// pass count, and the reliability loop on a fake clock. Built once per build
+// (TARNEL_BUILD 1 tarnel-sse, 2 kestrel, 3 tarnel-sse1, 4 tarnel-i87).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "kernels.h"
+#include "platform.h"
+#include "runprogram.h"
+#include "tarnel.h"
+#include "tarnelbuild.h"
+#include "workers.h"
+
+namespace {
+
+std::vector<char*> argvof(std::vector<const char*> args) {
+    std::vector<char*> v = {const_cast<char*>("tarnel")};
+    for (const char* a : args) v.push_back(const_cast<char*>(a));
+    v.push_back(nullptr);
+    return v;
+}
+
+constexpr bool vec = tarnel::vectorbuild;
+
+TEST(TarnelOptions, RulesOnEightProcessors) {
+    struct row {
+        std::vector<const char*> args;
+        int threads, passes, minutes;
+    } rows[] = {
+        {{}, 8, 20000, 0},
+        {{"R", "50"}, 8, 100, 0},
+        {{"R", "150"}, 8, 150, 0},
+        {{"R", "0"}, 8, 20000, 0},
+        {{"R", "-5"}, 8, 2500, 0},
+        {{"R", "abc"}, 8, 20000, 0},
+        {{"R", "500", "R", "abc"}, 8, 500, 0},
+        {{"R", "500", "R", "0"}, 8, 4000, 0},
+        {{"T", "100"}, 64, 20000, 0},
+        {{"T", "-3"}, 1, 20000, 0},
+        {{"T", "5", "T", "-3"}, 5, 20000, 0},
+        {{"T", "0"}, vec ? 0 : 8, 20000, 0},
+        {{"T", "99"}, vec ? 8 : 64, 20000, 0},
+        {{"T", "abc"}, 8, 20000, 0},
+        {{"M", "0"}, 8, 20000, 0},
+        {{"M", "-2"}, 8, 20000, 0},
+        {{"M", "3"}, 8, 20000, 3},
+        {{"r", "300", "t", "4"}, 4, 300, 0},
+        {{"Threads", "5", "repeat", "200"}, 5, 200, 0},
+        {{"R", "200", "T", "2", "M", "0", "X", "1", "T", "7"}, 2, 200, 0},
+        {{"R", "300", "T"}, 8, 300, 0},
+        {{"T", "3", "M"}, 3, 20000, 0},
+        {{"Q", "9", "T", "6"}, 6, 20000, 0},
+    };
+    for (const row& r : rows) {
+        std::vector<char*> argv = argvof(r.args);
+        tarneloptions o = readtarneloptions(int(argv.size()) - 1, argv.data());
+        applyprocessordefaults(&o, 8);
+        std::string what;
+        for (const char* a : r.args) what += std::string(a) + " ";
+        EXPECT_EQ(o.nthreads, r.threads) << what;
+        EXPECT_EQ(o.passes, r.passes) << what;
+        EXPECT_EQ(o.minutes, r.minutes) << what;
+    }
+}
+
+TEST(TarnelOptions, ThreadsStayWithinTheTable) {
+    std::vector<char*> argv = argvof({});
+    tarneloptions o = readtarneloptions(1, argv.data());
+    applyprocessordefaults(&o, 200);
+    EXPECT_EQ(o.nthreads, 64);
+    EXPECT_EQ(o.passes, 500000);
+}
+
+float reference(int testnum, int passes) {
+    std::vector<float> one(1, startvalue);
+    for (int p = 0; p < passes; p++) kernelpass(testnum, 1, one.data());
+    return one[0];
+}
+
+struct rowfixture : ::testing::Test {
+    std::vector<float> data;
+    void prepare(int words, int passes, int testnum, int threads) {
+        data.assign(words, startvalue);
+        runstate = {words, passes, testnum, 0, threads, 0, data.data()};
+    }
+    void TearDown() override { createthread = pthread_create; }
+};
+
+TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
+    struct row {
+        int words, threads;
+    } rows[] = {{102400, 1}, {102400, 6}, {102400, 64}, {1000, 64}, {1003, 7}, {5, 3}, {102400, 0}};
+    for (const row& r : rows) {
+        prepare(r.words, 7, 2, r.threads);
+        double secs = runrow();
+        EXPECT_GE(secs, 0);
+        EXPECT_EQ(runstate.opsword, 32);
+        EXPECT_EQ(runstate.slice, r.threads ? r.words / r.threads : r.words);
+        const float expected = reference(2, 7);
+        for (int i = 0; i < r.words; i++)
+            ASSERT_EQ(data[i], expected) << "words " << r.words << " threads " << r.threads << " word " << i;
+    }
+}
+
+int failat = -1, createdcount = 0;
+int failingcreate(pthread_t* t, const pthread_attr_t* a, void* (*body)(void*), void* arg) {
+    if (createdcount == failat) return EAGAIN;
+    createdcount++;
+    return pthread_create(t, a, body, arg);
+}
+
+TEST_F(rowfixture, AWorkerThatCannotStartIsReportedNotSkipped) {
+    prepare(4000, 3, 0, 4);
+    failat = 2;
+    createdcount = 0;
+    createthread = failingcreate;
+    EXPECT_LT(runrow(), 0);
+    EXPECT_EQ(lastthreadfailure.index, 2);
+    EXPECT_EQ(lastthreadfailure.error, EAGAIN);
+    // The two workers that started finished their slices before the call returned.
+    EXPECT_EQ(data[0], reference(0, 3));
+    EXPECT_EQ(data[1999], reference(0, 3));
+    EXPECT_EQ(data[2000], startvalue);
+    EXPECT_FALSE(calibrate(false));
+}
+
+TEST(Calibration, PassesForFifteenSecondsClamped) {
+    EXPECT_EQ(calibratedpasses(2500, 3.0), 12500);
+    EXPECT_EQ(calibratedpasses(100, 7.5), 200);
+    EXPECT_EQ(calibratedpasses(100, 0.0), INT32_MAX);
+    EXPECT_EQ(calibratedpasses(2000000000, 0.001), INT32_MAX);
+    EXPECT_EQ(calibratedpasses(100, 1e12), 1);
+}
+
+TEST_F(rowfixture, CalibrationRefillsOnlyWhenAsked) {
+    prepare(1000, 100, 2, 2);
+    ASSERT_TRUE(calibrate(true));
+    EXPECT_EQ(data[0], startvalue);
+    prepare(1000, 100, 2, 2);
+    ASSERT_TRUE(calibrate(false));
+    EXPECT_EQ(data[999], reference(2, 100));
+}
+
+// The whole driver in-process on a clock that moves 7.5 s at every reading:
+// every timed run measures 7.5 s.
+int64_t fakenow = 0;
+int64_t fakecounter() { return fakenow += 7500000000; }
+
+struct reliabilityfixture : ::testing::Test {
+    tempdir dir;
+    std::string oldcwd;
+    void SetUp() override {
+        char buf[4096];
+        oldcwd = getcwd(buf, sizeof buf);
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        ASSERT_TRUE(freopen("/dev/null", "r", stdin));
+        perfcountersource = fakecounter;
+    }
+    void TearDown() override {
+        perfcountersource = monotonicnanoseconds;
+        (void)!chdir(oldcwd.c_str());
+    }
+    // Runs the driver; returns the log's rows as (passes, seconds, first result).
+    std::vector<std::vector<std::string>> run(std::vector<const char*> args, int* status) {
+        std::vector<char*> argv = argvof(args);
+        testing::internal::CaptureStdout();
+        *status = tarnelmain(int(argv.size()) - 1, argv.data());
+        testing::internal::GetCapturedStdout();
+        std::string log = readfile(dir.file("TarnelLog.txt"));
+        EXPECT_NE(log.find("\n Reliability Test around 1 Minutes\n"), std::string::npos);
+        std::vector<std::vector<std::string>> rows;
+        std::regex rowline(R"( Data in & out     102400    32 +([0-9]+) +([0-9.]+) +[0-9]+ +([0-9.]+)   Yes)");
+        for (const std::string& line : splitlines(log)) {
+            std::smatch m;
+            if (std::regex_match(line, m, rowline)) rows.push_back({m[1], m[2], m[3]});
+        }
+        return rows;
+    }
+};
+
+TEST_F(reliabilityfixture, CalibratesOnceAndEndsAfterTheTotalPassesTheMinutes) {
+    int status = -1;
+    auto rows = run({"R", "100", "T", "1", "M", "1"}, &status);
+    EXPECT_EQ(status, 0);
+    // Rows of 7.5 s: the ninth takes the total to 67.5 s, above 60.
+    ASSERT_EQ(rows.size(), 9u);
+    for (auto& r : rows) {
+        EXPECT_EQ(r[0], "200");  // 100 passes x 15 s / 7.5 s
+        EXPECT_EQ(r[1], "7.500000");
+    }
+    for (size_t i = 2; i < rows.size(); i++) EXPECT_EQ(rows[i][2], rows[1][2]);
+    // Without a refill the first row continues from the calibration run.
+    if (tarnel::refillaftercalibration)
+        EXPECT_EQ(rows[0][2], rows[1][2]);
+    else
+        EXPECT_NE(rows[0][2], rows[1][2]);
+}
+
+TEST_F(reliabilityfixture, MainThreadRunsAreNeverCalibrated) {
+    if (!vec) GTEST_SKIP() << "T 0 means the processor count in this build";
+    int status = -1;
+    auto rows = run({"R", "100", "T", "0", "M", "1"}, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(rows.size(), 9u);
+    for (auto& r : rows) EXPECT_EQ(r[0], "100");
+}
+
+}  // namespace
