@@ -148,12 +148,16 @@ void buildinfolines(const hostinputs& in) {
     setline(4, "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
 }
 
+void gathersystem(hostinputs* in) {
+    getversion(&in->os);
+    getsysteminfo(&in->sys);
+    getmemorystatus(&in->mem);
+    in->cpuid = cpuidinstruction;
+    in->clock = clockmhz;
+}
+
 void hostinfo() {
     hostinputs in;
-    getversion(&in.os);
-    getsysteminfo(&in.sys);
-    getmemorystatus(&in.mem);
-    in.cpuid = cpuidinstruction;
-    in.clock = clockmhz;
+    gathersystem(&in);
     buildinfolines(in);
 }

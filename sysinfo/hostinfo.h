@@ -22,6 +22,8 @@ struct hostinputs {
     cpuidfn cpuid;
     int (*clock)();
 };
+// This machine's values, the real CPUID instruction and the clock measurement.
+void gathersystem(hostinputs* in);
 void buildinfolines(const hostinputs& in);
 
 // Pure pieces of the block.

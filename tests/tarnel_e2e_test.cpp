@@ -13,6 +13,7 @@
 #include "check.h"
 #include "formulas.h"
 #include "kconst.h"
+#include "e2epatterns.h"
 #include "runprogram.h"
 
 namespace {
@@ -53,33 +54,12 @@ std::string firstresult(const build& b, int testnum, int passes) {
     return s;
 }
 
-std::string lit(const std::string& s) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(s, special, R"(\$&)");
-}
-
-const std::string date = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})";
-const std::string separator = "##############################################";
+const std::string& date = datepattern;
+const std::string& separator = separatorline;
 const std::string header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All";
 const std::string header2 = "                    Words  Word   Passes                         Results  Same";
 
-// Patterns of the information lines a build prints.
-std::vector<std::string> infopatterns(const build& b) {
-    return {
-        lit("  CPUID and RDTSC Assembly Code"),
-        b.vector ? R"(  CPU .{12}, ecx [0-9A-F]{8}, edx [0-9A-F]{8}, Model [0-9A-F]{8})"
-                 : R"(  CPU .{12}, Features Code [0-9A-F]{8}, Model Code [0-9A-F]{8})",
-        R"(  .* Measured [0-9]+ MHz)",
-        b.vector ? R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has|No) AVX, (Has 3DNow, |No 3DNow,))"
-                 : R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has 3DNow, |No 3DNow,))",
-        lit("  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus"),
-        b.x87 ? R"(  Intel processor architecture, [0-9]+ CPUs? )" : R"(  AMD64 processor architecture, [0-9]+ CPUs? )",
-        R"(  Linux  Version [0-9]+\.[0-9]+, build [0-9]+, .*)",
-        R"(  Memory [0-9]+ MB, Free [0-9]+ MB)",
-        b.x87 ? R"(  User Virtual Space 4096 MB, Free [0-9]+ MB)" : R"(  User Virtual Space 134217728 MB, Free [0-9]+ MB)",
-        "",
-    };
-}
+std::vector<std::string> infopatterns(const build& b) { return ::infopatterns(b.vector, b.x87); }
 
 std::string rowpattern(const build& b, int words, int testnum, int passes) {
     static const int ops[] = {2, 8, 32};
@@ -125,20 +105,6 @@ std::vector<std::string> logpatterns(const build& b, int threads, int passes, in
     for (const std::string& s : tablepatterns(b, passes)) p.push_back(s);
     p.insert(p.end(), {"               End of test " + date, "", ""});
     return p;
-}
-
-void expectlines(const std::string& text, const std::vector<std::string>& patterns, const std::string& what) {
-    std::vector<std::string> lines = splitlines(text);
-    EXPECT_EQ(lines.size(), patterns.size()) << what << ":\n" << text;
-    for (size_t i = 0; i < lines.size() && i < patterns.size(); i++)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i])))
-            << what << " line " << i << ":\n  [" << lines[i] << "]\n  does not match [" << patterns[i] << "]";
-}
-
-int processors() {
-    cpu_set_t set;
-    sched_getaffinity(0, sizeof set, &set);
-    return CPU_COUNT(&set);
 }
 
 // Each test below runs once per build.

@@ -1,0 +1,18 @@
+// The loop-parallelisation runtime as quorv's kernels rely on it: the body is
+// called, on up to nthreads threads, with sub-ranges [start, end) that are
+// non-empty, bounded by multiples of 8 and together cover [0, limit) exactly
+// once; the call returns only after every body call has finished.
+// Built on OpenMP (GCC's libgomp) with exactly nthreads threads requested.
+#pragma once
+
+using rangebody = void (*)(int start, int end, void* captured);
+
+// limit must be a multiple of 8.
+void parallelrange(int limit, int nthreads, rangebody body, void* captured);
+
+// Switches off the runtime's dynamic adjustment of team sizes, whatever the
+// environment asked for; called once at start-up.
+void fixparallelteams();
+
+// The OpenMP version the runtime was built for, e.g. "4.5".
+const char* parallelversion();

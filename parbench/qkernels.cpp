@@ -1,0 +1,97 @@
+#include "qkernels.h"
+
+#include <immintrin.h>
+
+#include "formulas.h"
+#include "kconst.h"
+#include "parallelrange.h"
+
+quorvstate qstate = {100000, 2500, 4, 0, 0, nullptr};
+
+typedef __m128 vec;
+
+// The formula of a kernel with ops operations per word, over the constants
+// a1, m1, a2, m2, ... in c.
+template <int ops, class V>
+static inline V formula(V x, const V* c) {
+    if constexpr (ops == 2)
+        return calc2(x, c[0], c[1]);
+    else if constexpr (ops == 8)
+        return calc8(x, c);
+    else
+        return calc32(x, c);
+}
+
+template <int ops>
+struct captured {
+    const vec* constants;  // 16-byte aligned, built once per kernel call
+    float* x;
+};
+
+// The loop body: two unaligned 4-word vectors per step of eight words.
+template <int ops>
+static void qbody(int start, int end, void* arg) {
+    const captured<ops>& c = *static_cast<captured<ops>*>(arg);
+    float* x = c.x;
+    int i = start;
+    do {
+        vec v0 = _mm_loadu_ps(x + i), v1 = _mm_loadu_ps(x + i + 4);
+        _mm_storeu_ps(x + i, formula<ops>(v0, c.constants));
+        _mm_storeu_ps(x + i + 4, formula<ops>(v1, c.constants));
+        i += 8;
+    } while (i < end);
+}
+
+template <int ops, int count>
+static void qcalc(int words, const float (&c)[count], float* x) {
+    alignas(16) vec constants[count];
+    for (int k = 0; k < count; k++) constants[k] = _mm_set1_ps(c[k]);
+    int tail = 0;
+    if (words >= 8) {
+        const int limit = words - words % 8;
+        captured<ops> arg = {constants, x};
+        parallelrange(limit, qstate.nthreads, qbody<ops>, &arg);
+        tail = limit;
+    }
+    for (int i = tail; i < words; i++) x[i] = formula<ops>(x[i], c);
+}
+
+void qcalc2(int words, float a, float m, float* x) {
+    const float c[2] = {a, m};
+    qcalc<2>(words, c, x);
+}
+
+void qcalc8(int words, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
+    const float c[6] = {a1, m1, a2, m2, a3, m3};
+    qcalc<8>(words, c, x);
+}
+
+void qcalc32(int words, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
+             float a5, float m5, float a6, float m6, float a7, float m7, float a8, float m8, float a9,
+             float m9, float a10, float m10, float a11, float m11, float* x) {
+    const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
+                         m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
+    qcalc<32>(words, c, x);
+}
+
+void qpasses() {
+    const float* k = kconst;
+    float* x = qstate.data;
+    for (int p = 0; p < qstate.passes; p++) {
+        switch (qstate.testnum) {
+        case 0:
+            qcalc2(qstate.words, k[1], k[0], x);
+            qstate.opsword = 2;
+            break;
+        case 1:
+            qcalc8(qstate.words, k[1], k[2], k[3], k[4], k[5], k[6], x);
+            qstate.opsword = 8;
+            break;
+        default:
+            qcalc32(qstate.words, k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12],
+                    k[13], k[14], k[15], k[16], k[17], k[18], k[19], k[20], k[21], k[22], x);
+            qstate.opsword = 32;
+            break;
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "quorv.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "buildbanner.h"
+#include "check.h"
+#include "console.h"
+#include "hostinfo.h"
+#include "options.h"
+#include "parallelrange.h"
+#include "qkernels.h"
+#include "timer.h"
+
+static const char title[] = "64 Bit Qpar Zorbin 1";
+static const char logname[] = "QuorvLog.txt";
+
+quorvoptions readquorvoptions(int argc, char** argv) {
+    quorvoptions o = {2500, 100000, 4, 0, false, 0};
+    optionpair pairs[3];
+    int n = readoptions(argc, argv, 3, pairs);
+    for (int i = 0; i < n; i++) {
+        const int v = pairs[i].readable ? pairs[i].value : 0;  // a non-number reads as 0
+        switch (pairs[i].letter) {
+        case 'R':
+            if (v > 0) o.passes = v;
+            break;
+        case 'T':
+            o.tvalue = v;
+            if (v == 1 || v == 2 || v == 4 || v == 8 || v == 16)
+                o.nthreads = v;
+            else
+                o.badthreads = true;
+            break;
+        case 'W':
+            if (v > maxquorvwords) {
+                o.wvalue = v;
+                o.words = maxquorvwords;
+            } else if (v > 0) {
+                o.words = v;
+            }
+            break;
+        }
+    }
+    return o;
+}
+
+static float mflops(int opsword, int words, int passes, double secs) {
+    float r = float(opsword) * float(words);
+    r = r * float(passes);
+    r = r / 1000000.0f;
+    return r / float(secs);
+}
+
+static void bothstreams(FILE* log, const char* text) {
+    fputs(text, log);
+    fputs(text, stdout);
+}
+
+int quorvmain(int argc, char** argv) {
+    fixparallelteams();
+    quorvoptions o = readquorvoptions(argc, argv);
+    qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
+    resetchecks();
+    const int basewords = qstate.words, basepasses = qstate.passes;
+
+    char date[26];
+    datetext(date);
+    FILE* log = fopen(logname, "a+");
+    if (!log) {
+        printf(" Cannot open results file \n\n");
+        printf(" Press any key\n");
+        waitkey();
+        return 0;
+    }
+    hostinfo();
+
+    printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
+    for (int i = 0; i <= 8; i++) printf("%s\n", infolines[i]);
+    printf("\n\n");
+    char text[160];
+    if (o.badthreads) {
+        snprintf(text, sizeof text, "  %d Threads invalid. Must be 1, 2, 4, 8 or 16, 4 used\n\n", o.tvalue);
+        bothstreams(log, text);
+    }
+    if (o.wvalue) {
+        snprintf(text, sizeof text, "  %d Words invalid. Must be at most %d, %d used\n\n", o.wvalue, maxquorvwords,
+                 maxquorvwords);
+        bothstreams(log, text);
+    }
+    fprintf(log, " ********************************************************\n\n");
+    fprintf(log, "  %s, %d threads, %s\n", title, qstate.nthreads, date);
+    fprintf(log, "  Via %s, OpenMP %s, for %s\n", BUILDCOMPILER, parallelversion(), BUILDTARGET);
+    printf("\n");
+    bothstreams(log, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
+    bothstreams(log, "                    Words  Word   Passes                         Results  Same\n\n");
+
+    for (int test = 0; test <= 2; test++) {
+        qstate.testnum = test;
+        qstate.words = basewords;
+        qstate.passes = basepasses;
+        for (int size = 0; size < 3; size++) {
+            size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
+            float* data = static_cast<float*>(aligned_alloc(16, bytes));
+            if (!data) {
+                fclose(log);
+                printf(" ERROR WILL EXIT - no memory for %d words\n", qstate.words);
+                printf(" Press any key\n");
+                waitkey();
+                return 1;
+            }
+            qstate.data = data;
+            fillstart(data, qstate.words);
+            timerbegin();
+            qpasses();
+            timerend();
+            const double secs = elapsedsecs;
+            const float rate = mflops(qstate.opsword, qstate.words, qstate.passes, secs);
+            snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
+                     qstate.passes, secs, rate);
+            bothstreams(log, text);
+            checkrow(log, stdout, data, qstate.words, qstate.opsword, qstate.passes);
+            free(data);
+            qstate.data = nullptr;
+            qstate.words *= 10;
+            qstate.passes /= 10;
+            if (qstate.passes < 1) qstate.passes = 1;
+        }
+        bothstreams(log, "\n");
+    }
+
+    snprintf(infolines[0], infolinesize, " Hardware  Information");
+    snprintf(infolines[4], infolinesize, " Windows  Information");
+    for (int i = 0; i <= 8; i++) fprintf(log, "%s\n", infolines[i]);
+    fprintf(log, "\n");
+    reportchecks(log, stdout);
+    fclose(log);
+    printf(" Press any key\n");
+    waitkey();
+    return failedrows > 0 ? 2 : 0;
+}

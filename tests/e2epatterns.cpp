@@ -1,0 +1,47 @@
+#include "e2epatterns.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <regex>
+
+#include "runprogram.h"
+
+std::string lit(const std::string& s) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(s, special, R"(\$&)");
+}
+
+const std::string datepattern = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})";
+const std::string separatorline = "##############################################";
+
+std::vector<std::string> infopatterns(bool withavx, bool bits32) {
+    return {
+        lit("  CPUID and RDTSC Assembly Code"),
+        withavx ? R"(  CPU .{12}, ecx [0-9A-F]{8}, edx [0-9A-F]{8}, Model [0-9A-F]{8})"
+                : R"(  CPU .{12}, Features Code [0-9A-F]{8}, Model Code [0-9A-F]{8})",
+        R"(  .* Measured [0-9]+ MHz)",
+        withavx ? R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has|No) AVX, (Has 3DNow, |No 3DNow,))"
+                : R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has 3DNow, |No 3DNow,))",
+        lit("  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus"),
+        bits32 ? R"(  Intel processor architecture, [0-9]+ CPUs? )" : R"(  AMD64 processor architecture, [0-9]+ CPUs? )",
+        R"(  Linux  Version [0-9]+\.[0-9]+, build [0-9]+, .*)",
+        R"(  Memory [0-9]+ MB, Free [0-9]+ MB)",
+        bits32 ? R"(  User Virtual Space 4096 MB, Free [0-9]+ MB)" : R"(  User Virtual Space 134217728 MB, Free [0-9]+ MB)",
+        "",
+    };
+}
+
+void expectlines(const std::string& text, const std::vector<std::string>& patterns, const std::string& what) {
+    std::vector<std::string> lines = splitlines(text);
+    EXPECT_EQ(lines.size(), patterns.size()) << what << ":\n" << text;
+    for (size_t i = 0; i < lines.size() && i < patterns.size(); i++)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i])))
+            << what << " line " << i << ":\n  [" << lines[i] << "]\n  does not match [" << patterns[i] << "]";
+}
+
+int processors() {
+    cpu_set_t set;
+    sched_getaffinity(0, sizeof set, &set);
+    return CPU_COUNT(&set);
+}

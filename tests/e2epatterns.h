@@ -1,0 +1,21 @@
+// Line patterns shared by the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A regular expression that matches s literally.
+std::string lit(const std::string& s);
+
+extern const std::string datepattern;  // the 24-character date text
+extern const std::string separatorline;
+
+// The ten information lines: withavx for the variant that prints ecx/edx and
+// the AVX word, bits32 for the 32-bit programs.
+std::vector<std::string> infopatterns(bool withavx, bool bits32);
+
+// Expects text to hold exactly the lines that patterns match, one by one.
+void expectlines(const std::string& text, const std::vector<std::string>& patterns, const std::string& what);
+
+// Logical processors this process may run on.
+int processors();
