@@ -1,0 +1,168 @@
+// The nine kernels on a real NVIDIA device and the device interface on the
+// CUDA runtime (linked statically, so the program starts without a driver).
+// Built once per precision: module Vendrel1 (float) and Vendrel1DP (double,
+// GPU_DOUBLE). Every launch uses the launch syntax on the default stream.
+#include <cuda_runtime.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "gpudevice.h"
+#include "gpuformulas.h"
+
+typedef gpuword W;
+
+__global__ void calc2(int n, W a, W b, W* x) {
+    const W c[2] = {a, b};
+    int i = blockIdx.x * blockDim.x + threadIdx.x;
+    if (i < n) x[i] = gpucalc2(x[i], c);
+}
+
+__global__ void calc8(int n, W a, W b, W c, W d, W e, W f, W* x) {
+    const W k[6] = {a, b, c, d, e, f};
+    int i = blockIdx.x * blockDim.x + threadIdx.x;
+    if (i < n) x[i] = gpucalc8(x[i], k);
+}
+
+#define PARAMS32 W a, W b, W c, W d, W e, W f, W g, W h, W j, W k, W l, W m, W o, W p, W q, W r, W s, W t, W u, W v, W w, W y
+#define CONSTS32 {a, b, c, d, e, f, g, h, j, k, l, m, o, p, q, r, s, t, u, v, w, y}
+
+__global__ void calc32(int n, PARAMS32, W* x) {
+    const W kc[22] = CONSTS32;
+    int i = blockIdx.x * blockDim.x + threadIdx.x;
+    if (i < n) x[i] = gpucalc32(x[i], kc);
+}
+
+// The repeating kernels read and write the word in device memory on every
+// repeat (volatile keeps it from living in a register between repeats).
+template <int ops>
+__device__ void repeatword(int n, int rep, const W* kc, W* x) {
+    if (rep <= 0) return;
+    int i = blockIdx.x * blockDim.x + threadIdx.x;
+    bool inside = i < n;
+    volatile W* word = x + i;
+    for (int r = 0; r < rep; r++)
+        if (inside) *word = gpuformula<ops>(W(*word), kc);
+}
+
+__global__ void calc2r(int n, int rep, W a, W b, W* x) {
+    const W kc[2] = {a, b};
+    repeatword<2>(n, rep, kc, x);
+}
+
+__global__ void calc8r(int n, int rep, W a, W b, W c, W d, W e, W f, W* x) {
+    const W kc[6] = {a, b, c, d, e, f};
+    repeatword<8>(n, rep, kc, x);
+}
+
+__global__ void calc32r(int n, int rep, PARAMS32, W* x) {
+    const W kc[22] = CONSTS32;
+    repeatword<32>(n, rep, kc, x);
+}
+
+template <int ops>
+__device__ void shareword(W* xi, int rep, const W* kc) {
+    extern __shared__ unsigned char sharedbytes[];
+    W* x = reinterpret_cast<W*>(sharedbytes);
+    int i = blockIdx.x * blockDim.x + threadIdx.x;
+    int tid = threadIdx.x;
+    x[tid] = xi[i];
+    __syncthreads();
+    W z = x[tid];
+    if (rep > 0) {
+        for (int r = 0; r < rep; r++) {
+            z = gpuformula<ops>(z, kc);
+            x[tid] = z;
+        }
+    }
+    xi[i] = z;
+}
+
+__global__ void sharecalc2(W* xi, int rep, W a, W b) {
+    const W kc[2] = {a, b};
+    shareword<2>(xi, rep, kc);
+}
+
+__global__ void sharecalc3(W* xi, int rep, W a, W b, W c, W d, W e, W f) {
+    const W kc[6] = {a, b, c, d, e, f};
+    shareword<8>(xi, rep, kc);
+}
+
+__global__ void sharecalc(W* xi, int rep, PARAMS32) {
+    const W kc[22] = CONSTS32;
+    shareword<32>(xi, rep, kc);
+}
+
+int gpudevicecount() {
+    int n = 0;
+    if (cudaGetDeviceCount(&n) != cudaSuccess) {
+        cudaGetLastError();  // no driver or no device: none
+        return 0;
+    }
+    return n;
+}
+
+void gpudeviceproperties(gpuproperties* p) {
+    memset(p, 0, sizeof *p);
+    cudaDeviceProp prop;
+    if (cudaGetDeviceProperties(&prop, 0) != cudaSuccess) return;
+    snprintf(p->name, sizeof p->name, "%s", prop.name);
+    p->totalglobalmem = prop.totalGlobalMem;
+    p->sharedmemperblock = int(prop.sharedMemPerBlock);
+    p->maxthreadsperblock = prop.maxThreadsPerBlock;
+    cudaDeviceGetAttribute(&p->multiprocessors, cudaDevAttrMultiProcessorCount, 0);
+    p->major = prop.major;
+    p->minor = prop.minor;
+    p->simulated = false;
+}
+
+int gpumalloc(gpuword** p, size_t bytes) { return cudaMalloc(reinterpret_cast<void**>(p), bytes); }
+int gpufree(gpuword* p) { return cudaFree(p); }
+int gpucopyin(gpuword* device, const gpuword* host, size_t bytes) {
+    return cudaMemcpy(device, host, bytes, cudaMemcpyHostToDevice);
+}
+int gpucopyout(gpuword* host, const gpuword* device, size_t bytes) {
+    return cudaMemcpy(host, device, bytes, cudaMemcpyDeviceToHost);
+}
+
+int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
+              gpuword* x) {
+    const W* k = c;
+    switch (kernel) {
+    case kcalc2: calc2<<<grid, block, sharedbytes>>>(n, k[0], k[1], x); break;
+    case kcalc8: calc8<<<grid, block, sharedbytes>>>(n, k[0], k[1], k[2], k[3], k[4], k[5], x); break;
+    case kcalc32:
+        calc32<<<grid, block, sharedbytes>>>(n, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10],
+                                             k[11], k[12], k[13], k[14], k[15], k[16], k[17], k[18], k[19], k[20],
+                                             k[21], x);
+        break;
+    case kcalc2r: calc2r<<<grid, block, sharedbytes>>>(n, rep, k[0], k[1], x); break;
+    case kcalc8r: calc8r<<<grid, block, sharedbytes>>>(n, rep, k[0], k[1], k[2], k[3], k[4], k[5], x); break;
+    case kcalc32r:
+        calc32r<<<grid, block, sharedbytes>>>(n, rep, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9],
+                                              k[10], k[11], k[12], k[13], k[14], k[15], k[16], k[17], k[18], k[19],
+                                              k[20], k[21], x);
+        break;
+    case ksharecalc2: sharecalc2<<<grid, block, sharedbytes>>>(x, rep, k[0], k[1]); break;
+    case ksharecalc3: sharecalc3<<<grid, block, sharedbytes>>>(x, rep, k[0], k[1], k[2], k[3], k[4], k[5]); break;
+    case ksharecalc:
+        sharecalc<<<grid, block, sharedbytes>>>(x, rep, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9],
+                                                k[10], k[11], k[12], k[13], k[14], k[15], k[16], k[17], k[18], k[19],
+                                                k[20], k[21]);
+        break;
+    }
+    return 0;
+}
+
+int gpusynchronize() { return cudaDeviceSynchronize(); }
+int gpulasterror() { return cudaGetLastError(); }
+const char* gpuerrortext(int code) { return cudaGetErrorString(cudaError_t(code)); }
+
+void gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+    size_t f = 0, t = 0;
+    cudaMemGetInfo(&f, &t);
+    *freebytes = f;
+    *totalbytes = t;
+}
+
+void gpurelease() { cudaDeviceReset(); }

@@ -1,0 +1,9 @@
+// Performs the current test once on the device: its launches, copies and
+// the two device-error checks, which end the process with status -1.
+#pragma once
+
+void runtest();
+
+// The checks after every launch, with the call site for the message.
+void cudasafecall(int code, const char* file, int line);
+void cutilcheckmsg(const char* message, const char* file, int line);

@@ -1,0 +1,14 @@
+// The GPU benchmark's option pairs M, R, S, T, W and the "FC" scan.
+#pragma once
+
+struct gpurequests {
+    bool relmode;
+    int minutes;
+    int passes;  // requested pass count, 0 for none
+    int seconds;
+    int threads;
+    int words;  // requested word count, 0 for none
+    int reltest;
+};
+
+gpurequests readgpuoptions(int argc, char** argv);

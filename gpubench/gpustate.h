@@ -1,0 +1,63 @@
+// The GPU benchmark's run state and the run-wide records of its report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "gpubuild.h"
+
+struct gpustaterecord {
+    bool relmode;
+    int32_t words;
+    int32_t passes;
+    int32_t threads;
+    int32_t seconds;
+    int32_t minutes;
+    int32_t reltest;
+    gpuword kconst[23];
+    int32_t opsgroup;
+    int32_t testid;
+    int32_t opsword;
+    int32_t blocks;
+    int32_t sharedbytes;
+    size_t bufbytes;
+    gpuword* hostbuf;
+    gpuword* devbuf;
+    // Device memory in bytes, 64-bit: cards of today hold more than 4 GiB.
+    uint64_t freemem, totalmem, minfree, maxfree;
+};
+extern gpustaterecord gpustate;
+
+extern const char* const testnames[9];
+
+// One word that differed from word 0 of its row.
+struct badword {
+    int testid, words, opsword, passes, index;
+    double found, expected;
+};
+
+struct gpureport {
+    FILE* log;
+    char date[26];
+    int devicecount;
+    bool nocalc;
+    badword badwords[10];
+    int badcount;
+    bool failed;  // a row or a report found wrong words
+};
+extern gpureport report;
+
+// The state as a fresh process holds it.
+void resetgpustate();
+
+// The start value in the build's word type: 0.999999 in single precision,
+// widened exactly in the double-precision builds.
+extern const gpuword gpustartvalue;
+
+// Writes text to the log and then to the console, or console first.
+void logthenconsole(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void consolethenlog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Whole megabytes as bytes / 1048576 / 1.024, in the build's host arithmetic.
+int gpumegabytes(uint64_t bytes);

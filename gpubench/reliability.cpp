@@ -1,0 +1,107 @@
+#include "reliability.h"
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "dispatcher.h"
+#include "gpustate.h"
+#include "sequence.h"
+#include "timer.h"
+
+int callsperreport(int seconds, double t1) {
+    if (!(t1 > 0)) return 1;
+    gpubuild::hostreal n = gpubuild::hostreal(seconds) / gpubuild::hostreal(t1);
+    return n >= gpubuild::hostreal(INT_MAX) ? INT_MAX : int(n);
+}
+
+int reportcount(int minutes, int seconds) {
+    gpubuild::hostreal n = gpubuild::hostreal(minutes) * 60 / gpubuild::hostreal(seconds);
+    int count = n >= gpubuild::hostreal(INT_MAX) ? INT_MAX : int(n);
+    return count < 1 ? 1 : count;
+}
+
+// Sets passes so that one call of runtest lasts about 1.75 seconds.
+static void relcalibrate() {
+    double t = 0;
+    for (int attempt = 0; attempt < 16; attempt++) {
+        fillandsend();
+        t = timedruntest();
+        if (t >= 0.001) break;
+        gpustate.passes = gpustate.passes > INT_MAX / 2 ? INT_MAX : gpustate.passes * 2;
+    }
+    if (t > 0) {
+        gpubuild::hostreal p = gpubuild::hostreal(gpustate.passes) * gpubuild::hostreal(1.75) / gpubuild::hostreal(t);
+        gpustate.passes = p >= gpubuild::hostreal(INT_MAX) ? INT_MAX : p < 1 ? 1 : int(p);
+    }
+}
+
+void reliabilitymode() {
+    if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
+    consolethenlog("\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
+                   gpustate.minutes, gpustate.seconds);
+    gpustate.opsgroup = 2;
+    gpustate.testid = gpustate.reltest;
+    setuparrays();
+    fillandsend();
+
+    relcalibrate();
+    const double t1 = timedruntest();
+    const int n = callsperreport(gpustate.seconds, t1);
+    const long long totalpasses = (long long)n * gpustate.passes;
+    printf("\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
+    printf("  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
+           gpubuild::wordbytes, gpustate.opsword, totalpasses);
+    printf("  Test Running ");
+    fprintf(report.log, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
+    fprintf(report.log, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
+            gpubuild::wordbytes, gpustate.opsword, totalpasses);
+
+    const int reports = reportcount(gpustate.minutes, gpustate.seconds);
+    gpuword w = 0;
+    for (int r = 1; r <= reports; r++) {
+        fillandsend();
+        timerbegin();
+        for (int call = 0; call < n; call++) {
+            runtest();
+            printf(".");
+            fflush(stdout);
+        }
+        timerend();
+        const double t = elapsedsecs;
+        const double rate = gpumflops(gpustate.opsword, gpustate.words, double(totalpasses), t);
+        fetcharray();
+        if (r == 1) {
+            w = gpustate.hostbuf[0];
+            fprintf(report.log, "\n  Results of all calculations should be -    %18.16f\n", double(w));
+            printf("\n\n  Results of all calculations should be -    %18.16f\n", double(w));
+            logthenconsole("\n  Test Seconds   MFLOPS    Errors     First               Value\n");
+            logthenconsole("                                       Word \n\n");
+        } else {
+            printf("\n");
+        }
+        int errors = 0, firstindex = 0;
+        gpuword firstvalue = 0;
+        for (int i = 0; i < gpustate.words; i++) {
+            if (!(gpustate.hostbuf[i] == w)) {
+                if (errors == 0) {
+                    firstindex = i;
+                    firstvalue = gpustate.hostbuf[i];
+                }
+                errors++;
+            }
+        }
+        char result[80];
+        if (errors == 0)
+            snprintf(result, sizeof result, "  None found");
+        else
+            snprintf(result, sizeof result, "%9d %9d %19.16f", errors, firstindex, double(firstvalue));
+        if (errors) report.failed = true;
+        logthenconsole("%4d %9.3f %8.0f %s", r, t, rate, result);
+        fprintf(report.log, "\n");
+        printf(r == reports ? "\n" : "\n  Test Running ");
+    }
+    memprobe();
+    logthenconsole("\n");
+    releasearrays();
+}

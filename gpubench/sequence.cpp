@@ -1,0 +1,176 @@
+#include "sequence.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console.h"
+#include "dispatcher.h"
+#include "gpudevice.h"
+#include "gpustate.h"
+#include "hostinfo.h"
+#include "timer.h"
+
+// A host or device array that cannot be had: say so, release what was
+// allocated and end with status 1, writing nothing more to the log.
+[[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
+    printf(" ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
+    releasearrays();
+    if (report.log) fclose(report.log);
+    printf(" Press any key\n");
+    waitkey();
+    gpurelease();
+    exit(1);
+}
+
+void setuparrays() {
+    const int64_t padded = int64_t(gpustate.threads) * ((int64_t(gpustate.words) + gpustate.threads - 1) / gpustate.threads);
+    gpustate.bufbytes = size_t(padded) * gpubuild::wordbytes;
+    gpustate.blocks = int32_t(padded / gpustate.threads);
+    gpustate.sharedbytes = gpustate.threads * gpubuild::wordbytes;
+    gpustate.hostbuf = static_cast<gpuword*>(aligned_alloc(64, (gpustate.bufbytes + 63) / 64 * 64));
+    if (!gpustate.hostbuf) allocationfailure("host", gpustate.bufbytes, "no memory");
+    // The padding words of the last block are computed on by the
+    // shared-memory kernels: they must hold values, never garbage.
+    memset(gpustate.hostbuf, 0, gpustate.bufbytes);
+    int error = gpumalloc(&gpustate.devbuf, gpustate.bufbytes);
+    if (error) allocationfailure("device", gpustate.bufbytes, gpuerrortext(error));
+}
+
+void releasearrays() {
+    free(gpustate.hostbuf);
+    gpustate.hostbuf = nullptr;
+    if (gpustate.devbuf) gpufree(gpustate.devbuf);
+    gpustate.devbuf = nullptr;
+}
+
+void fillandsend() {
+    for (int i = 0; i < gpustate.words; i++) gpustate.hostbuf[i] = gpustartvalue;
+    cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+}
+
+void fetcharray() {
+    cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+}
+
+void memprobe() {
+    gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
+    if (gpustate.freemem > gpustate.maxfree) gpustate.maxfree = gpustate.freemem;
+    if (gpustate.freemem < gpustate.minfree) gpustate.minfree = gpustate.freemem;
+}
+
+double timedruntest() {
+    timerbegin();
+    runtest();
+    timerend();
+    return elapsedsecs;
+}
+
+double gpumflops(int opsword, int words, double passes, double secs) {
+    if (!(secs > 0)) return 0;
+    typedef gpubuild::hostreal real;
+    real r = real(opsword) * real(words);
+    r = r * real(passes);
+    r = r / real(1000000);
+    return double(r / real(secs));
+}
+
+// Checks the row in hostbuf and finishes its line.
+static void verifyrow() {
+    const gpuword w0 = gpustate.hostbuf[0];
+    bool failed = false;
+    if (w0 == gpustartvalue) {
+        report.nocalc = true;
+        failed = true;
+    }
+    for (int i = 1; i < gpustate.words; i++) {
+        const gpuword w = gpustate.hostbuf[i];
+        if (!(w == w0)) {
+            failed = true;
+            if (report.badcount < 10)
+                report.badwords[report.badcount++] = {gpustate.testid, gpustate.words, gpustate.opsword,
+                                                      gpustate.passes, i, double(w), double(w0)};
+        }
+    }
+    if (failed) {
+        report.failed = true;
+        fprintf(report.log, "         See later   No\n");
+        printf("           See log   No\n");
+    } else {
+        logthenconsole(" %17.13f  Yes\n", double(w0));
+    }
+}
+
+void standardsequence() {
+    logthenconsole("\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
+                   gpubuild::wordbytes);
+    logthenconsole("                   Words  /Wd  Passes                              Results Same\n\n");
+    const int basewords = gpustate.words, basepasses = gpustate.passes;
+    for (int group = 0; group <= 2; group++) {
+        gpustate.opsgroup = group;
+        gpustate.words = basewords;
+        gpustate.passes = basepasses;
+        for (int size = 0; size <= 2; size++) {
+            setuparrays();
+            const int lasttest = group == 2 && size == 2 ? 8 : 2;
+            for (int test = 0; test <= lasttest; test++) {
+                gpustate.testid = test;
+                fillandsend();
+                const double t = timedruntest();
+                const double rate = gpumflops(gpustate.opsword, gpustate.words, gpustate.passes, t);
+                fetcharray();
+                logthenconsole("%15s %8d %4d %7d %9.6f %8.0f", testnames[test], gpustate.words, gpustate.opsword,
+                               gpustate.passes, t, rate);
+                verifyrow();
+                if (test == 2 && lasttest == 8) {
+                    if (t > 1.5) {
+                        logthenconsole("\n Extra tests not run as 2 second timeout is possible\n\n");
+                        break;
+                    }
+                    logthenconsole("\n Extra tests - loop in main CUDA Function\n\n");
+                }
+                if (test == 4 || test == 6) logthenconsole("\n");
+            }
+            memprobe();
+            logthenconsole("\n");
+            releasearrays();
+            gpustate.words *= 10;
+            gpustate.passes /= 10;
+            if (gpustate.passes < 1) gpustate.passes = 1;
+        }
+    }
+}
+
+int endofrun() {
+    snprintf(infolines[0], infolinesize, " Hardware  Information");
+    snprintf(infolines[4], infolinesize, " Windows  Information");
+    for (int i = 0; i <= 8; i++) fprintf(report.log, "%s\n", infolines[i]);
+    fprintf(report.log, "\n");
+    if (report.devicecount == 0) {
+        fprintf(report.log, "  No CUDA devices found \n\n");
+    } else {
+        const int total = gpumegabytes(gpustate.totalmem);
+        logthenconsole("  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+                       total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
+    }
+    if (report.nocalc) {
+        fprintf(report.log, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
+                double(0.999999f));
+        printf(" ERROR - At least one first result of 0.999999 - no calculations?\n\n");
+    }
+    if (report.badcount > 0) {
+        fprintf(report.log, " First Unexpected Results - not same as word 0\n");
+        for (int i = 0; i < report.badcount; i++) {
+            const badword& b = report.badwords[i];
+            fprintf(report.log, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
+                    b.opsword, b.passes, b.index, b.found, b.expected);
+        }
+        fprintf(report.log, "\n");
+    }
+    fclose(report.log);
+    report.log = nullptr;
+    printf(" Press any key\n");
+    waitkey();
+    gpurelease();
+    return report.failed ? 2 : 0;
+}

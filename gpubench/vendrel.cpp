@@ -1,0 +1,92 @@
+#include "vendrel.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "console.h"
+#include "gpudevice.h"
+#include "gpuoptions.h"
+#include "gpustate.h"
+#include "hostinfo.h"
+#include "reliability.h"
+#include "sequence.h"
+
+int corespermultiprocessor(int major, int minor, bool simulated) {
+    if (simulated) return 8;
+    switch (major) {
+    case 1: return 8;
+    case 2: return minor == 0 ? 32 : 48;
+    case 3: return 192;
+    case 5: return 128;
+    case 6: return minor == 0 ? 64 : 128;
+    case 7: return 64;
+    case 8: return minor == 0 ? 64 : 128;
+    default: return 128;  // 9.x, 10.x, 12.x and later
+    }
+}
+
+int vendrelmain(int argc, char** argv) {
+    resetgpustate();
+    const gpurequests req = readgpuoptions(argc, argv);
+    gpustate.relmode = req.relmode;
+    gpustate.minutes = req.minutes;
+    gpustate.seconds = req.seconds;
+    gpustate.threads = req.threads;
+    gpustate.reltest = req.reltest;
+
+    datetext(report.date);
+    report.log = fopen("CudaLog.txt", "a+");
+    if (!report.log) {
+        printf(" Cannot open results file \n\n");
+        printf(" Press any key\n");
+        waitkey();
+        return 0;
+    }
+    hostinfo();
+    char title[64];
+    snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
+    printf("\n  %s %s %s\n\n", "CUDA 3.1", title, report.date);
+    for (int i = 0; i <= 8; i++) printf("%s\n", infolines[i]);
+    printf("\n\n");
+    fprintf(report.log, " ********************************************************\n\n");
+    fprintf(report.log, "  %s %s %s\n", "CUDA 3.1", title, report.date);
+
+    report.devicecount = gpudevicecount();
+    if (report.devicecount == 0) {
+        printf("  No CUDA devices found \n\n");
+        return endofrun();
+    }
+    if (gpustate.threads > 512) {
+        consolethenlog("  Error %d threads specified, reduced to 512\n", gpustate.threads);
+        gpustate.threads = 512;
+    }
+    int factor;
+    if (!gpustate.relmode) {
+        gpustate.passes = req.passes ? req.passes : 2500;
+        gpustate.words = req.words ? req.words : 100000;
+        factor = 100;
+    } else {
+        gpustate.passes = 2;
+        gpustate.words = req.words ? req.words : 10000000;
+        factor = 1;
+    }
+    const int64_t largest = int64_t(gpustate.words) * factor;
+    if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
+        const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
+        consolethenlog("  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
+        gpustate.words = reduced;
+    }
+    consolethenlog("  CUDA devices found \n");
+    gpuproperties p;
+    gpudeviceproperties(&p);
+    consolethenlog("  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+                   p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
+    consolethenlog("  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+                   gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
+    consolethenlog("\n  Using %d Threads\n", gpustate.threads);
+    if (gpustate.relmode)
+        reliabilitymode();
+    else
+        standardsequence();
+    return endofrun();
+}

@@ -1,0 +1,219 @@
+// The GPU benchmark programs end to end: the simulated-device builds run the
+// whole table and the reliability mode, the CUDA builds (where built) take
+// the no-device path on this machine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2epatterns.h"
+#include "gpuformulas.h"
+#include "kconst.h"
+#include "runprogram.h"
+
+namespace {
+
+struct gpubuildinfo {
+    const char* program;
+    bool dp;
+    bool bits32;
+};
+
+const gpubuildinfo simbuilds[] = {
+    {"vendrel-sp-sim", false, false},
+    {"vendrel-dp-sim", true, false},
+    {"vendrel32-sp", false, true},
+    {"vendrel32-dp", true, true},
+};
+
+std::string program(const char* name) { return std::string(BINDIR) + "/" + name; }
+
+template <class W>
+W iterate(int ops, int passes) {
+    W c[22];
+    if (ops == 2) {
+        c[0] = W(kconst[1]);
+        c[1] = W(kconst[0]);
+    } else {
+        for (int i = 0; i < 22; i++) c[i] = W(kconst[i + 1]);
+    }
+    W z = W(0.999999f);
+    for (int p = 0; p < passes; p++) z = ops == 2 ? gpucalc2(z, c) : ops == 8 ? gpucalc8(z, c) : gpucalc32(z, c);
+    return z;
+}
+
+std::string firstresult(const gpubuildinfo& b, int ops, int passes) {
+    char s[40];
+    snprintf(s, sizeof s, "%17.13f", b.dp ? iterate<double>(ops, passes) : double(iterate<float>(ops, passes)));
+    return s;
+}
+
+std::string rowpattern(const gpubuildinfo& b, int test, int words, int ops, int passes) {
+    static const char* const names[9] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ",
+                                         "Shared Memory ", "Calculate     ", "Shared Memory ", "Calculate     ",
+                                         "Shared Memory "};
+    char prefix[80];
+    snprintf(prefix, sizeof prefix, "%15s %8d %4d %7d ", names[test], words, ops, passes);
+    return lit(prefix) + R"([ 0-9]{2,}\.[0-9]{6} [ 0-9]{8,} )" + lit(firstresult(b, ops, passes) + "  Yes");
+}
+
+// From the table header to the blank line after the last size.
+std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int passes) {
+    std::vector<std::string> p = {
+        "", lit("  Test            " + std::to_string(b.dp ? 8 : 4) + " Byte  Ops  Repeat   Seconds   MFLOPS             First  All"),
+        lit("                   Words  /Wd  Passes                              Results Same"), ""};
+    const int ops[3] = {2, 8, 32};
+    for (int group = 0; group < 3; group++) {
+        int w = words, n = passes;
+        for (int size = 0; size < 3; size++) {
+            for (int test = 0; test < 3; test++) p.push_back(rowpattern(b, test, w, ops[group], n));
+            if (group == 2 && size == 2) {
+                p.insert(p.end(), {"", lit(" Extra tests - loop in main CUDA Function"), ""});
+                for (int test = 3; test <= 8; test++) {
+                    p.push_back(rowpattern(b, test, w, ops[(test - 3) / 2], n));
+                    if (test == 4 || test == 6) p.push_back("");
+                }
+            }
+            p.push_back("");
+            w *= 10;
+            n = n / 10 < 1 ? 1 : n / 10;
+        }
+    }
+    return p;
+}
+
+std::string title(const gpubuildinfo& b) {
+    return lit(std::string("  CUDA 3.1 ") + (b.bits32 ? "x86 " : "x64 ") + (b.dp ? "Double" : "Single") +
+               " Precision Zorbin 1.31 ") + datepattern;
+}
+
+std::vector<std::string> devicepatterns(int threads) {
+    return {lit("  CUDA devices found "),
+            R"(  Device 0: Simulated device on the host CPU  with [0-9]+ Processors [0-9]+ cores )",
+            lit("  Global Memory 4000 MB, Shared Memory/Block 49152 B, Max Threads/Block 1024"), "",
+            lit("  Using " + std::to_string(threads) + " Threads")};
+}
+
+const std::string memoryline = R"(  4000 MB Graphics RAM, Used [0-9]+ Minimum, [0-9]+ Maximum)";
+
+std::vector<std::string> consolepatterns(const gpubuildinfo& b, int words, int passes, int threads) {
+    std::vector<std::string> p = {"", title(b), "", ""};
+    std::vector<std::string> info = infopatterns(false, b.bits32);
+    p.insert(p.end(), info.begin(), info.begin() + 9);
+    p.insert(p.end(), {"", ""});
+    for (const std::string& s : devicepatterns(threads)) p.push_back(s);
+    for (const std::string& s : tablepatterns(b, words, passes)) p.push_back(s);
+    p.insert(p.end(), {memoryline, "", " Press any key", ""});
+    return p;
+}
+
+std::vector<std::string> logpatterns(const gpubuildinfo& b, int words, int passes, int threads) {
+    std::vector<std::string> p = {lit(" " + std::string(56, '*')), "", title(b), ""};
+    for (const std::string& s : devicepatterns(threads)) p.push_back(s);
+    for (const std::string& s : tablepatterns(b, words, passes)) p.push_back(s);
+    std::vector<std::string> info = infopatterns(false, b.bits32);
+    info[0] = lit(" Hardware  Information");
+    info[4] = lit(" Windows  Information");
+    p.insert(p.end(), info.begin(), info.begin() + 9);
+    p.insert(p.end(), {"", memoryline, "", ""});
+    return p;
+}
+
+struct simprogram : ::testing::TestWithParam<gpubuildinfo> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, simprogram, ::testing::ValuesIn(simbuilds), [](const auto& info) {
+    std::string name = info.param.program;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
+
+TEST_P(simprogram, DefaultStandardRun) {
+    const gpubuildinfo& b = GetParam();
+    if (b.bits32) GTEST_SKIP() << "the 32-bit builds are run with smaller tables below";
+    tempdir dir;
+    runresult r = runprogram(program(b.program), {}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    expectlines(r.out, consolepatterns(b, 100000, 2500, 256), "console");
+    expectlines(readfile(dir.file("CudaLog.txt")), logpatterns(b, 100000, 2500, 256), "log");
+}
+
+TEST_P(simprogram, SmallTablesWithUnevenBlocks) {
+    const gpubuildinfo& b = GetParam();
+    struct args {
+        std::vector<std::string> argv;
+        int words, passes, threads;
+    } runs[] = {{{"R", "100", "W", "1000", "T", "64"}, 1000, 100, 64},
+                {{"r", "105", "w", "777"}, 777, 105, 256},
+                {{"R", "100", "W", "1"}, 1, 100, 256}};
+    for (const args& a : runs) {
+        tempdir dir;
+        runresult r = runprogram(program(b.program), a.argv, dir.path);
+        EXPECT_EQ(r.status, 0);
+        expectlines(r.out, consolepatterns(b, a.words, a.passes, a.threads), "console " + a.argv[3]);
+        expectlines(readfile(dir.file("CudaLog.txt")), logpatterns(b, a.words, a.passes, a.threads), "log " + a.argv[3]);
+    }
+}
+
+TEST(GpuProgram, ThreadAndWordLimitsAreNamed) {
+    tempdir dir;
+    runresult r = runprogram(program("vendrel-sp-sim"), {"T", "1024", "R", "100", "W", "400"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    for (const std::string* text : {&r.out, &log}) {
+        EXPECT_NE(text->find("  Error 1024 threads specified, reduced to 512\n"), std::string::npos);
+        EXPECT_NE(text->find("\n  Using 512 Threads\n"), std::string::npos);
+    }
+    tempdir dir2;
+    r = runprogram(program("vendrel-sp-sim"), {"W", "200000", "R", "100"}, dir2.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("  Error 200000 words too high for 65535 blocksize, reduced to 167769\n"), std::string::npos);
+    EXPECT_NE(r.out.find(" Data in & out    167769 "), std::string::npos);
+}
+
+TEST(GpuProgram, LogThatCannotBeOpened) {
+    tempdir dir;
+    ASSERT_EQ(mkdir(dir.file("CudaLog.txt").c_str(), 0755), 0);
+    runresult r = runprogram(program("vendrel-dp-sim"), {}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " Cannot open results file \n\n Press any key\n");
+}
+
+TEST(GpuProgram, CudaBuildsWithoutADeviceTakeTheNoDevicePath) {
+    for (const char* name : {"vendrel-sp", "vendrel-dp"}) {
+        if (!fileexists(program(name))) GTEST_SKIP() << "built only where nvcc is found";
+        tempdir dir;
+        runresult r = runprogram(program(name), {}, dir.path);
+        EXPECT_EQ(r.status, 0) << name << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("\n\n  No CUDA devices found \n\n Press any key\n$"))) << r.out;
+        std::string log = readfile(dir.file("CudaLog.txt"));
+        EXPECT_TRUE(std::regex_search(log, std::regex("\n  No CUDA devices found \n\n$"))) << log;
+        // The CUDA runtime is linked in, so the program starts without one installed.
+        runresult ldd = runprogram("/usr/bin/ldd", {program(name)}, dir.path);
+        EXPECT_EQ(ldd.out.find("libcudart"), std::string::npos) << ldd.out;
+    }
+}
+
+// A real reliability run of one minute on the simulated device.
+TEST(GpuProgram, ReliabilityMinute) {
+    tempdir dir;
+    runresult r = runprogram(program("vendrel-sp-sim"), {"M", "1", "W", "1000000"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_NE(log.find("\n  Calculate      Reliability Test 1 minutes, report every 15 seconds\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  Repeat CUDA [0-9]+ times at +[0-9.]+ seconds\. Repeat former [0-9]+ times\n)")));
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(  Tests - 1000000 4 Byte Words, 32 Operations Per Word, [0-9]+ Repeat Passes\n)")));
+    EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
+    std::regex report(R"( +([1-4]) +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
+    int reports = 0;
+    for (const std::string& l : splitlines(log))
+        if (std::regex_match(l, report)) reports++;
+    EXPECT_EQ(reports, 4) << log;
+    EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
+    EXPECT_EQ(log.find("ERROR"), std::string::npos);
+}
+
+}  // namespace
