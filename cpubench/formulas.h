@@ -33,3 +33,17 @@ inline V calc32(V x, const V* c) {
     r = r + (x + c[20]) * c[21];
     return r;
 }
+
+// Words i to n - 1 of x, four per step while four or more remain, then one
+// at a time; word(v) is the new value of a word of value v.
+template <class F>
+inline void wordsteps(int i, int n, float* x, F word) {
+    for (; n - i >= 4; i += 4) {
+        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+        x[i] = word(x0);
+        x[i + 1] = word(x1);
+        x[i + 2] = word(x2);
+        x[i + 3] = word(x3);
+    }
+    for (; i < n; i++) x[i] = word(x[i]);
+}

@@ -5,28 +5,12 @@
 #include "kernels.h"
 
 void mpcalc2(int n, float a, float m, float* x) {
-    int i = 0;
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = calc2(x0, a, m);
-        x[i + 1] = calc2(x1, a, m);
-        x[i + 2] = calc2(x2, a, m);
-        x[i + 3] = calc2(x3, a, m);
-    }
-    for (; i < n; i++) x[i] = calc2(x[i], a, m);
+    wordsteps(0, n, x, [=](float v) { return calc2(v, a, m); });
 }
 
 void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
     const float c[6] = {a1, m1, a2, m2, a3, m3};
-    int i = 0;
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = calc8(x0, c);
-        x[i + 1] = calc8(x1, c);
-        x[i + 2] = calc8(x2, c);
-        x[i + 3] = calc8(x3, c);
-    }
-    for (; i < n; i++) x[i] = calc8(x[i], c);
+    wordsteps(0, n, x, [&](float v) { return calc8(v, c); });
 }
 
 void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
@@ -34,13 +18,5 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float m9, float a10, float m10, float a11, float m11, float* x) {
     const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    int i = 0;
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = calc32(x0, c);
-        x[i + 1] = calc32(x1, c);
-        x[i + 2] = calc32(x2, c);
-        x[i + 3] = calc32(x3, c);
-    }
-    for (; i < n; i++) x[i] = calc32(x[i], c);
+    wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
 }

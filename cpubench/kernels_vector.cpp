@@ -38,14 +38,7 @@ void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, 
             store(x + i + 4, calc8(v1, vc));
         }
     }
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = calc8(x0, c);
-        x[i + 1] = calc8(x1, c);
-        x[i + 2] = calc8(x2, c);
-        x[i + 3] = calc8(x3, c);
-    }
-    for (; i < n; i++) x[i] = calc8(x[i], c);
+    wordsteps(i, n, x, [&](float v) { return calc8(v, c); });
 }
 
 void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
@@ -63,12 +56,5 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
             store(x + i + 4, calc32(v1, vc));
         }
     }
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = calc32(x0, c);
-        x[i + 1] = calc32(x1, c);
-        x[i + 2] = calc32(x2, c);
-        x[i + 3] = calc32(x3, c);
-    }
-    for (; i < n; i++) x[i] = calc32(x[i], c);
+    wordsteps(i, n, x, [&](float v) { return calc32(v, c); });
 }

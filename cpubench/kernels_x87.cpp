@@ -8,34 +8,14 @@
 
 typedef long double ext;
 
-static inline float word2(float x, ext a, ext m) { return float(calc2(ext(x), a, m)); }
-static inline float word8(float x, const ext* c) { return float(calc8(ext(x), c)); }
-static inline float word32(float x, const ext* c) { return float(calc32(ext(x), c)); }
-
 void mpcalc2(int n, float a, float m, float* x) {
     const ext ea = a, em = m;
-    int i = 0;
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = word2(x0, ea, em);
-        x[i + 1] = word2(x1, ea, em);
-        x[i + 2] = word2(x2, ea, em);
-        x[i + 3] = word2(x3, ea, em);
-    }
-    for (; i < n; i++) x[i] = word2(x[i], ea, em);
+    wordsteps(0, n, x, [=](float v) { return float(calc2(ext(v), ea, em)); });
 }
 
 void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
     const ext c[6] = {a1, m1, a2, m2, a3, m3};
-    int i = 0;
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = word8(x0, c);
-        x[i + 1] = word8(x1, c);
-        x[i + 2] = word8(x2, c);
-        x[i + 3] = word8(x3, c);
-    }
-    for (; i < n; i++) x[i] = word8(x[i], c);
+    wordsteps(0, n, x, [&](float v) { return float(calc8(ext(v), c)); });
 }
 
 void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
@@ -43,13 +23,5 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float m9, float a10, float m10, float a11, float m11, float* x) {
     const ext c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
                        m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    int i = 0;
-    for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = word32(x0, c);
-        x[i + 1] = word32(x1, c);
-        x[i + 2] = word32(x2, c);
-        x[i + 3] = word32(x3, c);
-    }
-    for (; i < n; i++) x[i] = word32(x[i], c);
+    wordsteps(0, n, x, [&](float v) { return float(calc32(ext(v), c)); });
 }
