@@ -3,10 +3,14 @@
 // per-block shared memory with its barrier, device memory apart from the
 // host's (copies really copy) with free/total accounting, and launch errors
 // for blocks or shared memory beyond the device's limits. Blocks run in
-// parallel on all host processors; the per-word loops are vectorised, with
+// parallel on the host processors; the per-word loops are vectorised, with
 // hardware fused multiply-add where the processor has it.
-#include <omp.h>
 #include <sched.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,30 +147,141 @@ static int opsof(gpukernel k) {
     }
 }
 
+// The host threads that run the blocks of a launch. A launch hands out
+// chunks of blocks through one counter that also carries the launch's
+// number, so a thread that wakes late finds nothing of an older launch; the
+// launch ends when all its blocks are done, without waiting for threads that
+// got no share.
+struct blockpool {
+    // What a launch hands out; a thread takes a copy when it wakes.
+    struct launch {
+        uint32_t generation;
+        int grid, chunk;
+        void (*job)(int first, int last, void* ctx);
+        void* ctx;
+    };
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    launch current = {0, 0, 1, nullptr, nullptr};
+    std::atomic<uint64_t> next{0};  // generation << 32 | next block
+    std::atomic<int> done{0};
+    std::atomic<uint32_t> published{0};  // generation of the newest launch
+    int workers = 0;
+
+    // Waits a little without sleeping: launches come back to back.
+    template <class Ready>
+    static bool spinfor(Ready ready) {
+        for (int i = 0; i < 20000; i++) {
+            if (ready()) return true;
+            __builtin_ia32_pause();
+        }
+        return false;
+    }
+
+    // Runs chunks of launch l while the counter still belongs to it.
+    void work(const launch& l) {
+        for (;;) {
+            uint64_t v = next.load();
+            int b;
+            do {
+                if (uint32_t(v >> 32) != l.generation) return;
+                b = int(uint32_t(v));
+                if (b >= l.grid) return;
+            } while (!next.compare_exchange_weak(v, v + uint64_t(l.chunk)));
+            const int last = b + l.chunk < l.grid ? b + l.chunk : l.grid;
+            l.job(b, last, l.ctx);
+            if (done.fetch_add(last - b) + (last - b) == l.grid) {
+                std::lock_guard<std::mutex> g(lock);
+                finished.notify_all();
+            }
+        }
+    }
+
+    void worker() {
+        uint32_t seen = 0;
+        for (;;) {
+            launch l;
+            spinfor([&] { return published.load(std::memory_order_acquire) != seen; });
+            {
+                std::unique_lock<std::mutex> g(lock);
+                wake.wait(g, [&] { return current.generation != seen; });
+                l = current;
+                seen = l.generation;
+            }
+            work(l);
+        }
+    }
+
+    void run(int blocks, int threads, void (*f)(int, int, void*), void* c) {
+        launch l;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            while (workers < threads - 1) {
+                std::thread([this] { worker(); }).detach();
+                workers++;
+            }
+            const int chunk = blocks / (threads * 8);
+            current = {current.generation + 1, blocks, chunk > 0 ? chunk : 1, f, c};
+            l = current;
+            done.store(0);
+            next.store(uint64_t(l.generation) << 32);
+            published.store(l.generation, std::memory_order_release);
+        }
+        wake.notify_all();
+        work(l);
+        if (spinfor([&] { return done.load() == l.grid; })) return;
+        std::unique_lock<std::mutex> g(lock);
+        finished.wait(g, [&] { return done.load() == l.grid; });
+    }
+};
+
+// One pool for the process, never destroyed: its threads wait until exit.
+static blockpool& hostthreads() {
+    static blockpool* pool = new blockpool;
+    return *pool;
+}
+
+template <int ops>
+struct gridjob {
+    gpukernel kernel;
+    int block, sharedwords, n, rep;
+    const gpuword* c;
+    gpuword* x;
+};
+
+template <int ops>
+static void runblocks(int first, int last, void* arg) {
+    const gridjob<ops>& j = *static_cast<gridjob<ops>*>(arg);
+    const bool shared = j.kernel >= ksharecalc2;
+    const bool repeated = j.kernel >= kcalc2r && !shared;
+    thread_local std::vector<gpuword> sharedmemory;
+    if (shared && sharedmemory.size() < size_t(j.sharedwords)) sharedmemory.resize(size_t(j.sharedwords));
+    for (int b = first; b < last; b++) {
+        const int start = b * j.block;
+        if (shared)
+            shareblock<ops>(start, j.block, j.rep, j.c, j.x, sharedmemory.data());
+        else if (repeated) {
+            if (j.rep > 0) calcrblock<ops>(start, j.block, j.n, j.rep, j.c, j.x);
+        } else
+            calcblock<ops>(start, j.block, j.n, j.c, j.x);
+    }
+}
+
 template <int ops>
 static void rungrid(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
                     gpuword* x) {
-    const bool shared = kernel >= ksharecalc2;
-    const bool repeated = kernel >= kcalc2r && !shared;
-    const int sharedwords = sharedbytes / int(sizeof(gpuword));
-    // Small grids run on the calling thread: waking the host's processors
-    // would cost more than the work.
+    gridjob<ops> job = {kernel, block, sharedbytes / int(sizeof(gpuword)), n, rep, c, x};
+    // Each host thread gets at least about a million operations; small
+    // grids run on the calling thread alone.
     const double work = double(grid) * block * (rep > 1 ? rep : 1) * ops;
-    const int team = work < 2e6 ? 1 : hostprocessors() < grid ? hostprocessors() : grid;
-#pragma omp parallel num_threads(team) if (team > 1)
-    {
-        std::vector<gpuword> sharedmemory(shared ? size_t(sharedwords) : 0);
-#pragma omp for schedule(static)
-        for (int b = 0; b < grid; b++) {
-            const int first = b * block;
-            if (shared)
-                shareblock<ops>(first, block, rep, c, x, sharedmemory.data());
-            else if (repeated) {
-                if (rep > 0) calcrblock<ops>(first, block, n, rep, c, x);
-            } else
-                calcblock<ops>(first, block, n, c, x);
-        }
+    int team = int(work / 1e6);
+    if (team > hostprocessors()) team = hostprocessors();
+    if (team > grid) team = grid;
+    if (team <= 1) {
+        runblocks<ops>(0, grid, &job);
+        return;
     }
+    hostthreads().run(grid, team, runblocks<ops>, &job);
 }
 
 int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
