@@ -26,6 +26,15 @@ extern int failedrows;  // rows that failed their check
 // Empties the list and clears the flags, as at the start of a run.
 void resetchecks();
 
+// MFLOPS of a row in single precision: each operand converted to float and
+// every step rounded, as the CPU benchmarks print it.
+inline float rowmflops(int opsword, int words, int passes, double secs) {
+    float r = float(opsword) * float(words);
+    r = r * float(passes);
+    r = r / 1000000.0f;
+    return r / float(secs);
+}
+
 // Writes startvalue to every word.
 void fillstart(float* data, int words);
 

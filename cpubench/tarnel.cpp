@@ -50,12 +50,10 @@ void applyprocessordefaults(tarneloptions* o, int cpucount) {
     }
 }
 
+// tarnel-i87 forms the rate in the x87 registers, as a product with 0.000001.
 static float mflops(int opsword, int words, int passes, double secs) {
     if (tarnel::x87) return float((long double)opsword * words * passes * 0.000001L / secs);
-    float r = float(opsword) * float(words);
-    r = r * float(passes);
-    r = r / 1000000.0f;
-    return r / float(secs);
+    return rowmflops(opsword, words, passes, secs);
 }
 
 static void writeheaders(FILE* log, int nthreads, int minutes, const char* date) {

@@ -45,13 +45,6 @@ quorvoptions readquorvoptions(int argc, char** argv) {
     return o;
 }
 
-static float mflops(int opsword, int words, int passes, double secs) {
-    float r = float(opsword) * float(words);
-    r = r * float(passes);
-    r = r / 1000000.0f;
-    return r / float(secs);
-}
-
 static void bothstreams(FILE* log, const char* text) {
     fputs(text, log);
     fputs(text, stdout);
@@ -115,7 +108,7 @@ int quorvmain(int argc, char** argv) {
             qpasses();
             timerend();
             const double secs = elapsedsecs;
-            const float rate = mflops(qstate.opsword, qstate.words, qstate.passes, secs);
+            const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
             snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
                      qstate.passes, secs, rate);
             bothstreams(log, text);

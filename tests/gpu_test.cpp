@@ -437,6 +437,18 @@ TEST_F(runfixture, AClockThatDoesNotMovePrintsNoInfinity) {
     EXPECT_NE(log.find("Repeat former 1 times"), std::string::npos) << log;
 }
 
+TEST_F(runfixture, ADeviceArrayThatCannotBeHadEndsTheRunWithStatusOne) {
+    // The child writes the log into this test's directory: a plain fork.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    simsettings.totalmem = 100000;  // room for the first two sizes only
+    std::vector<char*> argv = {const_cast<char*>("vendrel"), const_cast<char*>("W"), const_cast<char*>("1000"),
+                               const_cast<char*>("R"), const_cast<char*>("100")};
+    EXPECT_EXIT(vendrelmain(int(argv.size()), argv.data()), ::testing::ExitedWithCode(1), "");
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_NE(log.find(" Data in & out      1000    2     100 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Hardware  Information"), std::string::npos) << "nothing more is logged";
+}
+
 TEST_F(runfixture, ExtraTestsOnlyWhenTheLastCalculateRowTookAtMostOneAndAHalfSeconds) {
     struct row {
         int64_t step;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check.h"
+#include "cpureference.h"
 #include "formulas.h"
 #include "kconst.h"
 #include "kernels.h"
@@ -23,22 +24,7 @@ typedef long double reftype;
 typedef float reftype;
 #endif
 
-// One word after passes passes of test testnum.
-float reference(int testnum, int passes) {
-    reftype c[22];
-    for (int k = 0; k < 22; k++) c[k] = kconst[k + 1];
-    float x = startvalue;
-    for (int p = 0; p < passes; p++) {
-        reftype v = x;
-        if (testnum == 0)
-            x = float(calc2(v, reftype(kconst[1]), reftype(kconst[0])));
-        else if (testnum == 1)
-            x = float(calc8(v, c));
-        else
-            x = float(calc32(v, c));
-    }
-    return x;
-}
+float reference(int testnum, int passes) { return referenceword<reftype>(testnum, passes); }
 
 #ifndef KERNELS_X87
 std::string printed(float v) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check.h"
+#include "cpureference.h"
 #include "e2epatterns.h"
 #include "formulas.h"
 #include "kconst.h"
@@ -101,14 +102,7 @@ TEST(ParallelRange, CoversTheRangeOnceInNonEmptyStepsOfEight) {
     }
 }
 
-float reference(int testnum, int passes) {
-    float c[22];
-    for (int k = 0; k < 22; k++) c[k] = kconst[k + 1];
-    float x = startvalue;
-    for (int p = 0; p < passes; p++)
-        x = testnum == 0 ? calc2(x, kconst[1], kconst[0]) : testnum == 1 ? calc8(x, c) : calc32(x, c);
-    return x;
-}
+float reference(int testnum, int passes) { return referenceword<float>(testnum, passes); }
 
 TEST(QuorvKernels, ShortAndUnevenRunsEndEqualToTheReference) {
     fixparallelteams();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check.h"
+#include "cpureference.h"
 #include "formulas.h"
 #include "kconst.h"
 #include "e2epatterns.h"
@@ -34,21 +35,8 @@ const build builds[] = {
 
 std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
 
-// First word after passes passes, in the build's own arithmetic.
-template <class V>
-float iterate(int testnum, int passes) {
-    V c[22];
-    for (int k = 0; k < 22; k++) c[k] = kconst[k + 1];
-    float x = startvalue;
-    for (int p = 0; p < passes; p++) {
-        V v = x;
-        x = float(testnum == 0 ? calc2(v, V(kconst[1]), V(kconst[0])) : testnum == 1 ? calc8(v, c) : calc32(v, c));
-    }
-    return x;
-}
-
 std::string firstresult(const build& b, int testnum, int passes) {
-    float x = b.x87 ? iterate<long double>(testnum, passes) : iterate<float>(testnum, passes);
+    float x = b.x87 ? referenceword<long double>(testnum, passes) : referenceword<float>(testnum, passes);
     char s[32];
     snprintf(s, sizeof s, "%10.6f", x);
     return s;
