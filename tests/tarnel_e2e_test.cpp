@@ -200,7 +200,7 @@ TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
     const build& b = GetParam();
     {
         tempdir dir;
-        runresult r = runprogram(prlimit, {"--as=200000000", program(b), "R", "100", "T", "64"}, dir.path);
+        runresult r = runprogram(prlimit, {"--as=200000000", "--stack=8388608", program(b), "R", "100", "T", "64"}, dir.path);
         EXPECT_EQ(r.status, 1) << b.program << r.out;
         std::vector<std::string> lines = splitlines(r.out);
         ASSERT_GE(lines.size(), 3u);
