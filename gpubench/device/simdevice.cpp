@@ -271,10 +271,10 @@ template <int ops>
 static void rungrid(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
                     gpuword* x) {
     gridjob<ops> job = {kernel, block, sharedbytes / int(sizeof(gpuword)), n, rep, c, x};
-    // Each host thread gets at least about a million operations; small
+    // Each host thread gets at least a quarter of a million operations; small
     // grids run on the calling thread alone.
     const double work = double(grid) * block * (rep > 1 ? rep : 1) * ops;
-    int team = int(work / 1e6);
+    int team = int(work / 2.5e5);
     if (team > hostprocessors()) team = hostprocessors();
     if (team > grid) team = grid;
     if (team <= 1) {
