@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <string>
 
 #include "dispatcher.h"
 #include "gpustate.h"
