@@ -1,5 +1,6 @@
 // avxstart: starts kestrel, the AVX build of the CPU benchmark, where the
 // processor reports AVX; otherwise records in the log that it cannot run.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "avxoptions.h"
 #include "console.h"
 #include "hostinfo.h"
+#include "runcontrol.h"
 
 extern char** environ;
 
@@ -38,27 +40,72 @@ static void identify() {
 #endif
 }
 
-// kestrel beside this program, found from the running program itself.
-static std::string kestrelpath() {
+// kestrel beside this program, found from the running program itself; empty
+// when the program's own path cannot be found (never the current directory
+// or the PATH).
+static std::string kestrelpath(std::string* why) {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "kestrel";
+    if (n <= 0) {
+        *why = strerror(n < 0 ? errno : ENOENT);
+        return "";
+    }
     self[n] = 0;
     std::string dir(self);
     size_t slash = dir.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/kestrel";
+    if (slash == std::string::npos) {
+        *why = "not an absolute path";
+        return "";
+    }
+    return dir.substr(0, slash) + "/kestrel";
+}
+
+// kestrel while it runs; the stop signals that another process sends to
+// avxstart are passed on to it. Those the terminal sends (Ctrl-C, a hang-up)
+// reach kestrel itself, as a member of the same process group.
+static volatile pid_t child = 0;
+
+static void passon(int sig, siginfo_t* info, void*) {
+    if (child > 0 && info->si_code != SI_KERNEL) kill(child, sig);
+}
+
+static void passsignals() {
+    struct sigaction sa = {};
+    sa.sa_sigaction = passon;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
 }
 
 // Runs kestrel with R, T and M directly, without a shell, and passes on its
 // exit status.
 static int startkestrel(const avxoptions& o) {
-    const std::string path = kestrelpath();
+    std::string why;
+    const std::string path = kestrelpath(&why);
+    if (path.empty()) {
+        printf(" Cannot find kestrel: the path of this program cannot be read (%s)\n", why.c_str());
+        return 1;
+    }
     std::string r = std::to_string(o.passes), t = std::to_string(o.threads), m = std::to_string(o.minutes);
     char* argv[] = {const_cast<char*>("kestrel"), const_cast<char*>("R"), r.data(), const_cast<char*>("T"),
                     t.data(), const_cast<char*>("M"), m.data(), nullptr};
     fflush(stdout);
     pid_t pid;
-    int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    // The stop signals wait until kestrel's process id is known; kestrel
+    // starts with them open.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    passsignals();
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setsigmask(&attr, &before);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    int error = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (!error) child = pid;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (error) {
         printf(" Cannot start %s: %s\n", path.c_str(), strerror(error));
         return 1;
@@ -80,7 +127,7 @@ static int cannotrun(const avxoptions& o) {
     printf("\n\n");
     char date[26];
     datetext(date);
-    FILE* log = fopen("TarnelLog.txt", "a+");
+    FILE* log = openrunlog("TarnelLog.txt");
     if (!log) {
         printf(" Cannot open results file \n\n");
         printf(" Press Enter\n");
@@ -95,13 +142,14 @@ static int cannotrun(const avxoptions& o) {
     fprintf(log, "  %s, %d Threads, %s\n", title, o.threads, date);
     printf("  Cannot run, AVX instructions not available\n\n");
     fprintf(log, "  Cannot run, AVX instructions not available\n\n");
-    fclose(log);
+    const bool written = closerunlog(log);
     printf("\n Press Enter\n");
     waitenter();
-    return 0;
+    return written ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
+    programstart();
     identify();
     avxoptions o = computeavxoptions(argc, argv, cpuident.cpucount);
     return cpuident.hasavx ? startkestrel(o) : cannotrun(o);

@@ -1,14 +1,20 @@
 #include "check.h"
 
+#include <cstdint>
+#include <cstring>
+
 const char testname[] = "Data in & out ";
 
 mismatch mismatches[maxmismatches];
 int mismatchcount = 0;
+wronganswer wronganswers[maxmismatches];
+int wronganswercount = 0;
 int firstsame = 0;
 int failedrows = 0;
 
 void resetchecks() {
     mismatchcount = 0;
+    wronganswercount = 0;
     firstsame = 0;
     failedrows = 0;
 }
@@ -17,12 +23,22 @@ void fillstart(float* data, int words) {
     for (int i = 0; i < words; i++) data[i] = startvalue;
 }
 
-bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes) {
+static uint32_t bitsof(float f) {
+    uint32_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes, float expected) {
     const float first = data[0];
     bool good = true;
     if (first == startvalue) {
         good = false;
         firstsame = 1;
+    }
+    if (bitsof(first) != bitsof(expected)) {
+        good = false;
+        if (wronganswercount < maxmismatches) wronganswers[wronganswercount++] = {words, opsword, passes, first, expected};
     }
     for (int i = 1; i < words; i++) {
         if (!(data[i] == first)) {  // a NaN is never equal
@@ -54,6 +70,16 @@ void reportchecks(FILE* log, FILE* console) {
             const mismatch& m = mismatches[i];
             fprintf(log, "%15s %9d %5d %8d word %9d was %10.6f not %10.6f\n", testname, m.words, m.opsword,
                     m.passes, m.index, m.found, m.expected);
+        }
+        fprintf(log, "\n");
+    }
+    if (wronganswercount > 0) {
+        fprintf(log, " First Results Not The Known Answer\n");
+        for (int i = 0; i < wronganswercount; i++) {
+            const wronganswer& w = wronganswers[i];
+            fprintf(log, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n", testname,
+                    w.words, w.opsword, w.passes, w.found, w.expected, unsigned(bitsof(w.found)),
+                    unsigned(bitsof(w.expected)));
         }
         fprintf(log, "\n");
     }

@@ -1,6 +1,8 @@
-// Verification of a row: every word must equal the first, and the first must
-// have moved away from the start value. Keeps the first ten unexpected words
-// of the run for the log. Shared by the CPU benchmarks and quorv.
+// Verification of a row: every word must equal the first, the first must
+// have moved away from the start value, and it must be the known answer of
+// the row's passes. Keeps the first ten unexpected words and the first ten
+// wrong first words of the run for the log. Shared by the CPU benchmarks
+// and quorv.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +22,17 @@ struct mismatch {
 constexpr int maxmismatches = 10;
 extern mismatch mismatches[maxmismatches];
 extern int mismatchcount;
+// A first word that is not the row's known answer.
+struct wronganswer {
+    int words;
+    int opsword;
+    int passes;
+    float found;
+    float expected;
+};
+extern wronganswer wronganswers[maxmismatches];
+extern int wronganswercount;
+
 extern int firstsame;   // a row's first word still held the start value
 extern int failedrows;  // rows that failed their check
 
@@ -38,9 +51,10 @@ inline float rowmflops(int opsword, int words, int passes, double secs) {
 // Writes startvalue to every word.
 void fillstart(float* data, int words);
 
-// Checks the row and ends its line on log and console; returns whether it
-// passed.
-bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes);
+// Checks the row against its known answer expected and ends its line on log
+// and console; returns whether it passed.
+bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes, float expected);
 
-// The error line and the list of unexpected words, at the end of a run.
+// The error line, the list of unexpected words and the list of wrong first
+// words, at the end of a run.
 void reportchecks(FILE* log, FILE* console);

@@ -9,8 +9,10 @@
 #include "check.h"
 #include "console.h"
 #include "hostinfo.h"
+#include "knownanswer.h"
 #include "options.h"
 #include "rowarray.h"
+#include "runcontrol.h"
 #include "tarnelbuild.h"
 #include "workers.h"
 
@@ -77,16 +79,19 @@ static void writeheaders(FILE* log, int nthreads, int minutes, const char* date)
     printf("%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
     if (tarnel::banner) printf("        %s\n\n", buildbanner);
     printf("%s%s", header1, header2);
-    fflush(log);
 }
 
-// Ends the run after a failure that leaves no row to write.
+// Ends the run after a failure that leaves no row to write: the message on
+// the console and in the log, what the checks collected so far, the wait.
 static int stoprun(FILE* log, const char* message, int status) {
-    if (log) fclose(log);
     fputs(message, stdout);
+    fputs(message, log);
+    reportchecks(log, stdout);
+    closerunlog(log);
+    releasestops();
     printf(" Press Enter\n");
     waitenter();
-    return status;
+    return runstatus(status);
 }
 
 int tarnelmain(int argc, char** argv) {
@@ -108,32 +113,45 @@ int tarnelmain(int argc, char** argv) {
     printf("\n\n");
     char date[26];
     datetext(date);
-    FILE* log = fopen(logname, "a+");
+    FILE* log = openrunlog(logname);
     if (!log) {
         printf(" Cannot open results file \n\n");
         printf(" Press Enter\n");
         waitenter();
         return 0;
     }
+    catchstops("row");
     snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
              tarnel::kernelform);
     writeheaders(log, runstate.nthreads, minutes, date);
+    flushrunlog(log);
 
-    for (int64_t iteration = 0; iteration < iterationbound; iteration++) {
-        for (int test = firsttest; test <= 2; test++) {
+    bool stopped = false;
+    for (int64_t iteration = 0; iteration < iterationbound && !stopped; iteration++) {
+        for (int test = firsttest; test <= 2 && !stopped; test++) {
             runstate.testnum = test;
             runstate.words = basewords;
             runstate.passes = basepasses;
+            int rows = 0;
             for (int size = 0; size < sizes; size++) {
+                if (stoprequested()) {
+                    stopped = true;
+                    break;
+                }
                 float* data = allocwords(runstate.words);
                 if (!data) return stoprun(log, " ERROR WILL EXIT\n", 1);
                 runstate.data = data;
                 fillstart(data, runstate.words);
+                // The value every word starts the measured run from.
+                float rowstart = startvalue;
                 bool started = true;
                 if (calibrationpending && runstate.nthreads >= 1) {
+                    const int32_t calibrationpasses = runstate.passes;
                     started = calibrate(tarnel::refillaftercalibration);
                     calibrationpending = false;
                     basepasses = runstate.passes;
+                    if (started && !tarnel::refillaftercalibration)
+                        rowstart = rowanswer(test, calibrationpasses, startvalue);
                 }
                 double secs = started ? runrow() : -1;
                 if (secs < 0) {
@@ -150,18 +168,21 @@ int tarnelmain(int argc, char** argv) {
                 float rate = mflops(runstate.opsword, runstate.words, runstate.passes, secs);
                 fprintf(log, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
                         runstate.passes, secs, rate);
-                fflush(log);
+                flushrunlog(log);
                 printf("%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
                        runstate.passes, secs, rate);
-                checkrow(log, stdout, data, runstate.words, runstate.opsword, runstate.passes);
+                checkrow(log, stdout, data, runstate.words, runstate.opsword, runstate.passes,
+                         rowanswer(test, runstate.passes, rowstart));
+                flushrunlog(log);
                 freewords(data, runstate.words);
                 runstate.data = nullptr;
+                rows++;
 
                 runstate.words *= 10;
                 runstate.passes /= 10;
                 if (runstate.passes < 1) runstate.passes = 1;
             }
-            if (minutes == 0) {
+            if (minutes == 0 && rows > 0) {
                 fprintf(log, "\n");
                 printf("\n");
             }
@@ -173,11 +194,15 @@ int tarnelmain(int argc, char** argv) {
         printf("\n");
     }
     reportchecks(log, stdout);
+    writestopline(log);
     datetext(date);
     printf("               End of test %s", date);
     fprintf(log, "               End of test %s\n", date);
-    fclose(log);
+    closerunlog(log);
+    releasestops();
+    const int status = runstatus(failedrows > 0 ? 2 : 0);
+    if (stopsignal()) return status;  // stopped on request: no wait
     printf("\n Press Enter\n");
     waitenter();
-    return failedrows > 0 ? 2 : 0;
+    return status;
 }

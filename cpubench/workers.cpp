@@ -5,6 +5,7 @@
 
 #include "check.h"
 #include "kernels.h"
+#include "passfault.h"
 #include "timer.h"
 
 runstaterecord runstate = {102400, 2500, 0, 0, 1, 0, nullptr};
@@ -15,11 +16,17 @@ threadfailure lastthreadfailure = {0, 0};
 // The pass loop over count words from first. The operation count is recorded
 // once the passes are done, so that the workers do not contend for the run
 // state's cache line on every pass.
-static void passloop(int32_t first, int32_t count) {
+static void passloop(int32_t first, int32_t count, bool last) {
     float* x = runstate.data + first;
     const int32_t testnum = runstate.testnum;
+    int32_t passes = runstate.passes;
+    if (injectedfault != passfault::none) {
+        if (injectedfault == passfault::passtoofew) passes--;
+        if (last && injectedfault == passfault::wordunchanged) count--;
+        if (last && injectedfault == passfault::sliceskipped) passes = 0;
+    }
     int ops = 0;
-    for (int32_t p = 0; p < runstate.passes; p++) ops = kernelpass(testnum, count, x);
+    for (int32_t p = 0; p < passes; p++) ops = kernelpass(testnum, count, x);
     if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);
 }
 
@@ -27,12 +34,13 @@ void* mpworker(void* index) {
     const int32_t t = int32_t(intptr_t(index));
     int32_t count = runstate.slice;
     // The last worker also takes the words left over by the division.
-    if (t == runstate.nthreads - 1) count += runstate.words - runstate.nthreads * runstate.slice;
-    passloop(t * runstate.slice, count);
+    const bool last = t == runstate.nthreads - 1;
+    if (last) count += runstate.words - runstate.nthreads * runstate.slice;
+    passloop(t * runstate.slice, count, last);
     return nullptr;
 }
 
-void mpsingle() { passloop(0, runstate.words); }
+void mpsingle() { passloop(0, runstate.words, true); }
 
 // Creates the workers in index order and joins them in index order.
 static double threadedrun() {

@@ -5,19 +5,37 @@
 
 #include "gpudevice.h"
 #include "gpustate.h"
+#include "runcontrol.h"
+#include "sequence.h"
+
+// A device error ends the run: the message on standard error and in the
+// log, with what the checks collected so far, then status -1.
+[[noreturn]] static void deviceerror(const char* message) {
+    fputs(message, stderr);
+    if (report.log) {
+        fprintf(report.log, "\n%s", message);
+        writechecks();
+        closerunlog(report.log);
+        report.log = nullptr;
+    }
+    exit(-1);
+}
 
 void cudasafecall(int code, const char* file, int line) {
     if (code == 0) return;
-    fprintf(stderr, "cudaSafeCall() Runtime API error in file <%s>, line %i : %s.\n", file, line, gpuerrortext(code));
-    exit(-1);
+    char message[400];
+    snprintf(message, sizeof message, "cudaSafeCall() Runtime API error in file <%s>, line %i : %s.\n", file, line,
+             gpuerrortext(code));
+    deviceerror(message);
 }
 
 void cutilcheckmsg(const char* message, const char* file, int line) {
     int code = gpulasterror();
     if (code == 0) return;
-    fprintf(stderr, "cutilCheckMsg() CUTIL CUDA error: %s in file <%s>, line %i : %s.\n", message, file, line,
-            gpuerrortext(code));
-    exit(-1);
+    char text[400];
+    snprintf(text, sizeof text, "cutilCheckMsg() CUTIL CUDA error: %s in file <%s>, line %i : %s.\n", message, file,
+             line, gpuerrortext(code));
+    deviceerror(text);
 }
 
 // Each use of CHECKS is a call site of its own, so the line in a message

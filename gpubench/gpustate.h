@@ -37,6 +37,12 @@ struct badword {
     double found, expected;
 };
 
+// A first word that is not the row's known answer.
+struct wronganswer {
+    int testid, words, opsword, passes;
+    double found, expected;
+};
+
 struct gpureport {
     FILE* log;
     char date[26];
@@ -44,6 +50,8 @@ struct gpureport {
     bool nocalc;
     badword badwords[10];
     int badcount;
+    wronganswer wronganswers[10];
+    int wrongcount;
     bool failed;  // a row or a report found wrong words
 };
 extern gpureport report;

@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "dispatcher.h"
+#include "gpuanswer.h"
 #include "gpustate.h"
+#include "runcontrol.h"
 #include "sequence.h"
 #include "timer.h"
 
@@ -56,9 +59,15 @@ void reliabilitymode() {
     fprintf(report.log, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
             gpubuild::wordbytes, gpustate.opsword, totalpasses);
 
+    flushrunlog(report.log);
+
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
     for (int r = 1; r <= reports; r++) {
+        if (stoprequested()) {
+            printf("\n");  // ends the line that waits for the next report's dots
+            break;
+        }
         fillandsend();
         timerbegin();
         for (int call = 0; call < n; call++) {
@@ -74,6 +83,12 @@ void reliabilitymode() {
             w = gpustate.hostbuf[0];
             fprintf(report.log, "\n  Results of all calculations should be -    %18.16f\n", double(w));
             printf("\n\n  Results of all calculations should be -    %18.16f\n", double(w));
+            const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
+            if (memcmp(&w, &expected, sizeof w) != 0) {
+                report.failed = true;
+                logthenconsole(" ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
+                               double(expected));
+            }
             logthenconsole("\n  Test Seconds   MFLOPS    Errors     First               Value\n");
             logthenconsole("                                       Word \n\n");
         } else {
@@ -98,6 +113,7 @@ void reliabilitymode() {
         if (errors) report.failed = true;
         logthenconsole("%4d %9.3f %8.0f %s", r, t, rate, result);
         fprintf(report.log, "\n");
+        flushrunlog(report.log);
         printf(r == reports ? "\n" : "\n  Test Running ");
     }
     memprobe();

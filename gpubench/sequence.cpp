@@ -6,21 +6,32 @@
 
 #include "console.h"
 #include "dispatcher.h"
+#include "gpuanswer.h"
 #include "gpudevice.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "runcontrol.h"
 #include "timer.h"
 
-// A host or device array that cannot be had: say so, release what was
-// allocated and end with status 1, writing nothing more to the log.
+// A host or device array that cannot be had: say so on the console and in
+// the log, write what the checks collected so far, release what was
+// allocated and end with status 1.
 [[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
-    printf(" ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
+    char message[200];
+    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
+    fputs(message, stdout);
     releasearrays();
-    if (report.log) fclose(report.log);
+    if (report.log) {
+        fputs(message, report.log);
+        writechecks();
+        closerunlog(report.log);
+        report.log = nullptr;
+    }
+    releasestops();
     printf(" Press any key\n");
     waitkey();
     gpurelease();
-    exit(1);
+    exit(runstatus(1));
 }
 
 void setuparrays() {
@@ -75,10 +86,17 @@ double gpumflops(int opsword, int words, double passes, double secs) {
     return double(r / real(secs));
 }
 
-// Checks the row in hostbuf and finishes its line.
+// Checks the row in hostbuf against its known answer and finishes its line.
 static void verifyrow() {
     const gpuword w0 = gpustate.hostbuf[0];
     bool failed = false;
+    const gpuword expected = gpuknownword(gpustate.opsword, gpustate.passes);
+    if (memcmp(&w0, &expected, sizeof w0) != 0) {
+        failed = true;
+        if (report.wrongcount < 10)
+            report.wronganswers[report.wrongcount++] = {gpustate.testid, gpustate.words, gpustate.opsword,
+                                                        gpustate.passes, double(w0), double(expected)};
+    }
     if (w0 == gpustartvalue) {
         report.nocalc = true;
         failed = true;
@@ -99,6 +117,7 @@ static void verifyrow() {
     } else {
         logthenconsole(" %17.13f  Yes\n", double(w0));
     }
+    flushrunlog(report.log);
 }
 
 void standardsequence() {
@@ -106,14 +125,14 @@ void standardsequence() {
                    gpubuild::wordbytes);
     logthenconsole("                   Words  /Wd  Passes                              Results Same\n\n");
     const int basewords = gpustate.words, basepasses = gpustate.passes;
-    for (int group = 0; group <= 2; group++) {
+    for (int group = 0; group <= 2 && !stoprequested(); group++) {
         gpustate.opsgroup = group;
         gpustate.words = basewords;
         gpustate.passes = basepasses;
-        for (int size = 0; size <= 2; size++) {
+        for (int size = 0; size <= 2 && !stoprequested(); size++) {
             setuparrays();
             const int lasttest = group == 2 && size == 2 ? 8 : 2;
-            for (int test = 0; test <= lasttest; test++) {
+            for (int test = 0; test <= lasttest && !stoprequested(); test++) {
                 gpustate.testid = test;
                 fillandsend();
                 const double t = timedruntest();
@@ -141,18 +160,7 @@ void standardsequence() {
     }
 }
 
-int endofrun() {
-    snprintf(infolines[0], infolinesize, " Hardware  Information");
-    snprintf(infolines[4], infolinesize, " Windows  Information");
-    for (int i = 0; i <= 8; i++) fprintf(report.log, "%s\n", infolines[i]);
-    fprintf(report.log, "\n");
-    if (report.devicecount == 0) {
-        fprintf(report.log, "  No CUDA devices found \n\n");
-    } else {
-        const int total = gpumegabytes(gpustate.totalmem);
-        logthenconsole("  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
-                       total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
-    }
+void writechecks() {
     if (report.nocalc) {
         fprintf(report.log, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
                 double(0.999999f));
@@ -167,10 +175,39 @@ int endofrun() {
         }
         fprintf(report.log, "\n");
     }
-    fclose(report.log);
+    if (report.wrongcount > 0) {
+        fprintf(report.log, " First Results Not The Known Answer\n");
+        for (int i = 0; i < report.wrongcount; i++) {
+            const wronganswer& w = report.wronganswers[i];
+            fprintf(report.log, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
+                    w.words, w.opsword, w.passes, w.found, w.expected);
+        }
+        fprintf(report.log, "\n");
+    }
+}
+
+int endofrun() {
+    snprintf(infolines[0], infolinesize, " Hardware  Information");
+    snprintf(infolines[4], infolinesize, " Windows  Information");
+    for (int i = 0; i <= 8; i++) fprintf(report.log, "%s\n", infolines[i]);
+    fprintf(report.log, "\n");
+    if (report.devicecount == 0) {
+        fprintf(report.log, "  No CUDA devices found \n\n");
+    } else {
+        const int total = gpumegabytes(gpustate.totalmem);
+        logthenconsole("  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+                       total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
+    }
+    writechecks();
+    writestopline(report.log);
+    closerunlog(report.log);
     report.log = nullptr;
-    printf(" Press any key\n");
-    waitkey();
+    releasestops();
+    const int status = runstatus(report.failed ? 2 : 0);
+    if (!stopsignal()) {  // a run stopped on request ends without the wait
+        printf(" Press any key\n");
+        waitkey();
+    }
     gpurelease();
-    return report.failed ? 2 : 0;
+    return status;
 }

@@ -12,9 +12,15 @@ void fetcharray();
 
 void standardsequence();
 
-// Information lines, memory line, error summary, key wait; returns the exit
-// status: 2 when a row or report found wrong words, else 0.
+// Information lines, memory line, error summary, the stop line after a
+// signal, key wait; returns the exit status: 2 when a row or report found
+// wrong words, 128 + the signal after a stop by a signal, 1 when the log could
+// not be written, else 0.
 int endofrun();
+
+// The error summary the checks collected: the no-calculation line and the
+// lists of unexpected words and of wrong first words.
+void writechecks();
 
 // Seconds of one timed call of runtest.
 double timedruntest();

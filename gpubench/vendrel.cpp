@@ -9,6 +9,7 @@
 #include "gpustate.h"
 #include "hostinfo.h"
 #include "reliability.h"
+#include "runcontrol.h"
 #include "sequence.h"
 
 int corespermultiprocessor(int major, int minor, bool simulated) {
@@ -35,13 +36,14 @@ int vendrelmain(int argc, char** argv) {
     gpustate.reltest = req.reltest;
 
     datetext(report.date);
-    report.log = fopen("CudaLog.txt", "a+");
+    report.log = openrunlog("CudaLog.txt");
     if (!report.log) {
         printf(" Cannot open results file \n\n");
         printf(" Press any key\n");
         waitkey();
         return 0;
     }
+    catchstops(gpustate.relmode ? "report" : "row");
     hostinfo();
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);

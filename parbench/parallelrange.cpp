@@ -1,8 +1,11 @@
 #include "parallelrange.h"
 
 #include <omp.h>
+#include <pthread.h>
 
 #include <cstdint>
+
+#include "platform.h"
 
 void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
     const int steps = limit / 8;
@@ -17,7 +20,34 @@ void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
     }
 }
 
-void fixparallelteams() { omp_set_dynamic(0); }
+int processorsatstart = 0;
+
+int startparallelteam(int nthreads) {
+    omp_set_dynamic(0);
+    const int processors = processorsatstart > 0 ? processorsatstart : threadprocessors();
+    int team = 0, bound = 0;
+#pragma omp parallel num_threads(nthreads) reduction(+ : bound)
+    {
+#pragma omp master
+        team = omp_get_num_threads();
+        // A member that may not run wherever the program may has been bound.
+        if (threadprocessors() != processors) bound++;
+    }
+    return bound ? -bound : team;
+}
+
+void (*parallelthreadfailure)(int error) = nullptr;
+
+// The runtime's thread creation passes through here (the program is linked
+// with --wrap=pthread_create), so that a failure is reported in the
+// program's own words.
+extern "C" int __real_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*),
+                                     void* arg) {
+    const int error = __real_pthread_create(thread, attr, body, arg);
+    if (error && parallelthreadfailure) parallelthreadfailure(error);
+    return error;
+}
 
 const char* parallelversion() {
 #if _OPENMP >= 202111

@@ -10,9 +10,16 @@ using rangebody = void (*)(int start, int end, void* captured);
 // limit must be a multiple of 8.
 void parallelrange(int limit, int nthreads, rangebody body, void* captured);
 
-// Switches off the runtime's dynamic adjustment of team sizes, whatever the
-// environment asked for; called once at start-up.
-void fixparallelteams();
+// Switches off the runtime's dynamic adjustment of team sizes and starts the
+// team of nthreads threads, outside every timed interval; returns the size
+// of the team that ran. The runtime keeps the team for the later passes.
+int startparallelteam(int nthreads);
+// Processors the program might run on before the runtime started, when known.
+extern int processorsatstart;
+
+// Called, instead of the runtime's own fatal message, when a thread of the
+// team cannot be created, with the system's error number; must not return.
+extern void (*parallelthreadfailure)(int error);
 
 // The OpenMP version the runtime was built for, e.g. "4.5".
 const char* parallelversion();

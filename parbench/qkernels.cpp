@@ -5,6 +5,7 @@
 #include "formulas.h"
 #include "kconst.h"
 #include "parallelrange.h"
+#include "passfault.h"
 
 quorvstate qstate = {100000, 2500, 4, 0, 0, nullptr};
 
@@ -47,11 +48,14 @@ static void qcalc(int words, const float (&c)[count], float* x) {
     alignas(16) vec constants[count];
     for (int k = 0; k < count; k++) constants[k] = _mm_set1_ps(c[k]);
     int tail = 0;
+    if (injectedfault == passfault::wordunchanged) words--;
     if (words >= 8) {
-        const int limit = words - words % 8;
+        int limit = words - words % 8;
         captured<ops> arg = {constants, x};
-        parallelrange(limit, qstate.nthreads, qbody<ops>, &arg);
-        tail = limit;
+        // A skipped slice: the last step of eight words gets no passes.
+        if (injectedfault == passfault::sliceskipped) limit -= 8;
+        if (limit > 0) parallelrange(limit, qstate.nthreads, qbody<ops>, &arg);
+        tail = words - words % 8;
     }
     for (int i = tail; i < words; i++) x[i] = formula<ops>(x[i], c);
 }
@@ -77,7 +81,8 @@ void qcalc32(int words, float a1, float m1, float a2, float m2, float a3, float 
 void qpasses() {
     const float* k = kconst;
     float* x = qstate.data;
-    for (int p = 0; p < qstate.passes; p++) {
+    const int passes = injectedfault == passfault::passtoofew ? qstate.passes - 1 : qstate.passes;
+    for (int p = 0; p < passes; p++) {
         switch (qstate.testnum) {
         case 0:
             qcalc2(qstate.words, k[1], k[0], x);

@@ -2,14 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "buildbanner.h"
 #include "check.h"
 #include "console.h"
 #include "hostinfo.h"
+#include "knownanswer.h"
 #include "options.h"
 #include "parallelrange.h"
 #include "qkernels.h"
+#include "runcontrol.h"
 #include "timer.h"
 
 static const char title[] = "64 Bit Qpar Zorbin 1";
@@ -50,8 +53,28 @@ static void bothstreams(FILE* log, const char* text) {
     fputs(text, stdout);
 }
 
+static FILE* runlog = nullptr;
+
+// Ends the run after a failure that leaves no further row: the message on
+// the console and in the log, what the checks collected so far, the wait.
+[[noreturn]] static void stoprun(const char* message) {
+    bothstreams(runlog, message);
+    reportchecks(runlog, stdout);
+    closerunlog(runlog);
+    releasestops();
+    printf(" Press any key\n");
+    waitkey();
+    exit(runstatus(1));
+}
+
+static void teamfailure(int error) {
+    char message[160];
+    snprintf(message, sizeof message, " ERROR WILL EXIT - cannot start the %d threads: %s\n", qstate.nthreads,
+             strerror(error));
+    stoprun(message);
+}
+
 int quorvmain(int argc, char** argv) {
-    fixparallelteams();
     quorvoptions o = readquorvoptions(argc, argv);
     qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
     resetchecks();
@@ -59,13 +82,15 @@ int quorvmain(int argc, char** argv) {
 
     char date[26];
     datetext(date);
-    FILE* log = fopen(logname, "a+");
+    FILE* log = openrunlog(logname);
     if (!log) {
         printf(" Cannot open results file \n\n");
         printf(" Press any key\n");
         waitkey();
         return 0;
     }
+    runlog = log;
+    catchstops("row");
     hostinfo();
 
     printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
@@ -87,20 +112,37 @@ int quorvmain(int argc, char** argv) {
     printf("\n");
     bothstreams(log, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
     bothstreams(log, "                    Words  Word   Passes                         Results  Same\n\n");
+    flushrunlog(log);
 
-    for (int test = 0; test <= 2; test++) {
+    // The team is started once, before any timed pass, and kept by the runtime.
+    parallelthreadfailure = teamfailure;
+    const int team = startparallelteam(qstate.nthreads);
+    if (team != qstate.nthreads) {
+        if (team < 0)
+            snprintf(text, sizeof text, " ERROR WILL EXIT - %d of the %d threads were bound to fewer processors\n",
+                     -team, qstate.nthreads);
+        else
+            snprintf(text, sizeof text, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team,
+                     qstate.nthreads);
+        stoprun(text);
+    }
+
+    bool stopped = false;
+    for (int test = 0; test <= 2 && !stopped; test++) {
         qstate.testnum = test;
         qstate.words = basewords;
         qstate.passes = basepasses;
+        int rows = 0;
         for (int size = 0; size < 3; size++) {
+            if (stoprequested()) {
+                stopped = true;
+                break;
+            }
             size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
             float* data = static_cast<float*>(aligned_alloc(16, bytes));
             if (!data) {
-                fclose(log);
-                printf(" ERROR WILL EXIT - no memory for %d words\n", qstate.words);
-                printf(" Press any key\n");
-                waitkey();
-                return 1;
+                snprintf(text, sizeof text, " ERROR WILL EXIT - no memory for %d words\n", qstate.words);
+                stoprun(text);
             }
             qstate.data = data;
             fillstart(data, qstate.words);
@@ -112,14 +154,17 @@ int quorvmain(int argc, char** argv) {
             snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
                      qstate.passes, secs, rate);
             bothstreams(log, text);
-            checkrow(log, stdout, data, qstate.words, qstate.opsword, qstate.passes);
+            checkrow(log, stdout, data, qstate.words, qstate.opsword, qstate.passes,
+                     rowanswer(test, qstate.passes, startvalue));
+            flushrunlog(log);
             free(data);
             qstate.data = nullptr;
+            rows++;
             qstate.words *= 10;
             qstate.passes /= 10;
             if (qstate.passes < 1) qstate.passes = 1;
         }
-        bothstreams(log, "\n");
+        if (rows > 0) bothstreams(log, "\n");
     }
 
     snprintf(infolines[0], infolinesize, " Hardware  Information");
@@ -127,8 +172,14 @@ int quorvmain(int argc, char** argv) {
     for (int i = 0; i <= 8; i++) fprintf(log, "%s\n", infolines[i]);
     fprintf(log, "\n");
     reportchecks(log, stdout);
-    fclose(log);
+    writestopline(log);
+    closerunlog(log);
+    runlog = nullptr;
+    parallelthreadfailure = nullptr;
+    releasestops();
+    const int status = runstatus(failedrows > 0 ? 2 : 0);
+    if (stopsignal()) return status;  // stopped on request: no wait
     printf(" Press any key\n");
     waitkey();
-    return failedrows > 0 ? 2 : 0;
+    return status;
 }

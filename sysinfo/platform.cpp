@@ -1,9 +1,16 @@
 #include "platform.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/utsname.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,4 +118,93 @@ void* pagealloc(size_t bytes) {
 
 void pagefree(void* region, size_t bytes) {
     if (region) munmap(region, bytes ? bytes : 1);
+}
+
+void guardstandarddescriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int n = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (n >= 0 && n != fd) {
+            dup2(n, fd);
+            close(n);
+        }
+    }
+}
+
+void ignorefilesizesignal() { signal(SIGXFSZ, SIG_IGN); }
+
+bool consoleisterminal() { return isatty(STDOUT_FILENO); }
+
+void consolewriteraw(const char* text) {
+    size_t left = strlen(text);
+    while (left > 0) {
+        ssize_t n = write(STDOUT_FILENO, text, left);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return;
+        }
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+static lockresult lockwith(FILE* f, int how) {
+    int fd = fileno(f);
+    while (flock(fd, how) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? lockbusy : lockunsupported;
+    }
+    return lockheld;
+}
+
+lockresult trylockfile(FILE* f) { return lockwith(f, LOCK_EX | LOCK_NB); }
+lockresult waitlockfile(FILE* f) { return lockwith(f, LOCK_EX); }
+
+static const int stopsignals[] = {SIGINT, SIGTERM, SIGHUP};
+static void (*stophandler)(int) = nullptr;
+
+static void onstopsignal(int sig) {
+    const int saved = errno;
+    if (stophandler) stophandler(sig);
+    errno = saved;
+}
+
+void catchstopsignals(void (*handler)(int sig)) {
+    stophandler = handler;
+    struct sigaction sa = {};
+    sa.sa_handler = onstopsignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : stopsignals) sigaddset(&sa.sa_mask, s);
+    sa.sa_flags = SA_RESTART;
+    for (int s : stopsignals) sigaction(s, &sa, nullptr);
+}
+
+void releasestopsignals() {
+    for (int s : stopsignals) signal(s, SIG_DFL);
+}
+
+void endbysignal(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+const char* signalname(int sig) {
+    switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal";
+    }
+}
+
+int threadprocessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return 0;
+    return CPU_COUNT(&set);
 }

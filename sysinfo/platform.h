@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // High-resolution counter: CLOCK_MONOTONIC in nanoseconds.
 int64_t perfcounter();
@@ -52,3 +53,32 @@ void getmemorystatus(memorystatus* m);
 // Whole pages, committed, readable and writable; nullptr when none can be had.
 void* pagealloc(size_t bytes);
 void pagefree(void* region, size_t bytes);
+
+// Opens /dev/null on standard input, output or error where one is closed, so
+// that no file the program opens later becomes one of them.
+void guardstandarddescriptors();
+// A write beyond the file-size limit fails with an error instead of ending
+// the process.
+void ignorefilesizesignal();
+// Whether standard output is a terminal.
+bool consoleisterminal();
+// Writes text to standard output at once; safe inside a signal handler.
+void consolewriteraw(const char* text);
+
+// An exclusive advisory lock on an open file, released when it is closed.
+enum lockresult { lockheld, lockbusy, lockunsupported };
+lockresult trylockfile(FILE* f);
+lockresult waitlockfile(FILE* f);
+
+// The signals that ask a run to stop: the handler is called from signal
+// context with the signal's number. Restored to the defaults by
+// releasestopsignals.
+void catchstopsignals(void (*handler)(int sig));
+void releasestopsignals();
+// Ends the process by sig as if it had not been caught.
+[[noreturn]] void endbysignal(int sig);
+// "SIGINT", "SIGTERM", "SIGHUP", or "signal".
+const char* signalname(int sig);
+
+// Processors the calling thread may run on.
+int threadprocessors();

@@ -84,7 +84,7 @@ void recordingbody(int start, int end, void* arg) {
 }
 
 TEST(ParallelRange, CoversTheRangeOnceInNonEmptyStepsOfEight) {
-    fixparallelteams();
+    startparallelteam(16);
     for (int threads : {1, 2, 4, 8, 16}) {
         for (int limit : {8, 16, 24, 128, 136, 8 * 31, 8 * 1000}) {
             recorder r;
@@ -105,7 +105,7 @@ TEST(ParallelRange, CoversTheRangeOnceInNonEmptyStepsOfEight) {
 float reference(int testnum, int passes) { return referenceword<float>(testnum, passes); }
 
 TEST(QuorvKernels, ShortAndUnevenRunsEndEqualToTheReference) {
-    fixparallelteams();
+    startparallelteam(16);
     for (int threads : {1, 4, 16}) {
         for (int words : {1, 7, 8, 19, 8 * 16 + 5, 8 * 17, 1003}) {
             for (int test = 0; test < 3; test++) {

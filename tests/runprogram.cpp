@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,16 @@
 
 runresult runprogram(const std::string& path, const std::vector<std::string>& args,
                      const std::string& cwd, const std::vector<std::string>& env) {
+    return finishprogram(startprogram(path, args, cwd, env));
+}
+
+runningprogram startprogram(const std::string& path, const std::vector<std::string>& args,
+                            const std::string& cwd, const std::vector<std::string>& env) {
     // Output goes through files so that neither stream can block the other.
-    std::string outname = cwd + "/.stdout.capture", errname = cwd + "/.stderr.capture";
+    static int serial = 0;
+    serial++;
+    std::string outname = cwd + "/.stdout" + std::to_string(serial) + ".capture";
+    std::string errname = cwd + "/.stderr" + std::to_string(serial) + ".capture";
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -32,15 +41,28 @@ runresult runprogram(const std::string& path, const std::vector<std::string>& ar
         execv(path.c_str(), argv.data());
         _exit(127);
     }
+    return {pid, outname, errname};
+}
+
+runresult finishprogram(const runningprogram& p) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
+    }
     runresult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readfile(outname);
-    r.err = readfile(errname);
-    unlink(outname.c_str());
-    unlink(errname.c_str());
+    r.out = readfile(p.outname);
+    r.err = readfile(p.errname);
+    unlink(p.outname.c_str());
+    unlink(p.errname.c_str());
     return r;
+}
+
+bool waitforfile(const std::string& path, bool (*ready)(const std::string& text), double timeout) {
+    for (double waited = 0; waited < timeout; waited += 0.02) {
+        if (ready(readfile(path))) return true;
+        usleep(20000);
+    }
+    return false;
 }
 
 std::string maketempdir() {

@@ -16,6 +16,19 @@ struct runresult {
 runresult runprogram(const std::string& path, const std::vector<std::string>& args,
                      const std::string& cwd, const std::vector<std::string>& env = {});
 
+// A program started in the background, its output going to files in cwd.
+struct runningprogram {
+    int pid;
+    std::string outname, errname;
+};
+runningprogram startprogram(const std::string& path, const std::vector<std::string>& args,
+                            const std::string& cwd, const std::vector<std::string>& env = {});
+// Waits for it to end and reads its output.
+runresult finishprogram(const runningprogram& p);
+// Waits until the file holds text for which ready is true; false after
+// timeout seconds (generous: tests must not depend on the machine's speed).
+bool waitforfile(const std::string& path, bool (*ready)(const std::string& text), double timeout = 600);
+
 std::string maketempdir();
 void removetree(const std::string& path);
 std::string readfile(const std::string& path);

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -186,11 +189,13 @@ TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[lines.size() - 3], " ERROR WILL EXIT") << b.program;
         EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
-        // The rows already written stay in the log.
+        // The rows already written stay in the log, and the log says why the run ended.
         std::string log = readfile(dir.file("TarnelLog.txt"));
         std::vector<std::string> loglines = splitlines(log);
-        EXPECT_TRUE(std::regex_match(loglines[loglines.size() - 2], std::regex(rowpattern(b, 1024000, 0, 10))))
+        ASSERT_GE(loglines.size(), 3u);
+        EXPECT_TRUE(std::regex_match(loglines[loglines.size() - 3], std::regex(rowpattern(b, 1024000, 0, 10))))
             << b.program << "\n" << log;
+        EXPECT_EQ(loglines[loglines.size() - 2], " ERROR WILL EXIT");
     }
 }
 
@@ -211,9 +216,78 @@ TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
         std::string log = readfile(dir.file("TarnelLog.txt"));
         EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "no row may be logged";
         EXPECT_NE(log.find(header2), std::string::npos);
+        std::vector<std::string> loglines = splitlines(log);
+        ASSERT_GE(loglines.size(), 2u);
+        EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]) << "the log names the failure too";
     }
 }
 #endif
+
+// Faults injected into the passes of each build: every row fails with "No",
+// the log lists what the check found, and the run ends with status 2. Only
+// the known answer catches a pass too few for every word.
+std::string faultyprogram(const build& b) { return std::string(TESTBINDIR) + "/" + b.program + "-faulty"; }
+
+std::string unexpectedline(int words, int test, int passes, int index, const std::string& found, const std::string& expected) {
+    static const int ops[] = {2, 8, 32};
+    char line[160];
+    snprintf(line, sizeof line, "%15s %9d %5d %8d word %9d was %s not %s", "Data in & out ", words, ops[test], passes,
+             index, found.c_str(), expected.c_str());
+    return line;
+}
+
+TEST_P(tarnelbuild, InjectedFaultsFailEveryRow) {
+    const build& b = GetParam();
+    for (const char* fault : {"unchanged", "skipped", "toofew"}) {
+        tempdir dir;
+        runresult r = runprogram(faultyprogram(b), {fault, "R", "100", "T", "2"}, dir.path);
+        std::string what = std::string(b.program) + " " + fault;
+        EXPECT_EQ(r.status, 2) << what;
+        std::string log = readfile(dir.file("TarnelLog.txt"));
+        int rows = 0;
+        for (const std::string& l : splitlines(r.out))
+            if (l.rfind(" Data in & out", 0) == 0) {
+                rows++;
+                EXPECT_TRUE(l.size() > 18 && l.substr(l.size() - 18) == "   See log     No") << what << ": " << l;
+            }
+        EXPECT_EQ(rows, 9) << what;
+        // The first records of the list, and the known-answer lines.
+        std::vector<std::string> expected;
+        const std::string start = "  0.999999";
+        if (std::string(fault) == "unchanged") {
+            expected = {" First Unexpected Results", unexpectedline(102400, 0, 100, 102399, start, firstresult(b, 0, 100))};
+        } else if (std::string(fault) == "skipped") {
+            expected = {" First Unexpected Results", unexpectedline(102400, 0, 100, 51200, start, firstresult(b, 0, 100))};
+        } else {
+            expected = {" First Results Not The Known Answer"};
+            int passes[3] = {100, 10, 1};
+            for (int test = 0; test < 3; test++)
+                for (int size = 0, words = 102400; size < 3; size++, words *= 10) {
+                    // One pass fewer: the first word holds the answer of passes - 1.
+                    const float found = b.x87 ? referenceword<long double>(test, passes[size] - 1)
+                                              : referenceword<float>(test, passes[size] - 1);
+                    const float want = b.x87 ? referenceword<long double>(test, passes[size])
+                                             : referenceword<float>(test, passes[size]);
+                    uint32_t fb, wb;
+                    memcpy(&fb, &found, 4);
+                    memcpy(&wb, &want, 4);
+                    static const int ops[] = {2, 8, 32};
+                    char line[200];
+                    snprintf(line, sizeof line, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X",
+                             "Data in & out ", words, ops[test], passes[size], found, want, fb, wb);
+                    expected.push_back(line);
+                }
+            EXPECT_EQ(log.find("First Unexpected Results"), std::string::npos) << what << ": every word agrees";
+        }
+        std::vector<std::string> lines = splitlines(log);
+        auto at = std::find(lines.begin(), lines.end(), expected[0]);
+        ASSERT_NE(at, lines.end()) << what << "\n" << log;
+        for (size_t i = 1; i < expected.size(); i++) {
+            ASSERT_LT(size_t(at - lines.begin()) + i, lines.size());
+            EXPECT_EQ(at[i], expected[i]) << what;
+        }
+    }
+}
 
 // A real reliability test of one minute: one calibration, then rows of the
 // 32-operation kernel until the measured total passes 60 seconds.

@@ -295,6 +295,7 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
     if (shared && sharedbytes < block * int(sizeof(gpuword))) return pendingerror = siminvalidvalue;
     if (reach && !insidedevice(x, reach * sizeof(gpuword))) return pendingerror = siminvaliddevicepointer;
     if (simsettings.fault == simfault::unchanged) return simsuccess;
+    if (simsettings.fault == simfault::repeatfewer && kernel >= kcalc2r) rep--;
     switch (opsof(kernel)) {
     case 2: rungrid<2>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
     case 8: rungrid<8>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
@@ -306,6 +307,13 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
 }
 
 int gpusynchronize() { return simsuccess; }
+
+simfault simfaultnamed(const char* name) {
+    if (strcmp(name, "unchanged") == 0) return simfault::unchanged;
+    if (strcmp(name, "corrupt") == 0) return simfault::corrupt;
+    if (strcmp(name, "repeatfewer") == 0) return simfault::repeatfewer;
+    return simfault::none;
+}
 
 int gpulasterror() {
     int e = pendingerror;

@@ -8,7 +8,12 @@ enum class simfault {
     none,
     unchanged,  // kernels leave the array as it was
     corrupt,    // kernels compute, then change words 3, 7, 11, ... of every launch's array
+    repeatfewer,  // the repeating kernels make one repeat fewer than asked
 };
+
+// The fault that a test build's first argument names ("unchanged",
+// "corrupt", "repeatfewer"); none for anything else.
+simfault simfaultnamed(const char* name);
 
 struct simconfig {
     int devices;

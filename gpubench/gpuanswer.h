@@ -1,0 +1,11 @@
+// The known answer of a GPU row: the word that passes passes of the kernel's
+// formula give from the start value, evaluated on the host in the build's
+// word type with the multiply-adds the formulas name fused, as on the device.
+#pragma once
+
+#include "gpuword.h"
+
+// ops is 2, 8 or 32. The last answer is remembered, so that reports of the
+// same passes pay for it once; a word the formula no longer changes ends the
+// evaluation.
+gpuword gpuknownword(int ops, long long passes);

@@ -1,0 +1,98 @@
+#include "runcontrol.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform.h"
+
+static char logname[64] = "the log";
+static volatile sig_atomic_t stopsig = 0;
+static volatile sig_atomic_t stopping = 0;
+static bool brokenlog = false;
+static char stopnotice[3][160];
+static const int noticesignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+void programstart() {
+    guardstandarddescriptors();
+    if (!consoleisterminal()) setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    ignorefilesizesignal();
+}
+
+FILE* openrunlog(const char* name) {
+    snprintf(logname, sizeof logname, "%s", name);
+    FILE* log = fopen(name, "a+");
+    if (!log) return nullptr;
+    // Room for everything written between two flushes, so that a failing
+    // write shows at the flush with its reason.
+    static char buffer[1 << 16];
+    setvbuf(log, buffer, _IOFBF, sizeof buffer);
+    if (trylockfile(log) == lockbusy) {
+        printf(" %s is being written by another run: waiting for it to end\n", name);
+        fflush(stdout);
+        waitlockfile(log);
+    }
+    return log;
+}
+
+static void logfailure(int error) {
+    if (brokenlog) return;
+    brokenlog = true;
+    stopping = 1;
+    fflush(stdout);
+    printf("\n ERROR - Cannot write %s: %s - the run stops\n", logname, strerror(error ? error : EIO));
+    fflush(stdout);
+}
+
+bool flushrunlog(FILE* log) {
+    if (!log) return false;
+    errno = 0;
+    if (fflush(log) != 0 || ferror(log)) logfailure(errno);
+    return !brokenlog;
+}
+
+bool closerunlog(FILE* log) {
+    if (!log) return false;
+    errno = 0;
+    const bool bad = ferror(log) != 0;
+    if (fclose(log) != 0 || bad) logfailure(errno);
+    return !brokenlog;
+}
+
+bool logbroken() { return brokenlog; }
+
+static void onstop(int sig) {
+    if (stopping && stopsig) endbysignal(sig);  // the second signal
+    stopsig = sig;
+    stopping = 1;
+    for (int i = 0; i < 3; i++)
+        if (noticesignals[i] == sig) consolewriteraw(stopnotice[i]);
+}
+
+void catchstops(const char* unit) {
+    for (int i = 0; i < 3; i++)
+        snprintf(stopnotice[i], sizeof stopnotice[i],
+                 "\n %s - the run stops after the %s in progress; a second signal ends it at once\n",
+                 signalname(noticesignals[i]), unit);
+    catchstopsignals(onstop);
+}
+
+void releasestops() { releasestopsignals(); }
+
+bool stoprequested() { return stopping != 0; }
+
+int stopsignal() { return stopsig; }
+
+void writestopline(FILE* log) {
+    if (!stopsig) return;
+    char line[80];
+    snprintf(line, sizeof line, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
+    fputs(line, stdout);
+    if (log) fputs(line, log);
+}
+
+int runstatus(int status) {
+    if (stopsig) return 128 + stopsig;
+    if (brokenlog) return 1;
+    return status;
+}

@@ -1,0 +1,46 @@
+// What every benchmark run shares about starting and ending safely: the
+// standard descriptors, the console's buffering, the run's log (appended,
+// locked against a second run, every write checked) and the stop that a
+// signal or a log that cannot be written asks for.
+#pragma once
+
+#include <cstdio>
+
+// The first call of every program: opens /dev/null in place of a closed
+// standard descriptor, makes the console line-buffered when it is not a
+// terminal, and lets a write beyond the file-size limit fail rather than
+// end the process.
+void programstart();
+
+// Opens the run's log for appending ("a+") and locks it; a second run that
+// finds it locked says so and waits for the first. nullptr when it cannot be
+// opened.
+FILE* openrunlog(const char* name);
+
+// Flushes the log and checks every write since the last check. The first
+// failure is reported on the console with the log's name and the reason, and
+// asks the run to stop (status 1). Returns whether the log is intact.
+bool flushrunlog(FILE* log);
+// Closes the log, checking its last writes as flushrunlog does.
+bool closerunlog(FILE* log);
+bool logbroken();
+
+// From here on, the first SIGINT, SIGTERM or SIGHUP asks the run to stop
+// after the unit ("row", "report") in progress; a second one ends the
+// process at once.
+void catchstops(const char* unit);
+// The default reactions again, for the final wait of a run.
+void releasestops();
+
+// Whether a signal or a failed log write has asked the run to stop.
+bool stoprequested();
+// The signal that asked, or 0.
+int stopsignal();
+
+// After a stop by a signal: " Run stopped by SIGINT (signal 2)" to the
+// console and the log. Nothing otherwise.
+void writestopline(FILE* log);
+
+// The exit status of a run that would otherwise end with status: 128 + the
+// signal after a stop by a signal, 1 after a log that could not be written.
+int runstatus(int status);

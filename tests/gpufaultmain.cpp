@@ -1,0 +1,17 @@
+// A test build of the GPU benchmark on a faulty simulated device:
+// vendrel-sp-sim-faulty FAULT [options...], FAULT one of "unchanged",
+// "corrupt", "repeatfewer".
+#include <vector>
+
+#include "runcontrol.h"
+#include "simdevice.h"
+#include "vendrel.h"
+
+int main(int argc, char** argv) {
+    programstart();
+    if (argc > 1) simsettings.fault = simfaultnamed(argv[1]);
+    std::vector<char*> args = {argv[0]};
+    for (int i = 2; i < argc; i++) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    return vendrelmain(int(args.size()) - 1, args.data());
+}

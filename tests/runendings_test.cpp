@@ -1,0 +1,244 @@
+// How every benchmark run ends, end to end: interrupted by a signal, killed,
+// with a log that cannot be written, with standard output closed, and beside
+// another run of the same log. Each real program runs in a directory of its
+// own with standard input from /dev/null.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2epatterns.h"
+#include "runprogram.h"
+
+namespace {
+
+struct benchprogram {
+    const char* name;
+    const char* logname;
+    std::vector<std::string> smallrun;  // a whole run in well under a second
+    std::vector<std::string> longrun;   // rows of a few seconds each
+    int rows;                           // rows of a whole run
+    const char* unit;                   // what a stop lets finish
+};
+
+const benchprogram programs[] = {
+    {"tarnel-sse", "TarnelLog.txt", {"R", "100", "T", "2"}, {"R", "100000", "T", "1"}, 9, "row"},
+    {"tarnel-i87", "TarnelLog.txt", {"R", "100", "T", "2"}, {"R", "50000", "T", "1"}, 9, "row"},
+    {"quorv", "QuorvLog.txt", {"R", "100", "W", "1000"}, {"R", "100000", "T", "1"}, 9, "row"},
+    {"vendrel-sp-sim", "CudaLog.txt", {"R", "100", "W", "1000"}, {"R", "20000"}, 33, "row"},
+    {"vendrel-sp-sim", "CudaLog.txt", {"R", "100", "W", "1000"}, {"M", "1", "S", "2"}, 0, "report"},
+};
+
+void PrintTo(const benchprogram& p, std::ostream* os) { *os << p.name << " (" << p.unit << "s)"; }
+
+std::string path(const benchprogram& p) { return std::string(BINDIR) + "/" + p.name; }
+
+std::string testname(const ::testing::TestParamInfo<benchprogram>& info) {
+    std::string name = std::string(info.param.name) + "_" + info.param.unit;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+// A finished row or report: a table row ending with its verdict, or a
+// reliability report line.
+const std::regex rowline(R"( *(Data in & out|Data out only|Calculate only|Calculate     |Shared Memory ) .*(Yes|No))");
+const std::regex reportline(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+ +(None found|[0-9]+ +[0-9]+ +.*))");
+
+int finished(const std::string& text) {
+    int n = 0;
+    for (const std::string& l : splitlines(text))
+        if (std::regex_match(l, rowline) || std::regex_match(l, reportline)) n++;
+    return n;
+}
+
+bool hasfinishedrow(const std::string& text) { return finished(text) > 0; }
+
+// Every line that starts like a row is a whole row with its verdict.
+void expectwholerows(const std::string& text, const std::string& what) {
+    static const std::regex rowstart(R"( *(Data in & out|Data out only|Calculate only|Calculate     |Shared Memory ) +[0-9]+ .*)");
+    for (const std::string& l : splitlines(text))
+        if (std::regex_match(l, rowstart)) {
+            EXPECT_TRUE(std::regex_match(l, rowline)) << what << ": [" << l << "]";
+        }
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+struct endings : ::testing::TestWithParam<benchprogram> {};
+INSTANTIATE_TEST_SUITE_P(Programs, endings, ::testing::ValuesIn(programs), testname);
+
+// The first signal lets the row or report in progress finish, then the run
+// ends as a normal run does, with the stop line and 128 + the signal.
+TEST_P(endings, ASignalStopsAfterTheRowInProgress) {
+    const benchprogram& p = GetParam();
+    const int sig = p.rows == 0 ? SIGTERM : p.name[0] == 'q' ? SIGHUP : SIGINT;
+    const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGINT";
+    tempdir dir;
+    runningprogram run = startprogram(path(p), p.longrun, dir.path);
+    ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
+    kill(run.pid, sig);
+    runresult r = finishprogram(run);
+    std::string log = readfile(dir.file(p.logname));
+    EXPECT_EQ(r.status, 128 + sig) << r.out;
+    EXPECT_EQ(count(r.out, "\n " + name + " - the run stops after the " + p.unit +
+                               " in progress; a second signal ends it at once\n"), 1) << r.out;
+    const std::string stopline = " Run stopped by " + name + " (signal " + std::to_string(sig) + ")";
+    for (const std::string* text : {&r.out, &log}) {
+        EXPECT_EQ(count(*text, stopline + "\n"), 1) << *text;
+        expectwholerows(*text, p.name);
+        EXPECT_GE(finished(*text), 1);
+        if (p.rows) {
+            EXPECT_LT(finished(*text), p.rows) << *text;
+        }
+    }
+    // What a normal end writes comes before the stop line; the wait for a key
+    // does not follow it.
+    std::vector<std::string> lines = splitlines(log);
+    if (std::string(p.logname) == "TarnelLog.txt") {
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[lines.size() - 4], stopline);
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 3], std::regex("               End of test " + datepattern)));
+    } else {
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], stopline);
+        EXPECT_NE(log.find(" Hardware  Information\n"), std::string::npos);
+    }
+    EXPECT_EQ(r.out.find("Press"), std::string::npos);
+}
+
+bool noticeshown(const std::string& text) { return text.find("a second signal ends it at once") != std::string::npos; }
+
+// A second signal ends the run at once; the log already holds every finished row.
+TEST_P(endings, ASecondSignalEndsAtOnce) {
+    const benchprogram& p = GetParam();
+    if (p.name[0] != 't' || p.name[7] != 's') GTEST_SKIP() << "one program shows it";
+    tempdir dir;
+    runningprogram run = startprogram(path(p), p.longrun, dir.path);
+    ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
+    kill(run.pid, SIGINT);
+    ASSERT_TRUE(waitforfile(run.outname, noticeshown));
+    kill(run.pid, SIGINT);
+    runresult r = finishprogram(run);
+    std::string log = readfile(dir.file(p.logname));
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(log.find("Run stopped"), std::string::npos);
+    expectwholerows(log, p.name);
+    EXPECT_GE(finished(log), 1);
+}
+
+// SIGKILL cannot be caught: every row finished before it is in the log with
+// its verdict, and on the console too when it is a file.
+TEST_P(endings, AKilledRunKeepsEveryFinishedRow) {
+    const benchprogram& p = GetParam();
+    tempdir dir;
+    runningprogram run = startprogram(path(p), p.longrun, dir.path);
+    ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
+    kill(run.pid, SIGKILL);
+    runresult r = finishprogram(run);
+    EXPECT_EQ(r.status, 128 + SIGKILL);
+    std::string log = readfile(dir.file(p.logname));
+    EXPECT_GE(finished(log), 1);
+    expectwholerows(log, p.name);
+    EXPECT_GE(finished(r.out), 1) << "the console is line-buffered when it is a file";
+}
+
+// A log that cannot be written is named with the reason; the run stops and
+// ends with status 1, never with success.
+TEST_P(endings, ALogThatCannotBeWritten) {
+    const benchprogram& p = GetParam();
+    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
+    struct kind {
+        const char* what;
+        bool devfull;
+        const char* reason;
+    } kinds[] = {
+        {"the log on /dev/full", true, "No space left on device"},
+        {"a file-size limit", false, "File too large"},
+    };
+    for (const kind& k : kinds) {
+        if (!k.devfull && access("/usr/bin/prlimit", X_OK) != 0) continue;
+        tempdir dir;
+        if (k.devfull) {
+            ASSERT_EQ(symlink("/dev/full", dir.file(p.logname).c_str()), 0);
+        }
+        std::string program = path(p);
+        std::vector<std::string> argv;
+        if (!k.devfull) {
+            // The limit holds for the program alone; its console reaches the
+            // capture file through a pipe.
+            program = "/bin/bash";
+            argv = {"-c", "set -o pipefail; /usr/bin/prlimit --fsize=1000 \"$0\" \"$@\" | cat", path(p)};
+        }
+        argv.insert(argv.end(), p.smallrun.begin(), p.smallrun.end());
+        runresult r = runprogram(program, argv, dir.path);
+        std::string what = std::string(p.name) + ", " + k.what;
+        EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+        EXPECT_EQ(count(r.out, std::string(" ERROR - Cannot write ") + p.logname + ": " + k.reason + " - the run stops\n"), 1)
+            << what << "\n" << r.out;
+        if (k.devfull) {
+            EXPECT_LT(finished(r.out), p.rows) << what;
+        }
+    }
+}
+
+// Standard output closed: the log is not opened in its place.
+TEST_P(endings, ClosedStandardOutputIsNotTheLog) {
+    const benchprogram& p = GetParam();
+    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
+    tempdir dir;
+    std::string command = "exec \"$0\"";
+    for (const std::string& a : p.smallrun) command += " " + a;
+    runresult r = runprogram("/bin/sh", {"-c", command + " >&-", path(p)}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    std::string log = readfile(dir.file(p.logname));
+    EXPECT_EQ(finished(log), p.rows) << log;
+    EXPECT_EQ(log.find("Press"), std::string::npos) << log;
+    // Lines that only the console gets.
+    EXPECT_EQ(log.find("CPUID and RDTSC"), std::string::npos) << log;
+}
+
+bool waiting(const std::string& text) { return text.find("is being written by another run: waiting") != std::string::npos; }
+
+// Two runs of one log: the second waits for the first, and the log holds two
+// whole runs one after the other.
+TEST_P(endings, TwoRunsOfOneLogFollowEachOther) {
+    const benchprogram& p = GetParam();
+    if (!p.rows || p.name[7] == 'i') GTEST_SKIP() << "one build of each program shows it";
+    tempdir dir;
+    // The test holds the lock as a run would, until both runs wait for it.
+    int held = open(dir.file(p.logname).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    runningprogram a = startprogram(path(p), p.smallrun, dir.path);
+    runningprogram b = startprogram(path(p), p.smallrun, dir.path);
+    ASSERT_TRUE(waitforfile(a.outname, waiting));
+    ASSERT_TRUE(waitforfile(b.outname, waiting));
+    close(held);
+    runresult ra = finishprogram(a), rb = finishprogram(b);
+    EXPECT_EQ(ra.status, 0);
+    EXPECT_EQ(rb.status, 0);
+    std::string log = readfile(dir.file(p.logname));
+    EXPECT_EQ(finished(log), 2 * p.rows);
+    expectwholerows(log, p.name);
+    // Each run's rows follow its own title line.
+    std::vector<std::string> lines = splitlines(log);
+    std::vector<int> rowsafter;
+    for (const std::string& l : lines) {
+        if (l.find("Zorbin") != std::string::npos) rowsafter.push_back(0);
+        else if (std::regex_match(l, rowline) && !rowsafter.empty()) rowsafter.back()++;
+    }
+    EXPECT_EQ(rowsafter, std::vector<int>({p.rows, p.rows})) << log;
+}
+
+}  // namespace
