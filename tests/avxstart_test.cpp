@@ -1,6 +1,7 @@
 // avxstart: the options it hands to kestrel, and the program end to end with
 // the real kestrel, with a stand-in, without one, and without AVX.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,39 @@ TEST_F(copiedfixture, MissingOrUnstartableKestrel) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, " Cannot start " + bin + "/kestrel: Permission denied\n");
     EXPECT_FALSE(fileexists(dir.file("TarnelLog.txt")));
+}
+
+bool hasfinishedrow(const std::string& log) { return log.find("   Yes\n") != std::string::npos; }
+
+// A stop signal sent to avxstart reaches kestrel, which ends after the row in
+// progress with its stop line; avxstart passes on kestrel's status.
+TEST(AvxStart, PassesStopSignalsOnToKestrel) {
+    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "this processor has no AVX";
+    tempdir dir;
+    runningprogram run = startprogram(avxstart, {"R", "100000", "T", "1"}, dir.path);
+    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+    kill(run.pid, SIGTERM);
+    runresult r = finishprogram(run);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.out;
+    std::string log = readfile(dir.file("TarnelLog.txt"));
+    EXPECT_NE(log.find("\n Run stopped by SIGTERM (signal 15)\n               End of test "), std::string::npos) << log;
+    EXPECT_NE(r.out.find(" SIGTERM - the run stops after the row in progress"), std::string::npos) << r.out;
+}
+
+// Without /proc avxstart cannot know where it lies: it says so and never runs
+// a kestrel from the current directory or the PATH.
+TEST_F(copiedfixture, NoOwnPathNoKestrel) {
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare not installed";
+    writekestrel("#!/bin/sh\necho WRONG KESTREL\n", 0755);
+    std::filesystem::copy_file(bin + "/kestrel", dir.file("kestrel"));
+    runresult r = runprogram("/usr/bin/unshare",
+                             {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                              "umount -l /proc || exit 99; PATH=\"$0:$PATH\" exec \"$0/avxstart\"", bin},
+                             dir.path);
+    if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.find("WRONG"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Cannot find kestrel: the path of this program cannot be read ("), std::string::npos) << r.out;
 }
 
 TEST(AvxStartWithoutAvx, RecordsThatKestrelCannotRun) {

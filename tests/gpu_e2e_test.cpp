@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -194,6 +195,42 @@ TEST(GpuProgram, CudaBuildsWithoutADeviceTakeTheNoDevicePath) {
         // The CUDA runtime is linked in, so the program starts without one installed.
         runresult ldd = runprogram("/usr/bin/ldd", {program(name)}, dir.path);
         EXPECT_EQ(ldd.out.find("libcudart"), std::string::npos) << ldd.out;
+    }
+}
+
+// A device whose repeating kernels make one repeat too few: the host-looped
+// rows pass, every extra-test row fails on its known answer alone (all its
+// words agree), and the run ends with status 2.
+TEST(GpuProgram, ARepeatTooFewFailsTheExtraTestsOnTheKnownAnswer) {
+    for (const gpubuildinfo& b : {simbuilds[0], simbuilds[1]}) {
+        tempdir dir;
+        const std::string faulty = std::string(TESTBINDIR) + "/" + b.program + "-faulty";
+        runresult r = runprogram(faulty, {"repeatfewer", "R", "1000", "W", "1000"}, dir.path);
+        EXPECT_EQ(r.status, 2) << b.program;
+        std::string log = readfile(dir.file("CudaLog.txt"));
+        int good = 0, failed = 0;
+        for (const std::string& l : splitlines(r.out)) {
+            if (l.size() > 5 && l.substr(l.size() - 5) == "  Yes") good++;
+            if (l.size() > 23 && l.substr(l.size() - 23) == "           See log   No") failed++;
+        }
+        EXPECT_EQ(good, 27) << r.out;
+        EXPECT_EQ(failed, 6) << r.out;
+        std::vector<std::string> expected = {" First Results Not The Known Answer"};
+        for (int test = 3; test <= 8; test++) {
+            static const char* const names[] = {"Calculate     ", "Shared Memory "};
+            const int ops = test <= 4 ? 2 : test <= 6 ? 8 : 32;
+            const double found = b.dp ? iterate<double>(ops, 9) : double(iterate<float>(ops, 9));
+            const double want = b.dp ? iterate<double>(ops, 10) : double(iterate<float>(ops, 10));
+            char line[200];
+            snprintf(line, sizeof line, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f", names[(test - 3) % 2],
+                     100000, ops, 10, found, want);
+            expected.push_back(line);
+        }
+        std::vector<std::string> lines = splitlines(log);
+        auto at = std::find(lines.begin(), lines.end(), expected[0]);
+        ASSERT_NE(at, lines.end()) << log;
+        for (size_t i = 1; i < expected.size(); i++) EXPECT_EQ(at[i], expected[i]) << b.program;
+        EXPECT_EQ(log.find("First Unexpected Results"), std::string::npos) << "every word agrees with word 0";
     }
 }
 

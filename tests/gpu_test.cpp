@@ -446,7 +446,38 @@ TEST_F(runfixture, ADeviceArrayThatCannotBeHadEndsTheRunWithStatusOne) {
     EXPECT_EXIT(vendrelmain(int(argv.size()), argv.data()), ::testing::ExitedWithCode(1), "");
     std::string log = readfile(dir.file("CudaLog.txt"));
     EXPECT_NE(log.find(" Data in & out      1000    2     100 "), std::string::npos) << log;
-    EXPECT_EQ(log.find("Hardware  Information"), std::string::npos) << "nothing more is logged";
+    const std::string error = " ERROR - cannot allocate " + std::to_string(100096 * sizeof(gpuword)) +
+                              " bytes of device memory: out of memory\n";
+    EXPECT_NE(log.find("\n" + error), std::string::npos)
+        << "the log says why the run ended\n" << log;
+    EXPECT_EQ(log.find("Hardware  Information"), std::string::npos) << log;
+}
+
+// A device whose repeats fall one short: every word agrees with word 0, so
+// only the known answer of the first report shows it.
+TEST_F(runfixture, ReliabilityChecksTheFirstReportAgainstTheKnownAnswer) {
+    for (simfault fault : {simfault::none, simfault::repeatfewer}) {
+        simsettings.fault = fault;
+        fakenow = 0;
+        fakestep = 250000000;
+        perfcountersource = fakecounter;
+        int status;
+        std::string console;
+        std::string log = run({"M", "1", "S", "100", "W", "2048"}, &status, &console);
+        perfcountersource = monotonicnanoseconds;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(Tests - 2048 [48] Byte Words, 32 Operations Per Word, ([0-9]+) Repeat Passes)")));
+        const long long passes = std::stoll(m[1]);
+        char line[120];
+        snprintf(line, sizeof line, " ERROR - Not the known answer of %lld passes, %18.16f\n", passes,
+                 double(iterate(32, int(passes))));
+        const bool faulty = fault == simfault::repeatfewer;
+        EXPECT_EQ(status, faulty ? 2 : 0);
+        EXPECT_EQ(log.find(line) != std::string::npos, faulty) << log;
+        EXPECT_EQ(console.find(line) != std::string::npos, faulty) << console;
+        EXPECT_NE(log.find("   None found"), std::string::npos) << "every word agrees with the first report";
+        remove(dir.file("CudaLog.txt").c_str());
+    }
 }
 
 TEST_F(runfixture, ExtraTestsOnlyWhenTheLastCalculateRowTookAtMostOneAndAHalfSeconds) {

@@ -250,7 +250,79 @@ TEST(QuorvProgram, WordsBeyondTheLimitAndArraysThatCannotBeHad) {
     std::string log = readfile(dir.file("QuorvLog.txt"));
     EXPECT_NE(log.find("  30000000 Words invalid."), std::string::npos);
     EXPECT_EQ(log.find("Hardware  Information"), std::string::npos);
+    std::vector<std::string> loglines = splitlines(log);
+    ASSERT_GE(loglines.size(), 2u);
+    EXPECT_EQ(loglines[loglines.size() - 2], " ERROR WILL EXIT - no memory for 214748360 words") << "the log says why";
+}
+
+// Thread stacks of 32 MB: 16 of them do not fit into 200 MB of address space.
+TEST(QuorvProgram, ThreadsThatCannotBeCreatedAreNamedInItsOwnWords) {
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
+    tempdir dir;
+    runresult r = runprogram("/usr/bin/prlimit", {"--as=200000000", "--stack=33554432", quorv, "T", "16", "R", "100"},
+                             dir.path);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err.find("libgomp"), std::string::npos) << r.err;
+    std::vector<std::string> lines = splitlines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 3],
+                                 std::regex(" ERROR WILL EXIT - cannot start the 16 threads: .+")))
+        << r.out;
+    EXPECT_EQ(lines[lines.size() - 2], " Press any key");
+    std::vector<std::string> loglines = splitlines(readfile(dir.file("QuorvLog.txt")));
+    ASSERT_GE(loglines.size(), 2u);
+    EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]);
 }
 #endif
+
+// The OpenMP variables of the environment change neither the team nor where
+// it runs: the program checks both before the first row and would end with
+// status 1, and every row's words are the known answer.
+TEST(QuorvProgram, TheEnvironmentDoesNotChangeTheTeam) {
+    const std::vector<std::string> environments[] = {
+        {"OMP_THREAD_LIMIT=1"},
+        {"OMP_PROC_BIND=true", "OMP_PLACES={0}"},
+        {"GOMP_CPU_AFFINITY=0"},
+        {"OMP_WAIT_POLICY=passive"},
+        {"OMP_DYNAMIC=true", "OMP_NUM_THREADS=1"},
+    };
+    for (const std::vector<std::string>& env : environments) {
+        tempdir dir;
+        runresult r = runprogram(quorv, {"R", "100", "T", "8", "W", "1003"}, dir.path, env);
+        EXPECT_EQ(r.status, 0) << env[0] << "\n" << r.out;
+        expectlines(r.out, consolepatterns(8, 1003, 100, {}), env[0]);
+    }
+}
+
+std::string faultyquorv() { return std::string(TESTBINDIR) + "/quorv-faulty"; }
+
+// Faults injected into quorv's passes: every row fails, the log says what the
+// check found, and the run ends with status 2.
+TEST(QuorvProgram, InjectedFaultsFailEveryRow) {
+    const struct {
+        const char* fault;
+        const char* section;
+    } faults[] = {{"unchanged", " First Unexpected Results"},
+                  {"skipped", " First Unexpected Results"},
+                  {"toofew", " First Results Not The Known Answer"}};
+    for (const auto& f : faults) {
+        tempdir dir;
+        runresult r = runprogram(faultyquorv(), {f.fault, "R", "100", "W", "1003"}, dir.path);
+        EXPECT_EQ(r.status, 2) << f.fault;
+        int failed = 0;
+        for (const std::string& l : splitlines(r.out))
+            if (l.rfind(" Data in & out", 0) == 0 && l.size() > 17 && l.substr(l.size() - 17) == "   See log     No") failed++;
+        EXPECT_EQ(failed, 9) << f.fault << "\n" << r.out;
+        std::string log = readfile(dir.file("QuorvLog.txt"));
+        EXPECT_NE(log.find(std::string(f.section) + "\n"), std::string::npos) << f.fault << "\n" << log;
+        if (std::string(f.fault) == "toofew") {
+            EXPECT_EQ(log.find("First Unexpected Results"), std::string::npos) << "every word agrees";
+            char line[200];
+            const float found = reference(0, 99), want = reference(0, 100);
+            snprintf(line, sizeof line, " Data in & out       1003     2      100 word         0 was %10.6f not %10.6f", found, want);
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+        }
+    }
+}
 
 }  // namespace

@@ -192,6 +192,28 @@ TEST_P(endings, ALogThatCannotBeWritten) {
     }
 }
 
+// A filesystem that fills during the run (a tmpfs of one page in a mount
+// namespace of its own, most of it taken by an older log): the message, a log
+// that ends where the room ended, and status 1.
+TEST(Endings, ANearlyFullFilesystem) {
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare not installed";
+    tempdir dir;
+    ASSERT_EQ(mkdir(dir.file("full").c_str(), 0755), 0);
+    const std::string script =
+        "mount -t tmpfs -o size=4k tmpfs \"$0/full\" || exit 99; cd \"$0/full\" || exit 99; "
+        "head -c 3000 /dev/zero | tr '\\000' x > TarnelLog.txt; \"$1\" R 100 T 2; s=$?; "
+        "cp TarnelLog.txt \"$0/log.copy\"; exit $s";
+    runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script,
+                                                  dir.path, std::string(BINDIR) + "/tarnel-sse"},
+                             dir.path);
+    if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no tmpfs mount here";
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(count(r.out, " ERROR - Cannot write TarnelLog.txt: No space left on device - the run stops\n"), 1) << r.out;
+    EXPECT_LT(finished(r.out), 9) << r.out;
+    const std::string log = readfile(dir.file("log.copy"));
+    EXPECT_EQ(log.size(), 4096u);
+}
+
 // Standard output closed: the log is not opened in its place.
 TEST_P(endings, ClosedStandardOutputIsNotTheLog) {
     const benchprogram& p = GetParam();

@@ -248,7 +248,7 @@ TEST_P(tarnelbuild, InjectedFaultsFailEveryRow) {
         for (const std::string& l : splitlines(r.out))
             if (l.rfind(" Data in & out", 0) == 0) {
                 rows++;
-                EXPECT_TRUE(l.size() > 18 && l.substr(l.size() - 18) == "   See log     No") << what << ": " << l;
+                EXPECT_TRUE(l.size() > 17 && l.substr(l.size() - 17) == "   See log     No") << what << ": " << l;
             }
         EXPECT_EQ(rows, 9) << what;
         // The first records of the list, and the known-answer lines.
