@@ -52,7 +52,8 @@ struct gpureport {
     int badcount;
     wronganswer wronganswers[10];
     int wrongcount;
-    bool failed;  // a row or a report found wrong words
+    bool failed;      // a row or a report found wrong words
+    int memoryerror;  // the first failed memory query, or 0
 };
 extern gpureport report;
 

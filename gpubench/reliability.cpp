@@ -23,6 +23,12 @@ int reportcount(int minutes, int seconds) {
     return count < 1 ? 1 : count;
 }
 
+// passes x 1.75 / t, truncated into 1 .. INT_MAX.
+static int scaledpasses(int passes, double t) {
+    gpubuild::hostreal p = gpubuild::hostreal(passes) * gpubuild::hostreal(1.75) / gpubuild::hostreal(t);
+    return p >= gpubuild::hostreal(INT_MAX) ? INT_MAX : p < 1 ? 1 : int(p);
+}
+
 // Sets passes so that one call of runtest lasts about 1.75 seconds.
 static void relcalibrate() {
     double t = 0;
@@ -32,9 +38,19 @@ static void relcalibrate() {
         if (t >= 0.001) break;
         gpustate.passes = gpustate.passes > INT_MAX / 2 ? INT_MAX : gpustate.passes * 2;
     }
-    if (t > 0) {
-        gpubuild::hostreal p = gpubuild::hostreal(gpustate.passes) * gpubuild::hostreal(1.75) / gpubuild::hostreal(t);
-        gpustate.passes = p >= gpubuild::hostreal(INT_MAX) ? INT_MAX : p < 1 ? 1 : int(p);
+    if (t > 0) gpustate.passes = scaledpasses(gpustate.passes, t);
+    // A call of few passes costs more per pass than a long one (its launch,
+    // and words that stay in no cache between repeats), so the first estimate
+    // can fall well short: measure again until a call takes 1.75 s within 10 %.
+    // A time that does not follow the passes (a clock that ticks by steps)
+    // ends the refinement too.
+    for (int refinement = 0; refinement < 4 && t > 0; refinement++) {
+        const double previous = t;
+        fillandsend();
+        t = timedruntest();
+        if (!(t > 0) || (t > 1.75 * 0.9 && t < 1.75 * 1.1)) break;
+        if (t > previous * 0.9 && t < previous * 1.1) break;
+        gpustate.passes = scaledpasses(gpustate.passes, t);
     }
 }
 

@@ -13,12 +13,7 @@
 #include "runcontrol.h"
 #include "timer.h"
 
-// A host or device array that cannot be had: say so on the console and in
-// the log, write what the checks collected so far, release what was
-// allocated and end with status 1.
-[[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
-    char message[200];
-    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
+void resourcefailure(const char* message) {
     fputs(message, stdout);
     releasearrays();
     if (report.log) {
@@ -32,6 +27,13 @@
     waitkey();
     gpurelease();
     exit(runstatus(1));
+}
+
+// A host or device array that cannot be had.
+[[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
+    char message[200];
+    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
+    resourcefailure(message);
 }
 
 void setuparrays() {
@@ -65,7 +67,11 @@ void fetcharray() {
 }
 
 void memprobe() {
-    gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
+    const int error = gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
+    if (error) {
+        if (!report.memoryerror) report.memoryerror = error;
+        return;
+    }
     if (gpustate.freemem > gpustate.maxfree) gpustate.maxfree = gpustate.freemem;
     if (gpustate.freemem < gpustate.minfree) gpustate.minfree = gpustate.freemem;
 }
@@ -193,6 +199,8 @@ int endofrun() {
     fprintf(report.log, "\n");
     if (report.devicecount == 0) {
         fprintf(report.log, "  No CUDA devices found \n\n");
+    } else if (report.memoryerror) {
+        logthenconsole("  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(report.memoryerror));
     } else {
         const int total = gpumegabytes(gpustate.totalmem);
         logthenconsole("  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,

@@ -3,6 +3,11 @@
 #pragma once
 
 void setuparrays();
+
+// Ends the run when a resource cannot be had (an array, a host thread of the
+// device): the message on the console and in the log, what the checks
+// collected, the key wait, status 1.
+[[noreturn]] void resourcefailure(const char* message);
 void releasearrays();
 void fillandsend();
 void memprobe();

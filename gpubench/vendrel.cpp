@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "dispatcher.h"
 #include "gpudevice.h"
 #include "gpuoptions.h"
 #include "gpustate.h"
@@ -80,12 +81,25 @@ int vendrelmain(int argc, char** argv) {
     }
     consolethenlog("  CUDA devices found \n");
     gpuproperties p;
-    gpudeviceproperties(&p);
-    consolethenlog("  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
-                   p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-    consolethenlog("  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
-                   gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
+    const int queryerror = gpudeviceproperties(&p);
+    if (queryerror) {
+        consolethenlog("  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
+    } else {
+        consolethenlog("  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+                       p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
+        consolethenlog("  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+                       gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
+    }
     consolethenlog("\n  Using %d Threads\n", gpustate.threads);
+    flushrunlog(report.log);
+    // Every kernel is loaded, and the device made ready, before any timing.
+    const int loaderror = gpupreload();
+    if (loaderror == gpuerrorhostthread) {
+        char message[240];
+        snprintf(message, sizeof message, " ERROR - %s - no result\n", gpuerrortext(loaderror));
+        resourcefailure(message);
+    }
+    cudasafecall(loaderror, __FILE_NAME__, __LINE__);
     if (gpustate.relmode)
         reliabilitymode();
     else

@@ -61,8 +61,15 @@ std::string rowpattern(const gpubuildinfo& b, int test, int words, int ops, int 
     return lit(prefix) + R"([ 0-9]{2,}\.[0-9]{6} [ 0-9]{8,} )" + lit(firstresult(b, ops, passes) + "  Yes");
 }
 
-// From the table header to the blank line after the last size.
-std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int passes) {
+// Whether the last "Calculate only" row of a run's output took more than
+// 1.5 s, which leaves the extra tests out.
+bool extrasskipped(const std::string& out) {
+    return out.find("\n Extra tests not run as 2 second timeout is possible\n") != std::string::npos;
+}
+
+// From the table header to the blank line after the last size; without the
+// extra tests when the last "Calculate only" row took more than 1.5 s.
+std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int passes, bool skipped = false) {
     std::vector<std::string> p = {
         "", lit("  Test            " + std::to_string(b.dp ? 8 : 4) + " Byte  Ops  Repeat   Seconds   MFLOPS             First  All"),
         lit("                   Words  /Wd  Passes                              Results Same"), ""};
@@ -71,7 +78,9 @@ std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int pas
         int w = words, n = passes;
         for (int size = 0; size < 3; size++) {
             for (int test = 0; test < 3; test++) p.push_back(rowpattern(b, test, w, ops[group], n));
-            if (group == 2 && size == 2) {
+            if (group == 2 && size == 2 && skipped) {
+                p.insert(p.end(), {"", lit(" Extra tests not run as 2 second timeout is possible"), ""});
+            } else if (group == 2 && size == 2) {
                 p.insert(p.end(), {"", lit(" Extra tests - loop in main CUDA Function"), ""});
                 for (int test = 3; test <= 8; test++) {
                     p.push_back(rowpattern(b, test, w, ops[(test - 3) / 2], n));
@@ -100,21 +109,22 @@ std::vector<std::string> devicepatterns(int threads) {
 
 const std::string memoryline = R"(  4000 MB Graphics RAM, Used [0-9]+ Minimum, [0-9]+ Maximum)";
 
-std::vector<std::string> consolepatterns(const gpubuildinfo& b, int words, int passes, int threads) {
+std::vector<std::string> consolepatterns(const gpubuildinfo& b, int words, int passes, int threads,
+                                         bool skipped = false) {
     std::vector<std::string> p = {"", title(b), "", ""};
     std::vector<std::string> info = infopatterns(false, b.bits32);
     p.insert(p.end(), info.begin(), info.begin() + 9);
     p.insert(p.end(), {"", ""});
     for (const std::string& s : devicepatterns(threads)) p.push_back(s);
-    for (const std::string& s : tablepatterns(b, words, passes)) p.push_back(s);
+    for (const std::string& s : tablepatterns(b, words, passes, skipped)) p.push_back(s);
     p.insert(p.end(), {memoryline, "", " Press any key", ""});
     return p;
 }
 
-std::vector<std::string> logpatterns(const gpubuildinfo& b, int words, int passes, int threads) {
+std::vector<std::string> logpatterns(const gpubuildinfo& b, int words, int passes, int threads, bool skipped = false) {
     std::vector<std::string> p = {lit(" " + std::string(56, '*')), "", title(b), ""};
     for (const std::string& s : devicepatterns(threads)) p.push_back(s);
-    for (const std::string& s : tablepatterns(b, words, passes)) p.push_back(s);
+    for (const std::string& s : tablepatterns(b, words, passes, skipped)) p.push_back(s);
     std::vector<std::string> info = infopatterns(false, b.bits32);
     info[0] = lit(" Hardware  Information");
     info[4] = lit(" Windows  Information");
@@ -138,8 +148,14 @@ TEST_P(simprogram, DefaultStandardRun) {
     tempdir dir;
     runresult r = runprogram(program(b.program), {}, dir.path);
     EXPECT_EQ(r.status, 0);
-    expectlines(r.out, consolepatterns(b, 100000, 2500, 256), "console");
-    expectlines(readfile(dir.file("CudaLog.txt")), logpatterns(b, 100000, 2500, 256), "log");
+    // A slow machine may take more than 1.5 s for the last calculate-only
+    // row; the extra tests are then left out, as the rule says.
+    const bool skipped = extrasskipped(r.out);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"( Calculate only 10000000   32      25 +([0-9.]+) )")));
+    EXPECT_EQ(skipped, std::stod(m[1]) > 1.5);
+    expectlines(r.out, consolepatterns(b, 100000, 2500, 256, skipped), "console");
+    expectlines(readfile(dir.file("CudaLog.txt")), logpatterns(b, 100000, 2500, 256, skipped), "log");
 }
 
 TEST_P(simprogram, SmallTablesWithUnevenBlocks) {
@@ -233,6 +249,58 @@ TEST(GpuProgram, ARepeatTooFewFailsTheExtraTestsOnTheKnownAnswer) {
         EXPECT_EQ(log.find("First Unexpected Results"), std::string::npos) << "every word agrees with word 0";
     }
 }
+
+std::string faultyprogram(const char* name) { return std::string(TESTBINDIR) + "/" + name + "-faulty"; }
+
+// A synchronise that fails ends the run with the dispatcher's message on
+// standard error and in the log, and status -1.
+TEST(GpuProgram, ASynchroniseThatFailsEndsTheRun) {
+    tempdir dir;
+    runresult r = runprogram(faultyprogram("vendrel-sp-sim"), {"syncfails", "R", "100", "W", "1000"}, dir.path);
+    EXPECT_EQ(r.status, 255);
+    const std::regex message(R"(cudaSafeCall\(\) Runtime API error in file <dispatcher\.cpp>, line [0-9]+ : unspecified launch failure\.\n)");
+    EXPECT_TRUE(std::regex_search(r.err, message)) << r.err;
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_TRUE(std::regex_search(log, message)) << log;
+    EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "the first launch fails";
+}
+
+// Failed queries are named as what they are, and no kernel check is blamed.
+TEST(GpuProgram, FailedQueriesAreNamed) {
+    tempdir dir;
+    runresult r = runprogram(faultyprogram("vendrel-dp-sim"), {"queriesfail", "R", "100", "W", "1000"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    for (const std::string* text : {&r.out, &log}) {
+        EXPECT_NE(text->find("\n  Device 0: the properties query failed: initialization error\n"), std::string::npos) << *text;
+        EXPECT_NE(text->find("\n  Graphics RAM unknown: the memory query failed: initialization error\n"), std::string::npos);
+        int passed = 0;
+        for (const std::string& l : splitlines(*text))
+            if (l.size() > 5 && l.substr(l.size() - 5) == "  Yes") passed++;
+        EXPECT_EQ(passed, 33) << "every row runs and passes";
+    }
+}
+
+#ifndef SANITIZED
+// Host threads of 64 MB stacks: the simulated device cannot start them all in
+// 300 MB of address space, and says so as the CPU benchmarks do.
+TEST(GpuProgram, HostThreadsThatCannotBeCreated) {
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
+    if (processors() < 6) GTEST_SKIP() << "too few processors for the limit to bite";
+    tempdir dir;
+    runresult r = runprogram("/usr/bin/prlimit", {"--as=300000000", "--stack=67108864", program("vendrel-sp-sim"), "R", "100", "W", "1000"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::regex message(R"( ERROR - cannot create host thread [0-9]+ of [0-9]+: .+ - no result)");
+    std::vector<std::string> lines = splitlines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 3], message)) << r.out;
+    EXPECT_EQ(lines[lines.size() - 2], " Press any key");
+    std::vector<std::string> loglines = splitlines(readfile(dir.file("CudaLog.txt")));
+    ASSERT_GE(loglines.size(), 2u);
+    EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]);
+}
+#endif
 
 // A real reliability run of one minute on the simulated device.
 TEST(GpuProgram, ReliabilityMinute) {

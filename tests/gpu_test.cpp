@@ -459,7 +459,7 @@ TEST_F(runfixture, ReliabilityChecksTheFirstReportAgainstTheKnownAnswer) {
     for (simfault fault : {simfault::none, simfault::repeatfewer}) {
         simsettings.fault = fault;
         fakenow = 0;
-        fakestep = 250000000;
+        fakestep = 1750000000;  // calibrated at once: 2 passes a call, far from the fixed point
         perfcountersource = fakecounter;
         int status;
         std::string console;

@@ -20,9 +20,18 @@ struct gpuproperties {
     bool simulated;
 };
 
+// A host thread of the device could not be created (the simulated device
+// runs its blocks on host threads).
+constexpr int gpuerrorhostthread = 10000;
+
 // Number of devices; a failed query counts as none.
 int gpudevicecount();
-void gpudeviceproperties(gpuproperties* p);
+// Fills p; returns the query's error, which is then no longer pending.
+int gpudeviceproperties(gpuproperties* p);
+
+// Loads every kernel onto the device, and starts whatever the device needs
+// to run them, so that no timed interval pays for it. Returns 0 or an error.
+int gpupreload();
 
 int gpumalloc(gpuword** p, size_t bytes);
 int gpufree(gpuword* p);
@@ -42,8 +51,9 @@ int gpusynchronize();
 int gpulasterror();
 const char* gpuerrortext(int code);
 
-// Free and total device memory in bytes.
-void gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes);
+// Free and total device memory in bytes; returns the query's error, which is
+// then no longer pending.
+int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes);
 
 // Releases the runtime's resources of this thread.
 void gpurelease();

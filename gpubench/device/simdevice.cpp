@@ -12,10 +12,12 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <vector>
 
 #include "gpudevice.h"
@@ -31,7 +33,11 @@ enum : int {
     siminvalidconfiguration = 9,
     siminvaliddevicepointer = 17,
     simnodevice = 100,
+    siminitializationerror = 3,
+    simlaunchfailure = 719,
 };
+
+static char threadfailuretext[160];
 
 static std::map<gpuword*, size_t> allocations;
 static uint64_t allocated = 0;
@@ -48,14 +54,16 @@ static int hostprocessors() {
     return count;
 }
 
-void gpudeviceproperties(gpuproperties* p) {
+int gpudeviceproperties(gpuproperties* p) {
     memset(p, 0, sizeof *p);
+    if (simsettings.fault == simfault::queriesfail) return siminitializationerror;
     snprintf(p->name, sizeof p->name, "Simulated device on the host CPU");
     p->totalglobalmem = simsettings.totalmem;
     p->sharedmemperblock = simsettings.sharedmemperblock;
     p->maxthreadsperblock = simsettings.maxthreadsperblock;
     p->multiprocessors = hostprocessors();
     p->simulated = true;
+    return simsuccess;
 }
 
 int gpumalloc(gpuword** p, size_t bytes) {
@@ -212,14 +220,26 @@ struct blockpool {
         }
     }
 
+    // Starts host threads until count work beside the caller; returns 0, or
+    // the error number of a thread that could not be created.
+    int grow(int count) {
+        while (workers < count) {
+            try {
+                std::thread([this] { worker(); }).detach();
+            } catch (const std::system_error& e) {
+                return e.code().value() ? e.code().value() : EAGAIN;
+            }
+            workers++;
+        }
+        return 0;
+    }
+
     void run(int blocks, int threads, void (*f)(int, int, void*), void* c) {
         launch l;
         {
             std::lock_guard<std::mutex> g(lock);
-            while (workers < threads - 1) {
-                std::thread([this] { worker(); }).detach();
-                workers++;
-            }
+            grow(threads - 1);  // never fails after gpupreload; fewer threads only share less
+            if (threads > workers + 1) threads = workers + 1;
             const int chunk = blocks / (threads * 8);
             current = {current.generation + 1, blocks, chunk > 0 ? chunk : 1, f, c};
             l = current;
@@ -306,12 +326,25 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
     return simsuccess;
 }
 
-int gpusynchronize() { return simsuccess; }
+int gpusynchronize() { return simsettings.fault == simfault::syncfails ? simlaunchfailure : simsuccess; }
+
+int gpupreload() {
+    const int wanted = hostprocessors() - 1;
+    blockpool& pool = hostthreads();
+    std::lock_guard<std::mutex> g(pool.lock);
+    const int error = pool.grow(wanted);
+    if (!error) return simsuccess;
+    snprintf(threadfailuretext, sizeof threadfailuretext, "cannot create host thread %d of %d: %s", pool.workers + 1,
+             wanted, strerror(error));
+    return gpuerrorhostthread;
+}
 
 simfault simfaultnamed(const char* name) {
     if (strcmp(name, "unchanged") == 0) return simfault::unchanged;
     if (strcmp(name, "corrupt") == 0) return simfault::corrupt;
     if (strcmp(name, "repeatfewer") == 0) return simfault::repeatfewer;
+    if (strcmp(name, "syncfails") == 0) return simfault::syncfails;
+    if (strcmp(name, "queriesfail") == 0) return simfault::queriesfail;
     return simfault::none;
 }
 
@@ -329,13 +362,21 @@ const char* gpuerrortext(int code) {
     case siminvalidconfiguration: return "invalid configuration argument";
     case siminvaliddevicepointer: return "invalid device pointer";
     case simnodevice: return "no CUDA-capable device is detected";
+    case siminitializationerror: return "initialization error";
+    case simlaunchfailure: return "unspecified launch failure";
+    case gpuerrorhostthread: return threadfailuretext;
     default: return "unknown error";
     }
 }
 
-void gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+    if (simsettings.fault == simfault::queriesfail) {
+        *freebytes = *totalbytes = 0;
+        return siminitializationerror;
+    }
     *totalbytes = simsettings.totalmem;
     *freebytes = simsettings.totalmem - allocated;
+    return simsuccess;
 }
 
 void gpurelease() {}

@@ -9,10 +9,13 @@ enum class simfault {
     unchanged,  // kernels leave the array as it was
     corrupt,    // kernels compute, then change words 3, 7, 11, ... of every launch's array
     repeatfewer,  // the repeating kernels make one repeat fewer than asked
+    syncfails,    // every synchronise reports a launch failure
+    queriesfail,  // the property and memory queries fail
 };
 
 // The fault that a test build's first argument names ("unchanged",
-// "corrupt", "repeatfewer"); none for anything else.
+// "corrupt", "repeatfewer", "syncfails", "queriesfail"); none for anything
+// else.
 simfault simfaultnamed(const char* name);
 
 struct simconfig {

@@ -60,10 +60,13 @@ __global__ void calc32r(int n, int rep, PARAMS32, W* x) {
     repeatword<32>(n, rep, kc, x);
 }
 
+// The shared-memory kernels repeat on a register copy of the word and store
+// it to shared memory on every repeat (volatile keeps the compiler from
+// sinking the store out of the loop).
 template <int ops>
 __device__ void shareword(W* xi, int rep, const W* kc) {
     extern __shared__ unsigned char sharedbytes[];
-    W* x = reinterpret_cast<W*>(sharedbytes);
+    volatile W* x = reinterpret_cast<volatile W*>(sharedbytes);
     int i = blockIdx.x * blockDim.x + threadIdx.x;
     int tid = threadIdx.x;
     x[tid] = xi[i];
@@ -102,10 +105,14 @@ int gpudevicecount() {
     return n;
 }
 
-void gpudeviceproperties(gpuproperties* p) {
+int gpudeviceproperties(gpuproperties* p) {
     memset(p, 0, sizeof *p);
     cudaDeviceProp prop;
-    if (cudaGetDeviceProperties(&prop, 0) != cudaSuccess) return;
+    const cudaError_t error = cudaGetDeviceProperties(&prop, 0);
+    if (error != cudaSuccess) {
+        cudaGetLastError();  // reported here, not by the next launch check
+        return error;
+    }
     snprintf(p->name, sizeof p->name, "%s", prop.name);
     p->totalglobalmem = prop.totalGlobalMem;
     p->sharedmemperblock = int(prop.sharedMemPerBlock);
@@ -114,6 +121,24 @@ void gpudeviceproperties(gpuproperties* p) {
     p->major = prop.major;
     p->minor = prop.minor;
     p->simulated = false;
+    return cudaSuccess;
+}
+
+// The runtime loads a kernel lazily, at its first launch or at the first
+// query of its attributes: the queries load all nine before any timing.
+int gpupreload() {
+    const void* kernels[] = {(const void*)calc2,      (const void*)calc8,      (const void*)calc32,
+                             (const void*)calc2r,     (const void*)calc8r,     (const void*)calc32r,
+                             (const void*)sharecalc2, (const void*)sharecalc3, (const void*)sharecalc};
+    for (const void* k : kernels) {
+        cudaFuncAttributes attributes;
+        const cudaError_t error = cudaFuncGetAttributes(&attributes, k);
+        if (error != cudaSuccess) {
+            cudaGetLastError();
+            return error;
+        }
+    }
+    return cudaSuccess;
 }
 
 int gpumalloc(gpuword** p, size_t bytes) { return cudaMalloc(reinterpret_cast<void**>(p), bytes); }
@@ -156,13 +181,18 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
 
 int gpusynchronize() { return cudaDeviceSynchronize(); }
 int gpulasterror() { return cudaGetLastError(); }
-const char* gpuerrortext(int code) { return cudaGetErrorString(cudaError_t(code)); }
+const char* gpuerrortext(int code) {
+    if (code == gpuerrorhostthread) return "cannot create a host thread";
+    return cudaGetErrorString(cudaError_t(code));
+}
 
-void gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
     size_t f = 0, t = 0;
-    cudaMemGetInfo(&f, &t);
+    const cudaError_t error = cudaMemGetInfo(&f, &t);
+    if (error != cudaSuccess) cudaGetLastError();  // reported with the memory line
     *freebytes = f;
     *totalbytes = t;
+    return error;
 }
 
 void gpurelease() { cudaDeviceReset(); }
