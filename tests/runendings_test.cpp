@@ -122,7 +122,7 @@ bool noticeshown(const std::string& text) { return text.find("a second signal en
 // A second signal ends the run at once; the log already holds every finished row.
 TEST_P(endings, ASecondSignalEndsAtOnce) {
     const benchprogram& p = GetParam();
-    if (p.name[0] != 't' || p.name[7] != 's') GTEST_SKIP() << "one program shows it";
+    if (std::string(p.name) != "tarnel-sse") GTEST_SKIP() << "one program shows it";
     tempdir dir;
     runningprogram run = startprogram(path(p), p.longrun, dir.path);
     ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
@@ -236,7 +236,7 @@ bool waiting(const std::string& text) { return text.find("is being written by an
 // whole runs one after the other.
 TEST_P(endings, TwoRunsOfOneLogFollowEachOther) {
     const benchprogram& p = GetParam();
-    if (!p.rows || p.name[7] == 'i') GTEST_SKIP() << "one build of each program shows it";
+    if (!p.rows || std::string(p.name) == "tarnel-i87") GTEST_SKIP() << "one build of each program shows it";
     tempdir dir;
     // The test holds the lock as a run would, until both runs wait for it.
     int held = open(dir.file(p.logname).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

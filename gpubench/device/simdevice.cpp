@@ -159,9 +159,9 @@ static int opsof(gpukernel k) {
 // chunks of blocks through one counter that also carries the launch's
 // number, so a thread that wakes late finds nothing of an older launch; the
 // launch ends when all its blocks are done, without waiting for threads that
-// got no share.
+// got no share. Threads that spin see a new launch without taking a lock;
+// only threads that went to sleep are woken through the condition variable.
 struct blockpool {
-    // What a launch hands out; a thread takes a copy when it wakes.
     struct launch {
         uint32_t generation;
         int grid, chunk;
@@ -170,11 +170,46 @@ struct blockpool {
     };
     std::mutex lock;
     std::condition_variable wake, finished;
-    launch current = {0, 0, 1, nullptr, nullptr};
     std::atomic<uint64_t> next{0};  // generation << 32 | next block
     std::atomic<int> done{0};
-    std::atomic<uint32_t> published{0};  // generation of the newest launch
     int workers = 0;
+    int sleepers = 0;  // threads waiting on wake, counted under lock
+
+    // The newest launch, under a sequence count that is odd while run writes
+    // it: a thread copies it without the lock and tries again when the count
+    // moved meanwhile. The launch's number is the count / 2.
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<int> slotgrid{0}, slotchunk{1};
+    std::atomic<void (*)(int, int, void*)> slotjob{nullptr};
+    std::atomic<void*> slotctx{nullptr};
+
+    bool newest(launch* l) {
+        const uint32_t s = sequence.load(std::memory_order_acquire);
+        if (s & 1) return false;
+        l->grid = slotgrid.load(std::memory_order_relaxed);
+        l->chunk = slotchunk.load(std::memory_order_relaxed);
+        l->job = slotjob.load(std::memory_order_relaxed);
+        l->ctx = slotctx.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_relaxed) != s) return false;
+        l->generation = s / 2;
+        return true;
+    }
+
+    // Called by run alone, under lock.
+    void publish(launch* l) {
+        const uint32_t s = sequence.load(std::memory_order_relaxed);
+        l->generation = s / 2 + 1;
+        done.store(0);
+        next.store(uint64_t(l->generation) << 32);
+        sequence.store(s + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        slotgrid.store(l->grid, std::memory_order_relaxed);
+        slotchunk.store(l->chunk, std::memory_order_relaxed);
+        slotjob.store(l->job, std::memory_order_relaxed);
+        slotctx.store(l->ctx, std::memory_order_relaxed);
+        sequence.store(s + 2, std::memory_order_release);
+    }
 
     // Waits a little without sleeping: launches come back to back.
     template <class Ready>
@@ -209,13 +244,14 @@ struct blockpool {
         uint32_t seen = 0;
         for (;;) {
             launch l;
-            spinfor([&] { return published.load(std::memory_order_acquire) != seen; });
-            {
+            auto fresh = [&] { return newest(&l) && l.generation != seen; };
+            if (!spinfor(fresh)) {
                 std::unique_lock<std::mutex> g(lock);
-                wake.wait(g, [&] { return current.generation != seen; });
-                l = current;
-                seen = l.generation;
+                sleepers++;
+                wake.wait(g, fresh);
+                sleepers--;
             }
+            seen = l.generation;
             work(l);
         }
     }
@@ -236,18 +272,17 @@ struct blockpool {
 
     void run(int blocks, int threads, void (*f)(int, int, void*), void* c) {
         launch l;
+        bool sleeping;
         {
             std::lock_guard<std::mutex> g(lock);
             grow(threads - 1);  // never fails after gpupreload; fewer threads only share less
             if (threads > workers + 1) threads = workers + 1;
             const int chunk = blocks / (threads * 8);
-            current = {current.generation + 1, blocks, chunk > 0 ? chunk : 1, f, c};
-            l = current;
-            done.store(0);
-            next.store(uint64_t(l.generation) << 32);
-            published.store(l.generation, std::memory_order_release);
+            l = {0, blocks, chunk > 0 ? chunk : 1, f, c};
+            publish(&l);
+            sleeping = sleepers > 0;
         }
-        wake.notify_all();
+        if (sleeping) wake.notify_all();
         work(l);
         if (spinfor([&] { return done.load() == l.grid; })) return;
         std::unique_lock<std::mutex> g(lock);
