@@ -13,7 +13,9 @@
 
 #include "avxoptions.h"
 #include "console.h"
+#include "buildbanner.h"
 #include "hostinfo.h"
+#include "programhelp.h"
 #include "runcontrol.h"
 
 extern char** environ;
@@ -148,8 +150,20 @@ static int cannotrun(const avxoptions& o) {
     return written ? 0 : 1;
 }
 
+static const char usage[] =
+    "Usage: avxstart [R passes] [T threads] [M minutes]\n"
+    "\n"
+    "Starts kestrel, the AVX build of the CPU benchmark, from the directory of this\n"
+    "program, where the processor reports AVX, with R, T and M (see kestrel --help;\n"
+    "without R: 2500 x the processors, without T: the processors). Without AVX it\n"
+    "records in TarnelLog.txt that kestrel cannot run, and waits for Enter.\n"
+    "\n"
+    "Exit status: kestrel's own; 1 when kestrel cannot be found or started; 0 after\n"
+    "the record that AVX is missing.\n";
+
 int main(int argc, char** argv) {
     programstart();
+    if (answerhelp(argc, argv, usage, "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
     identify();
     avxoptions o = computeavxoptions(argc, argv, cpuident.cpucount);
     return cpuident.hasavx ? startkestrel(o) : cannotrun(o);

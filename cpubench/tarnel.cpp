@@ -11,6 +11,7 @@
 #include "hostinfo.h"
 #include "knownanswer.h"
 #include "options.h"
+#include "programhelp.h"
 #include "rowarray.h"
 #include "runcontrol.h"
 #include "tarnelbuild.h"
@@ -94,7 +95,46 @@ static int stoprun(FILE* log, const char* message, int status) {
     return runstatus(status);
 }
 
+static const char* versiontext() {
+    static char text[240];
+    snprintf(text, sizeof text, "%s, %s", tarnel::title, buildbanner);
+    return text;
+}
+
+static const char* usagetext() {
+    static char text[3000];
+    snprintf(text, sizeof text,
+             "Usage: %s [R passes] [T threads] [M minutes]\n"
+             "\n"
+             "%s: the multi-threaded CPU MFLOPS benchmark, %s kernels.\n"
+             "Nine rows: 2, 8 and 32 floating-point operations per word over 102400,\n"
+             "1024000 and 10240000 words, every word checked bit for bit and against the\n"
+             "known answer. Options come in pairs, a word whose first letter counts (any\n"
+             "case) and a number; up to four pairs are read.\n"
+             "\n"
+             "  R passes   passes over the smallest array, at least 100 (default 2500 x the\n"
+             "             processors); the larger arrays get a tenth and a hundredth\n"
+             "  T threads  worker threads, at most 64 (default: the processors this process\n"
+             "             may run on)%s\n"
+             "  M minutes  a reliability test of that many minutes instead of the table:\n"
+             "             32 operations over 102400 words, rows of about 15 seconds\n"
+             "\n"
+             "Appends to TarnelLog.txt in the current directory and waits for Enter at the\n"
+             "end. The default table takes about %s on a typical machine.\n"
+             "\n"
+             "Exit status: 0 all rows passed; 1 an array or a thread could not be had, or\n"
+             "the log could not be written; 2 a row failed its check; 128 + n stopped by\n"
+             "signal n (Ctrl-C lets the row in progress finish).\n",
+             tarnel::program, tarnel::title, tarnel::kernelform,
+             tarnel::vectorbuild ? "; T 0 runs the kernels on the main thread" : "",
+             tarnel::defaultruntime);
+    return text;
+}
+
 int tarnelmain(int argc, char** argv) {
+    snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
+             tarnel::kernelform);
+    if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;
     tarneloptions o = readtarneloptions(argc, argv);
     hostinfo();
     applyprocessordefaults(&o, cpuident.cpucount);
@@ -121,8 +161,6 @@ int tarnelmain(int argc, char** argv) {
         return 0;
     }
     catchstops("row");
-    snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
-             tarnel::kernelform);
     writeheaders(log, runstate.nthreads, minutes, date);
     flushrunlog(log);
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "buildbanner.h"
 #include "console.h"
 #include "dispatcher.h"
 #include "gpudevice.h"
 #include "gpuoptions.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "programhelp.h"
 #include "reliability.h"
 #include "runcontrol.h"
 #include "sequence.h"
@@ -27,7 +29,42 @@ int corespermultiprocessor(int major, int minor, bool simulated) {
     }
 }
 
+static const char* usagetext() {
+    static char text[3000];
+    snprintf(text, sizeof text,
+             "Usage: vendrel [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
+             "\n"
+             "%s %s Zorbin 1.31 on %s: the GPU MFLOPS benchmark. 33 rows:\n"
+             "data in and out, data out only and calculate only for 2, 8 and 32\n"
+             "operations per word over W, 10 W and 100 W words, then six tests that repeat\n"
+             "inside the device; every word checked bit for bit and against the known\n"
+             "answer. Options come in pairs, a word whose first letter counts (any case)\n"
+             "and a number; up to four pairs are read.\n"
+             "\n"
+             "  M minutes  a reliability test of that many minutes instead of the table\n"
+             "  R passes   passes at the smallest size, at least 100 (default 2500)\n"
+             "  S seconds  reliability report interval (default 15)\n"
+             "  T threads  threads per block, at most 512 (default 256)\n"
+             "  W words    words of the smallest array (default 100000; 10000000 in the\n"
+             "             reliability test)\n"
+             "  FC         the reliability test on the shared-memory kernel\n"
+             "\n"
+             "Appends to CudaLog.txt in the current directory and waits for a key at the\n"
+             "end. The default table takes about 10 seconds (single precision) or 20\n"
+             "seconds (double) on a typical machine.\n"
+             "\n"
+             "Exit status: 0 all rows passed; 1 an array or a host thread could not be had,\n"
+             "or the log could not be written; 2 a row or a report found wrong words;\n"
+             "128 + n stopped by signal n; 255 a device error.\n",
+             gpubuild::prefix, gpubuild::precision, gpudevicekind());
+    return text;
+}
+
 int vendrelmain(int argc, char** argv) {
+    char version[200];
+    snprintf(version, sizeof version, "CUDA 3.1 %s %s Zorbin 1.31 on %s, built by %s for %s", gpubuild::prefix,
+             gpubuild::precision, gpudevicekind(), BUILDCOMPILER, BUILDTARGET);
+    if (answerhelp(argc, argv, usagetext(), version)) return 0;
     resetgpustate();
     const gpurequests req = readgpuoptions(argc, argv);
     gpustate.relmode = req.relmode;

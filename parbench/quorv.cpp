@@ -11,6 +11,7 @@
 #include "knownanswer.h"
 #include "options.h"
 #include "parallelrange.h"
+#include "programhelp.h"
 #include "qkernels.h"
 #include "runcontrol.h"
 #include "timer.h"
@@ -74,7 +75,33 @@ static void teamfailure(int error) {
     stoprun(message);
 }
 
+static const char usage[] =
+    "Usage: quorv [R passes] [T 1|2|4|8|16] [W words]\n"
+    "\n"
+    "64 Bit Qpar Zorbin 1: the CPU MFLOPS benchmark whose every pass the OpenMP\n"
+    "runtime divides among the threads. Nine rows: 2, 8 and 32 operations per word\n"
+    "over W, 10 W and 100 W words, every word checked bit for bit and against the\n"
+    "known answer. Options come in pairs, a word whose first letter counts (any\n"
+    "case) and a number; up to three pairs are read.\n"
+    "\n"
+    "  R passes   passes over the smallest array (default 2500); the larger arrays\n"
+    "             get a tenth and a hundredth\n"
+    "  T threads  1, 2, 4, 8 or 16 (default 4); another value is named and 4 used\n"
+    "  W words    words of the smallest array (default 100000, at most 21474836)\n"
+    "\n"
+    "The OMP_* and GOMP_* environment variables are ignored. Appends to\n"
+    "QuorvLog.txt in the current directory and waits for a key at the end. The\n"
+    "default table takes about 5 seconds on a typical machine.\n"
+    "\n"
+    "Exit status: 0 all rows passed; 1 an array or the threads could not be had,\n"
+    "or the log could not be written; 2 a row failed its check; 128 + n stopped by\n"
+    "signal n (Ctrl-C lets the row in progress finish).\n";
+
 int quorvmain(int argc, char** argv) {
+    char version[200];
+    snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
+             BUILDTARGET);
+    if (answerhelp(argc, argv, usage, version)) return 0;
     quorvoptions o = readquorvoptions(argc, argv);
     qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
     resetchecks();

@@ -24,6 +24,10 @@ struct gpuproperties {
 // runs its blocks on host threads).
 constexpr int gpuerrorhostthread = 10000;
 
+// What the build runs on, for its usage text: "an NVIDIA device (CUDA)" or
+// "the simulated device (the host CPU)".
+const char* gpudevicekind();
+
 // Number of devices; a failed query counts as none.
 int gpudevicecount();
 // Fills p; returns the query's error, which is then no longer pending.

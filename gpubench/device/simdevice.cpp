@@ -43,6 +43,8 @@ static std::map<gpuword*, size_t> allocations;
 static uint64_t allocated = 0;
 static int pendingerror = 0;
 
+const char* gpudevicekind() { return "the simulated device (the host CPU)"; }
+
 int gpudevicecount() { return simsettings.devices; }
 
 static int hostprocessors() {

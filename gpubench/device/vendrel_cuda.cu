@@ -96,6 +96,8 @@ __global__ void sharecalc(W* xi, int rep, PARAMS32) {
     shareword<32>(xi, rep, kc);
 }
 
+const char* gpudevicekind() { return "an NVIDIA device (CUDA)"; }
+
 int gpudevicecount() {
     int n = 0;
     if (cudaGetDeviceCount(&n) != cudaSuccess) {

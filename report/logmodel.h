@@ -1,0 +1,76 @@
+// What zorbin-report reads from the suite's logs: runs, with the machine
+// they ran on, their rows, reliability reports, check records and errors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct machinerecord {
+    std::string processor;  // the processor line without its measured clock
+    int mhz = 0;            // the measured clock
+    std::string cpuline;    // vendor, feature and model codes
+    std::string os;         // the operating-system line
+    int memorymb = 0;       // physical memory
+    int cpus = 0;           // processors the run could use
+    std::string device;     // the GPU's device line, GPU runs only
+};
+
+struct rowrecord {
+    int line = 0;  // in its file, counted from 1
+    std::string test;
+    long long words = 0;
+    int ops = 0;
+    long long passes = 0;
+    double seconds = 0;
+    double mflops = 0;
+    std::string first;  // the first result as printed; empty for a failed row
+    bool passed = false;
+};
+
+struct reliabilityreport {
+    int line = 0;
+    int number = 0;
+    double seconds = 0;
+    double mflops = 0;
+    long long errors = 0;
+    long long firstindex = -1;  // first wrong word, -1 for none
+    std::string firstvalue;
+};
+
+enum class runkind { cpu, quorv, gpu };
+
+struct runrecord {
+    std::string file;
+    int line = 0;  // where the run starts
+    runkind kind = runkind::cpu;
+    std::string title;  // the program and build title
+    std::string date;
+    int threads = 0;  // worker threads; threads per block for the GPU
+    int reliabilityminutes = 0;
+    machinerecord machine;
+    std::vector<rowrecord> rows;
+    std::vector<reliabilityreport> reports;
+    std::vector<std::string> unexpected;    // "First Unexpected Results" records
+    std::vector<std::string> wronganswers;  // "First Results Not The Known Answer" records
+    std::vector<std::string> errors;        // ERROR and failure lines
+    std::string notes;                      // option messages before the run
+    bool ended = false;                     // its end was written
+    std::string stoppedby;                  // the signal that stopped it, or empty
+};
+
+struct readproblem {
+    std::string file;
+    int line;  // 0 for the file as a whole
+    std::string what;
+};
+
+struct logcontents {
+    std::vector<runrecord> runs;
+    std::vector<readproblem> problems;
+};
+
+// Reads one log's text (written on Linux or Windows, CRLF ends included);
+// what cannot be read becomes a problem naming the line, the rest is read.
+void readlog(const std::string& file, const std::string& text, logcontents* out);
+
+const char* kindname(runkind k);

@@ -1,0 +1,251 @@
+#include "outputs.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "columns.h"
+
+extern char** environ;
+
+static const char* endof(const runrecord& r) {
+    if (!r.stoppedby.empty()) return "stopped";
+    return r.ended ? "ended" : "cut short";
+}
+
+void writesummaries(FILE* out, const logcontents& logs) {
+    for (const runrecord& r : logs.runs) {
+        const machinerecord& m = r.machine;
+        fprintf(out, "%s:%d: %s, %s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
+                r.date.c_str());
+        fprintf(out, "  machine  %s, measured %d MHz, %d CPUs, %d MB\n", m.processor.c_str(), m.mhz, m.cpus, m.memorymb);
+        fprintf(out, "  system   %s\n", m.os.c_str());
+        if (!m.device.empty()) fprintf(out, "  device   %s\n", m.device.c_str());
+        fprintf(out, "  threads  %d%s\n", r.threads, r.kind == runkind::gpu ? " per block" : "");
+        if (r.reliabilityminutes) fprintf(out, "  reliability test of %d minutes\n", r.reliabilityminutes);
+        const long long passed = std::count_if(r.rows.begin(), r.rows.end(), [](const rowrecord& x) { return x.passed; });
+        fprintf(out, "  rows     %zu, %lld passed, %lld failed\n", r.rows.size(), passed, (long long)r.rows.size() - passed);
+        if (!r.rows.empty()) {
+            const rowrecord& best = *std::max_element(r.rows.begin(), r.rows.end(),
+                                                      [](const rowrecord& a, const rowrecord& b) { return a.mflops < b.mflops; });
+            fprintf(out, "  fastest  %.0f MFLOPS, %s, %lld words, %d operations per word\n", best.mflops,
+                    best.test.c_str(), best.words, best.ops);
+        }
+        if (!r.reports.empty()) {
+            long long errors = 0;
+            for (const reliabilityreport& x : r.reports) errors += x.errors;
+            fprintf(out, "  reports  %zu, %lld wrong words\n", r.reports.size(), errors);
+        }
+        if (!r.unexpected.empty()) fprintf(out, "  checks   %zu unexpected words listed\n", r.unexpected.size());
+        if (!r.wronganswers.empty()) fprintf(out, "  checks   %zu first results not the known answer\n", r.wronganswers.size());
+        for (const std::string& e : r.errors) fprintf(out, "  error    %s\n", e.c_str());
+        std::string notes = r.notes;
+        for (size_t at = 0; (at = notes.find('\n')) != std::string::npos;) {
+            fprintf(out, "  note     %s\n", notes.substr(0, at).c_str());
+            notes.erase(0, at + 1);
+        }
+        fprintf(out, "  end      %s%s%s\n\n", endof(r), r.stoppedby.empty() ? "" : " by ", r.stoppedby.c_str());
+    }
+}
+
+// The fields of a row record, in the order of the CSV columns.
+static const char* const fields[] = {"file",   "run",     "line",   "kind",  "title",  "date",   "threads", "processor",
+                                     "mhz",    "cpus",    "memory_mb", "os", "device", "test",   "words",   "ops",
+                                     "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by"};
+
+static nlohmann::ordered_json rowobject(const runrecord& r, size_t index, const rowrecord& row) {
+    const machinerecord& m = r.machine;
+    nlohmann::ordered_json j;
+    j["file"] = r.file;
+    j["run"] = index;
+    j["line"] = row.line;
+    j["kind"] = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
+    j["title"] = r.title;
+    j["date"] = r.date;
+    j["threads"] = r.threads;
+    j["processor"] = m.processor;
+    j["mhz"] = m.mhz;
+    j["cpus"] = m.cpus;
+    j["memory_mb"] = m.memorymb;
+    j["os"] = m.os;
+    j["device"] = m.device;
+    j["test"] = row.test;
+    j["words"] = row.words;
+    j["ops"] = row.ops;
+    j["passes"] = row.passes;
+    j["seconds"] = row.seconds;
+    j["mflops"] = row.mflops;
+    j["first"] = row.first;
+    j["passed"] = row.passed;
+    j["end"] = endof(r);
+    j["stopped_by"] = r.stoppedby;
+    return j;
+}
+
+static std::string csvtext(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+void writecsv(FILE* out, const logcontents& logs) {
+    for (size_t i = 0; i < std::size(fields); i++) fprintf(out, "%s%s", i ? "," : "", fields[i]);
+    fprintf(out, "\n");
+    for (size_t n = 0; n < logs.runs.size(); n++) {
+        const runrecord& r = logs.runs[n];
+        const machinerecord& m = r.machine;
+        // The run's part of every record, then the row's.
+        char numbers[120];
+        snprintf(numbers, sizeof numbers, ",%zu,", n + 1);
+        const std::string kind = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
+        const std::string head = csvtext(r.file) + numbers;
+        const std::string machine = "," + kind + "," + csvtext(r.title) + "," + csvtext(r.date) + "," +
+                                    std::to_string(r.threads) + "," + csvtext(m.processor) + "," + std::to_string(m.mhz) +
+                                    "," + std::to_string(m.cpus) + "," + std::to_string(m.memorymb) + "," + csvtext(m.os) +
+                                    "," + csvtext(m.device) + ",";
+        const std::string tail = std::string(",") + endof(r) + "," + csvtext(r.stoppedby);
+        for (const rowrecord& row : r.rows) {
+            fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s\n", head.c_str(), row.line, machine.c_str(),
+                    csvtext(row.test).c_str(), row.words, row.ops, row.passes, nlohmann::json(row.seconds).dump().c_str(),
+                    nlohmann::json(row.mflops).dump().c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str());
+        }
+    }
+}
+
+void writejson(FILE* out, const logcontents& logs) {
+    nlohmann::ordered_json doc;
+    doc["format"] = "zorbin-report rows";
+    doc["version"] = 1;
+    doc["rows"] = nlohmann::ordered_json::array();
+    for (size_t n = 0; n < logs.runs.size(); n++)
+        for (const rowrecord& row : logs.runs[n].rows) doc["rows"].push_back(rowobject(logs.runs[n], n + 1, row));
+    doc["problems"] = nlohmann::ordered_json::array();
+    for (const readproblem& p : logs.problems) doc["problems"].push_back({{"file", p.file}, {"line", p.line}, {"what", p.what}});
+    // Damaged input may hold bytes that are not UTF-8: they are replaced.
+    fprintf(out, "%s\n", doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+}
+
+void writecomparison(FILE* out, const logcontents& logs) {
+    for (const programtable& t : groupruns(logs)) {
+        fprintf(out, "%s\n", t.title.c_str());
+        for (const column& c : t.columns)
+            fprintf(out, "  %s  %s: %zu run%s\n", c.label.c_str(), c.machine.c_str(), c.runs.size(), c.runs.size() == 1 ? "" : "s");
+        fprintf(out, "\n  %-14s %9s %4s", "test", "words", "ops");
+        for (size_t i = 0; i < t.columns.size(); i++) {
+            fprintf(out, " | %3s MFLOPS  n spread", t.columns[i].label.c_str());
+            if (i) fprintf(out, " %6s", (t.columns[i].label + "/" + t.columns[0].label).c_str());
+        }
+        fprintf(out, "\n");
+        for (const std::string& key : t.rowkeys) {
+            std::string test;
+            long long words;
+            int ops;
+            splitrowkey(key, &test, &words, &ops);
+            fprintf(out, "  %-14s %9lld %4d", test.c_str(), words, ops);
+            const cellfigures first = figuresof(t.columns[0], key);
+            for (size_t i = 0; i < t.columns.size(); i++) {
+                const cellfigures f = figuresof(t.columns[i], key);
+                if (f.count)
+                    fprintf(out, " | %10.0f %2d %5.0f%%", f.median, f.count, 100 * f.spread);
+                else
+                    fprintf(out, " | %10s %2s %6s", "-", "", "");
+                if (i) {
+                    if (f.count && first.count && first.median > 0)
+                        fprintf(out, " %5.0f%%", 100 * f.median / first.median);
+                    else
+                        fprintf(out, " %6s", "-");
+                }
+            }
+            fprintf(out, "\n");
+        }
+        fprintf(out, "\n");
+    }
+    fprintf(out, "MFLOPS: the median of the passed rows behind it; n: how many; spread: largest less smallest,\n"
+                 "as a share of the median. A ratio within the spreads is no difference.\n");
+}
+
+// Text from the logs made safe inside a gnuplot string: no quotes, no
+// backslashes, no back quotes, nothing unprintable.
+static std::string plotlabel(const std::string& s) {
+    std::string t;
+    for (unsigned char c : s) t += (c < 32 || c > 126 || c == '\'' || c == '"' || c == '\\' || c == '`') ? ' ' : char(c);
+    return t.size() > 90 ? t.substr(0, 90) : t;
+}
+
+std::string writeplot(const logcontents& logs, const std::string& image) {
+    const bool svg = image.size() > 4 && image.substr(image.size() - 4) == ".svg";
+    const bool png = image.size() > 4 && image.substr(image.size() - 4) == ".png";
+    if (!svg && !png) return "the image must end in .png or .svg";
+    std::vector<programtable> tables = groupruns(logs);
+    if (tables.empty()) return "no rows to plot";
+    char dirtemplate[] = "/tmp/zorbinplot.XXXXXX";
+    if (!mkdtemp(dirtemplate)) return std::string("cannot make a directory for the plot: ") + strerror(errno);
+    const std::string dir = dirtemplate;
+    std::string script = std::string("set terminal ") + (svg ? "svg size 1800,700 dynamic font ',10'" : "pngcairo size 1800,700 font ',10'") + "\n";
+    script += "set output '" + plotlabel(image) + "'\n";
+    if (plotlabel(image) != image) {
+        std::filesystem::remove_all(dir);
+        return "the image's name must be plain printable text without quotes";
+    }
+    script += "set multiplot layout 1,3\nset logscale x\nset format x '%.0s%c'\nset xrange [50000:*]\nset yrange [0:*]\nset xlabel 'words'\nset ylabel 'MFLOPS'\nset key bottom left font ',8'\nset grid\n";
+    int series = 0;
+    for (int ops : {2, 8, 32}) {
+        std::string plot;
+        for (const programtable& t : tables) {
+            // One line per machine: the CPU rows, or the GPU's calculate-only rows.
+            std::string plottest = "Data in & out";
+            for (const std::string& key : t.rowkeys)
+                if (key.rfind("Calculate only|", 0) == 0) plottest = "Calculate only";
+            for (const column& c : t.columns) {
+                const std::string data = dir + "/s" + std::to_string(series++) + ".dat";
+                std::ofstream f(data);
+                int points = 0;
+                for (const std::string& key : t.rowkeys) {
+                    std::string test;
+                    long long words;
+                    int o;
+                    splitrowkey(key, &test, &words, &o);
+                    if (o != ops || test != plottest) continue;
+                    const cellfigures fig = figuresof(c, key);
+                    if (fig.count) {
+                        f << words << " " << fig.median << "\n";
+                        points++;
+                    }
+                }
+                if (!points) continue;
+                plot += std::string(plot.empty() ? "plot " : ", ") + "'" + data + "' using 1:2 with linespoints title '" +
+                        plotlabel(c.label + ": " + t.title + ", " + c.runs[0]->machine.processor + ", " +
+                                  std::to_string(c.runs[0]->threads) + " threads") + "'";
+            }
+        }
+        script += "set title '" + std::to_string(ops) + " operations per word'\n";
+        if (ops != 2) script += "unset key\n";  // the first panel's key names the lines of all three
+        script += plot.empty() ? "set label 1 'no rows' at graph 0.5, graph 0.5 center\nplot [1:10] [0:1] -1 notitle\nunset label 1\n"
+                               : plot + "\n";
+    }
+    script += "unset multiplot\n";
+    const std::string scriptfile = dir + "/plot.gp";
+    std::ofstream(scriptfile) << script;
+    char* argv[] = {const_cast<char*>("gnuplot"), const_cast<char*>(scriptfile.c_str()), nullptr};
+    pid_t pid;
+    int error = posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv, environ);
+    std::string result;
+    if (error) {
+        result = std::string("cannot start gnuplot: ") + strerror(error);
+    } else {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = "gnuplot failed";
+    }
+    std::filesystem::remove_all(dir);
+    return result;
+}

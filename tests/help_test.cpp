@@ -1,0 +1,40 @@
+// Every program answers the help words as its first argument with its usage
+// text, and --version with its banner, without running or writing anything.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runprogram.h"
+
+namespace {
+
+TEST(HelpWords, EveryProgramAnswersWithoutRunning) {
+    const char* programs[] = {"sysinfo",        "tarnel-sse",     "kestrel",      "tarnel-sse1",
+                              "tarnel-i87",     "quorv",          "avxstart",     "vendrel-sp-sim",
+                              "vendrel-dp-sim", "vendrel32-sp",   "vendrel32-dp", "vendrel-sp",
+                              "vendrel-dp",     "zorbin-report"};
+    for (const char* name : programs) {
+        const std::string path = std::string(BINDIR) + "/" + name;
+        if (!fileexists(path)) continue;  // the CUDA builds, where nvcc is missing
+        for (const char* word : {"-h", "--help", "help", "/?", "--version"}) {
+            tempdir dir;
+            runresult r = runprogram(path, {word, "R", "100"}, dir.path);
+            const std::string what = std::string(name) + " " + word;
+            EXPECT_EQ(r.status, 0) << what;
+            if (std::string(word) == "--version") {
+                EXPECT_EQ(splitlines(r.out).size(), 2u) << what << "\n" << r.out;
+                EXPECT_GT(r.out.size(), 10u) << what;
+            } else {
+                EXPECT_EQ(r.out.rfind("Usage: ", 0), 0u) << what << "\n" << r.out;
+                EXPECT_NE(r.out.find("Exit status"), std::string::npos) << what;
+            }
+            int files = 0;
+            for (const auto& e : std::filesystem::directory_iterator(dir.path))
+                if (e.path().filename().string().rfind(".std", 0) != 0) files++;
+            EXPECT_EQ(files, 0) << what << ": nothing is written";
+        }
+    }
+}
+
+}  // namespace

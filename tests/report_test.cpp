@@ -1,0 +1,254 @@
+// zorbin-report end to end: on logs the real programs write (as they are,
+// with CRLF line ends, interrupted, failed), on logs with known figures, and
+// on input that is no log at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2epatterns.h"
+#include "runprogram.h"
+
+namespace {
+
+const std::string report = std::string(BINDIR) + "/zorbin-report";
+std::string program(const char* name) { return std::string(BINDIR) + "/" + name; }
+
+void writefile(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+std::string crlf(const std::string& text) {
+    std::string t;
+    for (char c : text) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return t;
+}
+
+// The rows a program printed on its console, field by field.
+struct printedrow {
+    std::string test, words, ops, passes, seconds, mflops, first;
+    bool passed;
+};
+std::vector<printedrow> printedrows(const std::string& console) {
+    static const std::regex row(
+        R"( (Data in & out|Data out only|Calculate only|Calculate     |Shared Memory ) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9.]+) +([0-9]+) +(?:([0-9.]+) +Yes|See log +No))");
+    std::vector<printedrow> rows;
+    for (const std::string& l : splitlines(console)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, row)) continue;
+        std::string test = m[1];
+        test.erase(test.find_last_not_of(' ') + 1);
+        rows.push_back({test, m[2], m[3], m[4], m[5], m[6], m[7], m[7].matched});
+    }
+    return rows;
+}
+
+nlohmann::json readjson(const std::string& text) { return nlohmann::json::parse(text); }
+
+// Every field the reader gives back is what the program printed.
+void expectrowsasprinted(const nlohmann::json& rows, const std::vector<printedrow>& printed, const std::string& what) {
+    ASSERT_EQ(rows.size(), printed.size()) << what;
+    for (size_t i = 0; i < printed.size(); i++) {
+        const nlohmann::json& r = rows[i];
+        const printedrow& p = printed[i];
+        EXPECT_EQ(r["test"], p.test) << what << " row " << i;
+        EXPECT_EQ(r["words"].get<long long>(), std::stoll(p.words)) << what;
+        EXPECT_EQ(r["ops"].get<int>(), std::stoi(p.ops)) << what;
+        EXPECT_EQ(r["passes"].get<long long>(), std::stoll(p.passes)) << what;
+        EXPECT_DOUBLE_EQ(r["seconds"].get<double>(), std::stod(p.seconds)) << what;
+        EXPECT_DOUBLE_EQ(r["mflops"].get<double>(), std::stod(p.mflops)) << what;
+        EXPECT_EQ(r["first"], p.first) << what;
+        EXPECT_EQ(r["passed"].get<bool>(), p.passed) << what;
+    }
+}
+
+struct realrun {
+    const char* program;
+    std::vector<std::string> args;
+    const char* log;
+    const char* kind;
+    int threads;
+};
+
+TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
+    const realrun runs[] = {
+        {"tarnel-sse", {"R", "100", "T", "2"}, "TarnelLog.txt", "cpu", 2},
+        {"tarnel-i87", {"R", "100", "T", "3"}, "TarnelLog.txt", "cpu", 3},
+        {"quorv", {"R", "100", "W", "1000", "T", "3"}, "QuorvLog.txt", "quorv", 4},
+        {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "64"}, "CudaLog.txt", "gpu", 64},
+    };
+    for (const realrun& x : runs) {
+        tempdir dir;
+        runresult r = runprogram(program(x.program), x.args, dir.path);
+        ASSERT_EQ(r.status, 0) << x.program;
+        const std::string log = readfile(dir.file(x.log));
+        writefile(dir.file("windows.txt"), crlf(log));
+        for (const char* file : {x.log, "windows.txt"}) {
+            runresult j = runprogram(report, {"--json", file}, dir.path);
+            const std::string what = std::string(x.program) + " " + file;
+            EXPECT_EQ(j.status, 0) << what << "\n" << j.err;
+            EXPECT_EQ(j.err, "") << what;
+            nlohmann::json doc = readjson(j.out);
+            EXPECT_EQ(doc["format"], "zorbin-report rows");
+            EXPECT_EQ(doc["version"], 1);
+            expectrowsasprinted(doc["rows"], printedrows(r.out), what);
+            for (const nlohmann::json& row : doc["rows"]) {
+                EXPECT_EQ(row["kind"], x.kind);
+                EXPECT_EQ(row["threads"].get<int>(), x.threads) << what;
+                EXPECT_EQ(row["end"], "ended");
+                EXPECT_EQ(row["cpus"].get<int>(), processors());
+                EXPECT_NE(r.out.find(row["processor"].get<std::string>() + " Measured " +
+                                     std::to_string(row["mhz"].get<int>()) + " MHz"),
+                          std::string::npos)
+                    << what;
+                EXPECT_NE(r.out.find(row["date"].get<std::string>()), std::string::npos) << what;
+                EXPECT_NE(r.out.find(row["title"].get<std::string>()), std::string::npos) << what;
+            }
+        }
+    }
+}
+
+TEST(ReportOnRealLogs, FailedInterruptedAndAppendedRuns) {
+    tempdir dir;
+    // A run whose rows fail on the known answer, then one stopped by SIGINT.
+    runresult failed = runprogram(std::string(TESTBINDIR) + "/tarnel-sse-faulty", {"toofew", "R", "100", "T", "2"}, dir.path);
+    ASSERT_EQ(failed.status, 2);
+    runningprogram run = startprogram(program("tarnel-sse"), {"R", "100000", "T", "1"}, dir.path);
+    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), [](const std::string& t) {
+        return std::count(t.begin(), t.end(), '\n') > 0 && t.rfind("   Yes\n") != std::string::npos;
+    }));
+    kill(run.pid, SIGINT);
+    runresult stopped = finishprogram(run);
+    ASSERT_EQ(stopped.status, 128 + SIGINT);
+    runresult j = runprogram(report, {"--json", "TarnelLog.txt"}, dir.path);
+    EXPECT_EQ(j.status, 0) << j.err;
+    nlohmann::json rows = readjson(j.out)["rows"];
+    std::vector<printedrow> printed = printedrows(failed.out), second = printedrows(stopped.out);
+    printed.insert(printed.end(), second.begin(), second.end());
+    expectrowsasprinted(rows, printed, "two runs");
+    EXPECT_EQ(rows[0]["run"], 1);
+    EXPECT_EQ(rows[0]["end"], "ended");
+    EXPECT_EQ(rows.back()["run"], 2);
+    EXPECT_EQ(rows.back()["end"], "stopped");
+    EXPECT_EQ(rows.back()["stopped_by"], "SIGINT");
+    runresult s = runprogram(report, {"TarnelLog.txt"}, dir.path);
+    EXPECT_NE(s.out.find("  checks   9 first results not the known answer\n"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("  end      stopped by SIGINT\n"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("  rows     9, 0 passed, 9 failed\n"), std::string::npos) << s.out;
+}
+
+// A TarnelLog run with the given figures for its nine rows.
+std::string tarnelrun(const std::string& processor, int threads, const std::vector<double>& mflops) {
+    std::string t = "\n" + std::string(46, '#') + "\n\n";
+    t += "  CPU GenuineIntel, ecx FFFA3203, edx 1F8BFBFF, Model 00050654 \n";
+    t += "  " + processor + " Measured 2000 MHz \n";
+    t += "  Has MMX, Has SSE, Has SSE2, Has SSE3, Has AVX, No 3DNow, \n";
+    t += "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus \n";
+    t += "  AMD64 processor architecture, 8 CPUs  \n";
+    t += "  Linux  Version 6.1, build 0, #1 SMP \n";
+    t += "  Memory 16000 MB, Free 15000 MB \n";
+    t += "  User Virtual Space 134217728 MB, Free 134217000 MB \n \n";
+    t += "\n 8 CPUs Available\n" + std::string(46, '#') + "\n\n";
+    t += "  64 Bit MP SSE Zorbin C2, " + std::to_string(threads) + " Threads, Mon Dec 21 08:16:21 2026\n\n";
+    t += "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
+    t += "                    Words  Word   Passes                         Results  Same\n\n";
+    const int ops[] = {2, 8, 32};
+    for (int i = 0; i < 9; i++) {
+        char line[160];
+        snprintf(line, sizeof line, "%15s %9d %5d %8d %10.6f %8.0f %10.6f   Yes\n", "Data in & out ",
+                 102400 * (i % 3 == 0 ? 1 : i % 3 == 1 ? 10 : 100), ops[i / 3], 100, 0.5, mflops[i], 0.9);
+        t += line;
+        if (i % 3 == 2) t += "\n";
+    }
+    return t + "               End of test Mon Dec 21 08:16:31 2026\n\n";
+}
+
+TEST(ReportCompare, MediansCountsSpreadsAndRatios) {
+    tempdir dir;
+    std::vector<double> a1(9, 1000), a2(9, 1200), a3(9, 1100), b1(9, 3300);
+    writefile(dir.file("old.txt"), tarnelrun("Old CPU @ 2.00GHz", 8, a1) + tarnelrun("Old CPU @ 2.00GHz", 8, a2) +
+                                       tarnelrun("Old CPU @ 2.00GHz", 8, a3));
+    writefile(dir.file("new.txt"), tarnelrun("New CPU @ 3.00GHz", 8, b1));
+    runresult r = runprogram(report, {"compare", "old.txt", "new.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = splitlines(r.out);
+    ASSERT_GE(lines.size(), 8u) << r.out;
+    EXPECT_EQ(lines[0], "64 Bit MP SSE Zorbin C2");
+    EXPECT_EQ(lines[1], "  A  Old CPU @ 2.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 3 runs");
+    EXPECT_EQ(lines[2], "  B  New CPU @ 3.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 1 run");
+    // Median 1100 of three runs, spread (1200 - 1000) / 1100; B is three times A.
+    EXPECT_EQ(lines[5], "  Data in & out     102400    2 |       1100  3    18% |       3300  1     0%   300%") << r.out;
+    EXPECT_EQ(lines[13], "  Data in & out   10240000   32 |       1100  3    18% |       3300  1     0%   300%") << r.out;
+}
+
+TEST(ReportPlot, OneSeriesPerMachineInAValidImage) {
+    if (access("/usr/bin/gnuplot", X_OK) != 0) GTEST_SKIP() << "gnuplot not installed";
+    tempdir dir;
+    writefile(dir.file("a.txt"), tarnelrun("Old CPU", 8, std::vector<double>(9, 1000)) +
+                                     tarnelrun("New CPU", 8, std::vector<double>(9, 2000)));
+    runresult svg = runprogram(report, {"plot", "a.txt", "-o", "out.svg"}, dir.path);
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    const std::string text = readfile(dir.file("out.svg"));
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    // Each series is a group with its title, once in each of the three panels.
+    int groups = 0;
+    for (size_t at = text.find("<g id=\"gnuplot_plot_"); at != std::string::npos; at = text.find("<g id=\"gnuplot_plot_", at + 1))
+        groups++;
+    EXPECT_EQ(groups, 6);
+    for (const char* series : {"<title>A: 64 Bit MP SSE Zorbin C2, Old CPU, 8 threads</title>",
+                               "<title>B: 64 Bit MP SSE Zorbin C2, New CPU, 8 threads</title>"}) {
+        int panels = 0;
+        for (size_t at = text.find(series); at != std::string::npos; at = text.find(series, at + 1)) panels++;
+        EXPECT_EQ(panels, 3) << series << "\n" << text.substr(0, 3000);
+    }
+    runresult png = runprogram(report, {"plot", "a.txt", "-o", "out.png"}, dir.path);
+    EXPECT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(readfile(dir.file("out.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    runresult bad = runprogram(report, {"plot", "a.txt", "-o", "out.gif"}, dir.path);
+    EXPECT_EQ(bad.status, 1);
+}
+
+TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
+    tempdir dir;
+    const std::string good = tarnelrun("Good CPU", 4, std::vector<double>(9, 500));
+    std::string damaged = good;
+    damaged.replace(damaged.find(" Data in & out    1024000"), 10, "garbage!!!");
+    std::string truncated = good.substr(0, good.find(" Data in & out    1024000     8") + 40);
+    std::string bytes = "\x01\x02\xff\xfe binary\n\x00\x00\n";
+    bytes.push_back('\0');
+    writefile(dir.file("good.txt"), good);
+    writefile(dir.file("damaged.txt"), damaged);
+    writefile(dir.file("truncated.txt"), truncated);
+    writefile(dir.file("bytes.txt"), bytes);
+    writefile(dir.file("empty.txt"), "");
+    writefile(dir.file("other.txt"), "just some\ntext file\n");
+    runresult r = runprogram(report, {"--csv", "damaged.txt", "truncated.txt", "bytes.txt", "empty.txt", "other.txt",
+                                      "missing.txt", "good.txt"},
+                             dir.path);
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines = splitlines(r.err);
+    const int damagedline = 1 + int(std::count(damaged.begin(), damaged.begin() + damaged.find("garbage"), '\n'));
+    const int truncatedline = 1 + int(std::count(truncated.begin(), truncated.end(), '\n'));
+    for (const std::string& expected :
+         {"zorbin-report: damaged.txt:" + std::to_string(damagedline) + ": not a line of a TarnelLog.txt log",
+          "zorbin-report: truncated.txt:" + std::to_string(truncatedline) + ": a row cut off or damaged",
+          std::string("zorbin-report: truncated.txt:2: the run that starts here was cut short: its end is missing"),
+          std::string("zorbin-report: bytes.txt:1: unreadable characters"),
+          std::string("zorbin-report: empty.txt: empty: no run found"),
+          std::string("zorbin-report: other.txt:1: not a line of a TarnelLog.txt, QuorvLog.txt or CudaLog.txt"),
+          std::string("zorbin-report: missing.txt: cannot be read: No such file or directory")})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << r.err;
+    // The readable rows still come out: 8 of the damaged run, 4 of the
+    // truncated one, 9 of the good one, and a header.
+    EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 4 + 9 + 1) << r.out;
+}
+
+}  // namespace
