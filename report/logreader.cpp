@@ -245,33 +245,25 @@ struct reader {
             run->ended = true;
             return true;
         }
-        size_t threads = s.find(" Threads, ");
-        if (startswith(s, "  ") && threads != std::string_view::npos && run->title.empty()) {
-            size_t comma = s.rfind(", ", threads);
-            if (comma != std::string_view::npos && integer(s.substr(comma + 2, threads - comma - 2), &v)) {
-                run->title = std::string(s.substr(2, comma - 2));
-                run->threads = int(v);
-                run->date = std::string(s.substr(threads + 10));
-                return true;
-            }
-        }
-        return false;
+        return readtitle(s, " Threads, ");
+    }
+
+    // The title line "  TITLE, N Threads, DATE" (quorv: "threads").
+    bool readtitle(std::string_view s, std::string_view word) {
+        long long v;
+        size_t threads = s.find(word);
+        if (!startswith(s, "  ") || threads == std::string_view::npos || !run->title.empty()) return false;
+        size_t comma = s.rfind(", ", threads);
+        if (comma == std::string_view::npos || !integer(s.substr(comma + 2, threads - comma - 2), &v)) return false;
+        run->title = std::string(s.substr(2, comma - 2));
+        run->threads = int(v);
+        run->date = std::string(s.substr(threads + word.size()));
+        return true;
     }
 
     bool readquorv(std::string_view s) {
-        long long v;
         if (startswith(s, "  Via ")) return true;
-        size_t threads = s.find(" threads, ");
-        if (startswith(s, "  ") && threads != std::string_view::npos && run->title.empty()) {
-            size_t comma = s.rfind(", ", threads);
-            if (comma != std::string_view::npos && integer(s.substr(comma + 2, threads - comma - 2), &v)) {
-                run->title = std::string(s.substr(2, comma - 2));
-                run->threads = int(v);
-                run->date = std::string(s.substr(threads + 10));
-                return true;
-            }
-        }
-        return false;
+        return readtitle(s, " threads, ");
     }
 
     bool readgpu(std::string_view s, int line) {

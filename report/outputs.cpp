@@ -60,34 +60,12 @@ static const char* const fields[] = {"file",   "run",     "line",   "kind",  "ti
                                      "mhz",    "cpus",    "memory_mb", "os", "device", "test",   "words",   "ops",
                                      "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by"};
 
-static nlohmann::ordered_json rowobject(const runrecord& r, size_t index, const rowrecord& row) {
-    const machinerecord& m = r.machine;
-    nlohmann::ordered_json j;
-    j["file"] = r.file;
-    j["run"] = index;
-    j["line"] = row.line;
-    j["kind"] = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
-    j["title"] = r.title;
-    j["date"] = r.date;
-    j["threads"] = r.threads;
-    j["processor"] = m.processor;
-    j["mhz"] = m.mhz;
-    j["cpus"] = m.cpus;
-    j["memory_mb"] = m.memorymb;
-    j["os"] = m.os;
-    j["device"] = m.device;
-    j["test"] = row.test;
-    j["words"] = row.words;
-    j["ops"] = row.ops;
-    j["passes"] = row.passes;
-    j["seconds"] = row.seconds;
-    j["mflops"] = row.mflops;
-    j["first"] = row.first;
-    j["passed"] = row.passed;
-    j["end"] = endof(r);
-    j["stopped_by"] = r.stoppedby;
-    return j;
+// A JSON string; damaged input may hold bytes that are not UTF-8, which are replaced.
+static std::string jsontext(const std::string& s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+static std::string jsonnumber(double v) { return nlohmann::json(v).dump(); }
 
 static std::string csvtext(const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -103,8 +81,7 @@ void writecsv(FILE* out, const logcontents& logs) {
         const runrecord& r = logs.runs[n];
         const machinerecord& m = r.machine;
         // The run's part of every record, then the row's.
-        char numbers[120];
-        snprintf(numbers, sizeof numbers, ",%zu,", n + 1);
+        const std::string numbers = "," + std::to_string(n + 1) + ",";
         const std::string kind = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
         const std::string head = csvtext(r.file) + numbers;
         const std::string machine = "," + kind + "," + csvtext(r.title) + "," + csvtext(r.date) + "," +
@@ -114,23 +91,45 @@ void writecsv(FILE* out, const logcontents& logs) {
         const std::string tail = std::string(",") + endof(r) + "," + csvtext(r.stoppedby);
         for (const rowrecord& row : r.rows) {
             fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s\n", head.c_str(), row.line, machine.c_str(),
-                    csvtext(row.test).c_str(), row.words, row.ops, row.passes, nlohmann::json(row.seconds).dump().c_str(),
-                    nlohmann::json(row.mflops).dump().c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str());
+                    csvtext(row.test).c_str(), row.words, row.ops, row.passes, jsonnumber(row.seconds).c_str(),
+                    jsonnumber(row.mflops).c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str());
         }
     }
 }
 
+// Written record by record in the documented field order; the library escapes
+// the strings and prints the numbers.
 void writejson(FILE* out, const logcontents& logs) {
-    nlohmann::ordered_json doc;
-    doc["format"] = "zorbin-report rows";
-    doc["version"] = 1;
-    doc["rows"] = nlohmann::ordered_json::array();
-    for (size_t n = 0; n < logs.runs.size(); n++)
-        for (const rowrecord& row : logs.runs[n].rows) doc["rows"].push_back(rowobject(logs.runs[n], n + 1, row));
-    doc["problems"] = nlohmann::ordered_json::array();
-    for (const readproblem& p : logs.problems) doc["problems"].push_back({{"file", p.file}, {"line", p.line}, {"what", p.what}});
-    // Damaged input may hold bytes that are not UTF-8: they are replaced.
-    fprintf(out, "%s\n", doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    fprintf(out, "{\"format\": \"zorbin-report rows\", \"version\": 1,\n \"rows\": [");
+    bool first = true;
+    for (size_t n = 0; n < logs.runs.size(); n++) {
+        const runrecord& r = logs.runs[n];
+        const machinerecord& m = r.machine;
+        const std::string kind = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
+        const std::string head = "{\"file\": " + jsontext(r.file) + ", \"run\": " + std::to_string(n + 1) + ", \"line\": ";
+        const std::string machine =
+            ", \"kind\": \"" + kind + "\", \"title\": " + jsontext(r.title) + ", \"date\": " + jsontext(r.date) +
+            ", \"threads\": " + std::to_string(r.threads) + ", \"processor\": " + jsontext(m.processor) +
+            ", \"mhz\": " + std::to_string(m.mhz) + ", \"cpus\": " + std::to_string(m.cpus) +
+            ", \"memory_mb\": " + std::to_string(m.memorymb) + ", \"os\": " + jsontext(m.os) +
+            ", \"device\": " + jsontext(m.device) + ", \"test\": ";
+        const std::string tail = ", \"end\": \"" + std::string(endof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) + "}";
+        for (const rowrecord& row : r.rows) {
+            fprintf(out, "%s\n  %s%d%s%s, \"words\": %lld, \"ops\": %d, \"passes\": %lld, \"seconds\": %s, \"mflops\": %s, "
+                         "\"first\": %s, \"passed\": %s%s",
+                    first ? "" : ",", head.c_str(), row.line, machine.c_str(), jsontext(row.test).c_str(), row.words, row.ops,
+                    row.passes, jsonnumber(row.seconds).c_str(), jsonnumber(row.mflops).c_str(),
+                    jsontext(row.first).c_str(), row.passed ? "true" : "false", tail.c_str());
+            first = false;
+        }
+    }
+    fprintf(out, "],\n \"problems\": [");
+    for (size_t i = 0; i < logs.problems.size(); i++) {
+        const readproblem& p = logs.problems[i];
+        fprintf(out, "%s\n  {\"file\": %s, \"line\": %d, \"what\": %s}", i ? "," : "", jsontext(p.file).c_str(), p.line,
+                jsontext(p.what).c_str());
+    }
+    fprintf(out, "]}\n");
 }
 
 void writecomparison(FILE* out, const logcontents& logs) {
