@@ -313,14 +313,18 @@ static void runblocks(int first, int last, void* arg) {
     const bool repeated = j.kernel >= kcalc2r && !shared;
     thread_local std::vector<gpuword> sharedmemory;
     if (shared && sharedmemory.size() < size_t(j.sharedwords)) sharedmemory.resize(size_t(j.sharedwords));
+    // The host-looped kernels touch each word once, independently: a run of
+    // blocks is one stretch of words, computed in one call.
+    if (!shared && !repeated) {
+        calcblock<ops>(first * j.block, (last - first) * j.block, j.n, j.c, j.x);
+        return;
+    }
     for (int b = first; b < last; b++) {
         const int start = b * j.block;
         if (shared)
             shareblock<ops>(start, j.block, j.rep, j.c, j.x, sharedmemory.data());
-        else if (repeated) {
-            if (j.rep > 0) calcrblock<ops>(start, j.block, j.n, j.rep, j.c, j.x);
-        } else
-            calcblock<ops>(start, j.block, j.n, j.c, j.x);
+        else if (j.rep > 0)
+            calcrblock<ops>(start, j.block, j.n, j.rep, j.c, j.x);
     }
 }
 
