@@ -82,3 +82,17 @@ const char* signalname(int sig);
 
 // Processors the calling thread may run on.
 int threadprocessors();
+
+// A program started beside this one, in the directory this program lies in.
+enum childoutcome { childexited, childsignalled, childnotfound, childnotstarted, childlost };
+struct childrun {
+    childoutcome outcome;
+    int status;       // the exit status, or the signal that ended it
+    int error;        // the system's error number of a failure
+    char path[4160];  // the file tried: a path and a name of up to 63 characters
+};
+// Runs name from this program's own directory, directly (no shell, never the
+// current directory or the PATH), with argv and this environment, and waits
+// for it. SIGINT, SIGTERM and SIGHUP that another process sends to this one
+// are passed on to it; those of the terminal reach it anyway.
+void runbeside(const char* name, char* const argv[], childrun* r);
