@@ -1,5 +1,7 @@
 #include "gpuanswer.h"
 
+#include "fixedpoint.h"
+
 #include "gpuformulas.h"
 #include "gpustate.h"
 
@@ -15,12 +17,9 @@ gpuword gpuknownword(int ops, long long passes) {
     // The 2-operation kernels take kconst 1 and 0; the others kconst 1 onwards.
     const gpuword two[2] = {k[1], k[0]};
     const gpuword* c = ops == 2 ? two : k + 1;
-    gpuword z = gpustartvalue;
-    for (long long p = 0; p < passes; p++) {
-        const gpuword next = ops == 2 ? gpucalc2(z, c) : ops == 8 ? gpucalc8(z, c) : gpucalc32(z, c);
-        if (next == z) break;  // a fixed point: every further pass leaves it
-        z = next;
-    }
+    const gpuword z = iterateword(gpustartvalue, passes, [&](gpuword x) {
+        return ops == 2 ? gpucalc2(x, c) : ops == 8 ? gpucalc8(x, c) : gpucalc32(x, c);
+    });
     last = {true, ops, passes, z};
     return z;
 }
