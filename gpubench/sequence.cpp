@@ -48,6 +48,8 @@ void setuparrays() {
     memset(gpustate.hostbuf, 0, gpustate.bufbytes);
     int error = gpumalloc(&gpustate.devbuf, gpustate.bufbytes);
     if (error) allocationfailure("device", gpustate.bufbytes, gpuerrortext(error));
+    cudasafecall(gpuprepare(gpustate.blocks, gpustate.threads, gpustate.sharedbytes, gpustate.devbuf), __FILE_NAME__,
+                 __LINE__);
 }
 
 void releasearrays() {
@@ -198,7 +200,8 @@ int endofrun() {
     for (int i = 0; i <= 8; i++) fprintf(report.log, "%s\n", infolines[i]);
     fprintf(report.log, "\n");
     if (report.devicecount == 0) {
-        fprintf(report.log, "  No CUDA devices found \n\n");
+        if (gpunodevicereason()) fprintf(report.log, "  %s\n", gpunodevicereason());
+        fprintf(report.log, "  No %s devices found \n\n", gpuruntimename());
     } else if (report.memoryerror) {
         logthenconsole("  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(report.memoryerror));
     } else {

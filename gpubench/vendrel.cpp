@@ -93,7 +93,8 @@ int vendrelmain(int argc, char** argv) {
 
     report.devicecount = gpudevicecount();
     if (report.devicecount == 0) {
-        printf("  No CUDA devices found \n\n");
+        if (gpunodevicereason()) printf("  %s\n", gpunodevicereason());
+        printf("  No %s devices found \n\n", gpuruntimename());
         return endofrun();
     }
     if (gpustate.threads > 512) {
@@ -116,14 +117,14 @@ int vendrelmain(int argc, char** argv) {
         consolethenlog("  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
         gpustate.words = reduced;
     }
-    consolethenlog("  CUDA devices found \n");
+    consolethenlog("  %s devices found \n", gpuruntimename());
     gpuproperties p;
     const int queryerror = gpudeviceproperties(&p);
     if (queryerror) {
         consolethenlog("  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
     } else {
         consolethenlog("  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
-                       p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
+                       p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
         consolethenlog("  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
                        gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
     }

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -280,3 +281,14 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
         r->status = WTERMSIG(status);
     }
 }
+
+void* openlibrary(const char* name, char* error, size_t errorsize) {
+    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        snprintf(error, errorsize, "%s", reason ? reason : "cannot be loaded");
+    }
+    return library;
+}
+
+void* libraryentry(void* library, const char* name) { return dlsym(library, name); }

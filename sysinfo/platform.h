@@ -96,3 +96,10 @@ struct childrun {
 // for it. SIGINT, SIGTERM and SIGHUP that another process sends to this one
 // are passed on to it; those of the terminal reach it anyway.
 void runbeside(const char* name, char* const argv[], childrun* r);
+
+// A shared library loaded at run time, so that a program whose optional
+// runtime is missing still starts. nullptr when it cannot be loaded, with the
+// system's reason in error.
+void* openlibrary(const char* name, char* error, size_t errorsize);
+// The address of an entry of an open library, or nullptr.
+void* libraryentry(void* library, const char* name);

@@ -1,6 +1,7 @@
-// The device interface the GPU benchmark relies on, with two implementations:
-// CUDA (a real NVIDIA device) and a simulated device on the host CPU.
-// Functions return 0 on success or a CUDA-style error code.
+// The device interface the GPU benchmark relies on, with three
+// implementations: CUDA (a real NVIDIA device), OpenCL (a device of any
+// maker) and a simulated device on the host CPU. Functions return 0 on
+// success or the runtime's error code.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,8 @@ struct gpuproperties {
     int sharedmemperblock;
     int maxthreadsperblock;
     int multiprocessors;
-    int major, minor;  // compute capability; 0.0 for the simulated device
+    int major, minor;  // compute capability; 0.0 where there is none
+    int cores;         // cores, where the device gives them; 0: from the compute capability
     bool simulated;
 };
 
@@ -28,14 +30,26 @@ constexpr int gpuerrorhostthread = 10000;
 // "the simulated device (the host CPU)".
 const char* gpudevicekind();
 
+// The runtime's name in the device lines: "CUDA" or "OpenCL".
+const char* gpuruntimename();
+
 // Number of devices; a failed query counts as none.
 int gpudevicecount();
+// Why no device can be used, when that is more than "none installed"; else
+// nullptr.
+const char* gpunodevicereason();
 // Fills p; returns the query's error, which is then no longer pending.
 int gpudeviceproperties(gpuproperties* p);
 
 // Loads every kernel onto the device, and starts whatever the device needs
 // to run them, so that no timed interval pays for it. Returns 0 or an error.
 int gpupreload();
+
+// Readies every kernel for launches of this shape on x (some runtimes finish
+// a kernel for its launch shape at its first launch), without changing a
+// word of x. Kernels the shape does not fit are left to their first launch,
+// which reports it. Returns 0 or an error.
+int gpuprepare(int grid, int block, int sharedbytes, gpuword* x);
 
 int gpumalloc(gpuword** p, size_t bytes);
 int gpufree(gpuword* p);

@@ -44,6 +44,9 @@ static uint64_t allocated = 0;
 static int pendingerror = 0;
 
 const char* gpudevicekind() { return "the simulated device (the host CPU)"; }
+// It stands in for a CUDA device, and its report reads as one.
+const char* gpuruntimename() { return "CUDA"; }
+const char* gpunodevicereason() { return nullptr; }
 
 int gpudevicecount() { return simsettings.devices; }
 
@@ -379,6 +382,9 @@ int gpupreload() {
              wanted, strerror(error));
     return gpuerrorhostthread;
 }
+
+// The host threads run any launch shape as it comes.
+int gpuprepare(int, int, int, gpuword*) { return simsuccess; }
 
 simfault simfaultnamed(const char* name) {
     if (strcmp(name, "unchanged") == 0) return simfault::unchanged;

@@ -97,6 +97,8 @@ __global__ void sharecalc(W* xi, int rep, PARAMS32) {
 }
 
 const char* gpudevicekind() { return "an NVIDIA device (CUDA)"; }
+const char* gpuruntimename() { return "CUDA"; }
+const char* gpunodevicereason() { return nullptr; }
 
 int gpudevicecount() {
     int n = 0;
@@ -142,6 +144,9 @@ int gpupreload() {
     }
     return cudaSuccess;
 }
+
+// A kernel, once loaded, launches at any shape without further work.
+int gpuprepare(int, int, int, gpuword*) { return cudaSuccess; }
 
 int gpumalloc(gpuword** p, size_t bytes) { return cudaMalloc(reinterpret_cast<void**>(p), bytes); }
 int gpufree(gpuword* p) { return cudaFree(p); }

@@ -1,0 +1,401 @@
+// The nine kernels on an OpenCL device: the first GPU of any platform, else
+// the first device of any kind (in the double-precision builds only devices
+// with double precision count). The kernel source is built into the program
+// and compiled by the runtime in gpupreload, before any timing. Every launch
+// is checked against the device's limits first: some runtimes abort, and a
+// real device may hang, on a launch beyond them.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "gpudevice.h"
+#include "openclapi.h"
+
+extern const char vendrelclsource[];
+
+namespace {
+
+const char* const kernelnames[9] = {"calc2",  "calc8",      "calc32",     "calc2r",   "calc8r",
+                                    "calc32r", "sharecalc2", "sharecalc3", "sharecalc"};
+constexpr int constantcount[9] = {2, 6, 22, 2, 6, 22, 2, 6, 22};
+
+const openclapi* cl = nullptr;
+bool chosen = false;
+int usable = 0;
+cl_platform_id platform = nullptr;
+cl_device_id device = nullptr;
+char nodevice[400];
+
+struct devicelimits {
+    size_t maxgroup;       // work-items per work-group
+    size_t maxitems;       // work-items in dimension 0 of a work-group
+    cl_ulong localmem;     // local memory per work-group
+    cl_ulong maxalloc;     // bytes of one buffer
+    cl_ulong globalmem;    // bytes of device memory
+} limits;
+
+cl_context context = nullptr;
+cl_command_queue queue = nullptr;
+cl_program program = nullptr;
+cl_kernel kernels[9];
+size_t kernelgroup[9];    // the work-group limit of each kernel
+cl_ulong kernellocal[9];  // local memory each kernel takes itself
+
+struct buffer {
+    cl_mem mem;
+    size_t bytes;
+};
+std::vector<buffer> buffers;
+
+// The pending launch error, and the text of the last error recorded.
+int pending = 0;
+int detailcode = 0;
+char detail[700];
+
+int fail(int code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char text[600];
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    snprintf(detail, sizeof detail, "%s (%s)", openclerrorname(code), text);
+    detailcode = code;
+    return code;
+}
+
+bool hasdouble(cl_device_id d) {
+    cl_device_fp_config config = 0;
+    if (cl->GetDeviceInfo(d, CL_DEVICE_DOUBLE_FP_CONFIG, sizeof config, &config, nullptr) == CL_SUCCESS && config)
+        return true;
+    char extensions[4096] = "";
+    cl->GetDeviceInfo(d, CL_DEVICE_EXTENSIONS, sizeof extensions - 1, extensions, nullptr);
+    return strstr(extensions, "cl_khr_fp64") != nullptr;
+}
+
+cl_device_type devicetype(cl_device_id d) {
+    cl_device_type type = 0;
+    cl->GetDeviceInfo(d, CL_DEVICE_TYPE, sizeof type, &type, nullptr);
+    return type;
+}
+
+// Looks once through every platform's devices and picks the one to use.
+void choosedevice() {
+    static bool looked = false;
+    if (looked) return;
+    looked = true;
+    char error[300];
+    cl = openclentries(error, sizeof error);
+    if (!cl) {
+        snprintf(nodevice, sizeof nodevice, "The OpenCL loader cannot be used: %s", error);
+        return;
+    }
+    cl_uint platformcount = 0;
+    const cl_int e = cl->GetPlatformIDs(0, nullptr, &platformcount);
+    if (e != CL_SUCCESS || platformcount == 0) {
+        snprintf(nodevice, sizeof nodevice, "The OpenCL loader finds no platform (%s)",
+                 e == CL_SUCCESS ? "none installed" : openclerrorname(e));
+        return;
+    }
+    std::vector<cl_platform_id> platforms(platformcount);
+    cl->GetPlatformIDs(platformcount, platforms.data(), nullptr);
+    int total = 0;
+    cl_platform_id firstplatform = nullptr;
+    cl_device_id first = nullptr;
+    for (cl_platform_id pl : platforms) {
+        cl_uint n = 0;
+        if (cl->GetDeviceIDs(pl, CL_DEVICE_TYPE_ALL, 0, nullptr, &n) != CL_SUCCESS || n == 0) continue;
+        std::vector<cl_device_id> devices(n);
+        cl->GetDeviceIDs(pl, CL_DEVICE_TYPE_ALL, n, devices.data(), nullptr);
+        for (cl_device_id d : devices) {
+            total++;
+            if (sizeof(gpuword) == 8 && !hasdouble(d)) continue;
+            usable++;
+            if (!first) {
+                first = d;
+                firstplatform = pl;
+            }
+            if (!chosen && (devicetype(d) & CL_DEVICE_TYPE_GPU)) {
+                device = d;
+                platform = pl;
+                chosen = true;
+            }
+        }
+    }
+    if (!chosen && first) {
+        device = first;
+        platform = firstplatform;
+        chosen = true;
+    }
+    if (!chosen) {
+        if (total == 0)
+            snprintf(nodevice, sizeof nodevice, "The OpenCL platforms have no device");
+        else
+            snprintf(nodevice, sizeof nodevice, "No OpenCL device has double precision (cl_khr_fp64): %d without it",
+                     total);
+        return;
+    }
+    cl->GetDeviceInfo(device, CL_DEVICE_MAX_WORK_GROUP_SIZE, sizeof limits.maxgroup, &limits.maxgroup, nullptr);
+    size_t items[3] = {0, 0, 0};
+    cl->GetDeviceInfo(device, CL_DEVICE_MAX_WORK_ITEM_SIZES, sizeof items, items, nullptr);
+    limits.maxitems = items[0];
+    cl->GetDeviceInfo(device, CL_DEVICE_LOCAL_MEM_SIZE, sizeof limits.localmem, &limits.localmem, nullptr);
+    cl->GetDeviceInfo(device, CL_DEVICE_MAX_MEM_ALLOC_SIZE, sizeof limits.maxalloc, &limits.maxalloc, nullptr);
+    cl->GetDeviceInfo(device, CL_DEVICE_GLOBAL_MEM_SIZE, sizeof limits.globalmem, &limits.globalmem, nullptr);
+}
+
+int ensurecontext() {
+    choosedevice();
+    if (!chosen) return fail(CL_DEVICE_NOT_FOUND, "%s", nodevice);
+    if (context) return 0;
+    cl_int e = CL_SUCCESS;
+    const cl_context_properties properties[] = {CL_CONTEXT_PLATFORM, cl_context_properties(platform), 0};
+    context = cl->CreateContext(properties, 1, &device, nullptr, nullptr, &e);
+    if (!context) return fail(e, "the context cannot be created");
+    queue = cl->CreateCommandQueue(context, device, 0, &e);
+    if (!queue) return fail(e, "the command queue cannot be created");
+    return 0;
+}
+
+size_t grouplimit(int k) {
+    size_t limit = limits.maxgroup;
+    if (limits.maxitems && limits.maxitems < limit) limit = limits.maxitems;
+    if (kernelgroup[k] && kernelgroup[k] < limit) limit = kernelgroup[k];
+    return limit;
+}
+
+bool sharekernel(int k) { return k >= ksharecalc2; }
+
+cl_int setarguments(int k, int sharedbytes, int n, int rep, const gpuword* c, cl_mem x) {
+    cl_kernel kernel = kernels[k];
+    cl_uint index = 0;
+    cl_int e = CL_SUCCESS;
+    if (sharekernel(k)) {
+        e |= cl->SetKernelArg(kernel, index++, sizeof x, &x);
+        e |= cl->SetKernelArg(kernel, index++, sizeof rep, &rep);
+    } else {
+        e |= cl->SetKernelArg(kernel, index++, sizeof n, &n);
+        if (k >= kcalc2r) e |= cl->SetKernelArg(kernel, index++, sizeof rep, &rep);
+    }
+    if (e != CL_SUCCESS) return CL_INVALID_ARG_VALUE;
+    for (int i = 0; i < constantcount[k]; i++) {
+        e = cl->SetKernelArg(kernel, index++, sizeof(gpuword), &c[i]);
+        if (e != CL_SUCCESS) return e;
+    }
+    if (sharekernel(k)) return cl->SetKernelArg(kernel, index, size_t(sharedbytes), nullptr);
+    return cl->SetKernelArg(kernel, index, sizeof x, &x);
+}
+
+int buildkernels() {
+    cl_int e = CL_SUCCESS;
+    const char* source = vendrelclsource;
+    program = cl->CreateProgramWithSource(context, 1, &source, nullptr, &e);
+    if (!program) return fail(e, "the kernel source cannot be loaded");
+    const char* options = sizeof(gpuword) == 8 ? "-DGPU_DOUBLE" : "";
+    e = cl->BuildProgram(program, 1, &device, options, nullptr, nullptr);
+    if (e != CL_SUCCESS) {
+        size_t size = 0;
+        cl->GetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);
+        std::vector<char> log(size + 1, '\0');
+        cl->GetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, log.data(), nullptr);
+        fprintf(stderr, "The OpenCL compiler's build log of the kernels:\n%s\n", log.data());
+        return fail(e, "the kernels do not compile; the build log is on standard error");
+    }
+    for (int k = 0; k < 9; k++) {
+        kernels[k] = cl->CreateKernel(program, kernelnames[k], &e);
+        if (!kernels[k]) return fail(e, "kernel %s cannot be created", kernelnames[k]);
+        cl->GetKernelWorkGroupInfo(kernels[k], device, CL_KERNEL_WORK_GROUP_SIZE, sizeof kernelgroup[k],
+                                   &kernelgroup[k], nullptr);
+        cl->GetKernelWorkGroupInfo(kernels[k], device, CL_KERNEL_LOCAL_MEM_SIZE, sizeof kernellocal[k],
+                                   &kernellocal[k], nullptr);
+    }
+    return 0;
+}
+
+}  // namespace
+
+const char* gpudevicekind() { return "an OpenCL device"; }
+const char* gpuruntimename() { return "OpenCL"; }
+
+int gpudevicecount() {
+    choosedevice();
+    return usable;
+}
+
+const char* gpunodevicereason() {
+    choosedevice();
+    return chosen ? nullptr : nodevice;
+}
+
+int gpudeviceproperties(gpuproperties* p) {
+    memset(p, 0, sizeof *p);
+    choosedevice();
+    if (!chosen) return fail(CL_DEVICE_NOT_FOUND, "%s", nodevice);
+    char name[128] = "", platformname[128] = "";
+    cl->GetDeviceInfo(device, CL_DEVICE_NAME, sizeof name - 1, name, nullptr);
+    cl->GetPlatformInfo(platform, CL_PLATFORM_NAME, sizeof platformname - 1, platformname, nullptr);
+    const cl_device_type type = devicetype(device);
+    const char* kind = (type & CL_DEVICE_TYPE_GPU)           ? "GPU"
+                       : (type & CL_DEVICE_TYPE_CPU)         ? "CPU"
+                       : (type & CL_DEVICE_TYPE_ACCELERATOR) ? "accelerator"
+                                                             : "other";
+    snprintf(p->name, sizeof p->name, "%s (%s device of %s)", name, kind, platformname);
+    p->totalglobalmem = limits.globalmem;
+    p->sharedmemperblock = limits.localmem > 0x7fffffff ? 0x7fffffff : int(limits.localmem);
+    p->maxthreadsperblock = limits.maxgroup > 0x7fffffff ? 0x7fffffff : int(limits.maxgroup);
+    cl_uint units = 0;
+    cl->GetDeviceInfo(device, CL_DEVICE_MAX_COMPUTE_UNITS, sizeof units, &units, nullptr);
+    p->multiprocessors = int(units);
+    // An NVIDIA device names its compute capability, which gives its cores
+    // per multiprocessor; on other devices a compute unit counts as a core.
+    cl_uint major = 0, minor = 0;
+    if ((type & CL_DEVICE_TYPE_GPU) &&
+        cl->GetDeviceInfo(device, 0x4000 /* CL_DEVICE_COMPUTE_CAPABILITY_MAJOR_NV */, sizeof major, &major, nullptr) ==
+            CL_SUCCESS &&
+        cl->GetDeviceInfo(device, 0x4001 /* CL_DEVICE_COMPUTE_CAPABILITY_MINOR_NV */, sizeof minor, &minor, nullptr) ==
+            CL_SUCCESS) {
+        p->major = int(major);
+        p->minor = int(minor);
+    } else {
+        p->cores = int(units);
+    }
+    p->simulated = false;
+    return 0;
+}
+
+int gpupreload() {
+    const int e = ensurecontext();
+    if (e) return e;
+    return program ? 0 : buildkernels();
+}
+
+// Runtimes finish a kernel for its work-group size and grid at its first
+// launch (PoCL compiles one variant per work-group size, and another for
+// large grids): one launch of each kernel that changes no word does that
+// here. The repeating kernels with rep 0 and the others with n 0 touch no
+// word; the shared-memory kernels with rep 0 write back what they read.
+int gpuprepare(int grid, int block, int sharedbytes, gpuword* x) {
+    if (!program) return 0;
+    const gpuword constants[22] = {};
+    for (int k = 0; k < 9; k++) {
+        const int shared = sharekernel(k) ? sharedbytes : 0;
+        if (grid <= 0 || block <= 0 || size_t(block) > grouplimit(k) || shared < 0 ||
+            cl_ulong(shared) + kernellocal[k] > limits.localmem)
+            continue;
+        if (gpulaunch(gpukernel(k), grid, block, shared, 0, 0, constants, x)) return gpulasterror();
+    }
+    return gpusynchronize();
+}
+
+int gpumalloc(gpuword** p, size_t bytes) {
+    *p = nullptr;
+    int e = ensurecontext();
+    if (e) return e;
+    if (bytes > limits.maxalloc)
+        return fail(CL_INVALID_BUFFER_SIZE, "a buffer of %zu bytes, above the device's %llu", bytes,
+                    (unsigned long long)limits.maxalloc);
+    cl_int error = CL_SUCCESS;
+    cl_mem mem = cl->CreateBuffer(context, CL_MEM_READ_WRITE, bytes, nullptr, &error);
+    if (!mem) return fail(error, "a buffer of %zu bytes", bytes);
+    buffers.push_back({mem, bytes});
+    *p = reinterpret_cast<gpuword*>(mem);
+    return 0;
+}
+
+int gpufree(gpuword* p) {
+    cl_mem mem = reinterpret_cast<cl_mem>(p);
+    for (size_t i = 0; i < buffers.size(); i++) {
+        if (buffers[i].mem == mem) {
+            buffers.erase(buffers.begin() + long(i));
+            const cl_int e = cl->ReleaseMemObject(mem);
+            return e == CL_SUCCESS ? 0 : fail(e, "the buffer cannot be released");
+        }
+    }
+    return fail(CL_INVALID_MEM_OBJECT, "not a buffer of this program");
+}
+
+int gpucopyin(gpuword* devicebuffer, const gpuword* host, size_t bytes) {
+    const cl_int e = cl->EnqueueWriteBuffer(queue, reinterpret_cast<cl_mem>(devicebuffer), CL_TRUE, 0, bytes, host, 0,
+                                            nullptr, nullptr);
+    return e == CL_SUCCESS ? 0 : fail(e, "copying %zu bytes to the device", bytes);
+}
+
+int gpucopyout(gpuword* host, const gpuword* devicebuffer, size_t bytes) {
+    const cl_int e = cl->EnqueueReadBuffer(queue, reinterpret_cast<cl_mem>(const_cast<gpuword*>(devicebuffer)),
+                                           CL_TRUE, 0, bytes, host, 0, nullptr, nullptr);
+    return e == CL_SUCCESS ? 0 : fail(e, "copying %zu bytes from the device", bytes);
+}
+
+// Checks the launch against the device's limits, then queues it. An error
+// becomes the pending launch error as well as the result.
+int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
+              gpuword* x) {
+    const int k = int(kernel);
+    int e = 0;
+    if (!program)
+        e = fail(CL_INVALID_PROGRAM_EXECUTABLE, "the kernels are not built");
+    else if (block <= 0 || size_t(block) > grouplimit(k))
+        e = fail(CL_INVALID_WORK_GROUP_SIZE, "%d threads per block; %s takes at most %zu on this device", block,
+                 kernelnames[k], grouplimit(k));
+    else if (grid <= 0)
+        e = fail(CL_INVALID_GLOBAL_WORK_SIZE, "a grid of %d blocks", grid);
+    else if (sharedbytes < 0 || cl_ulong(sharedbytes) + kernellocal[k] > limits.localmem)
+        e = fail(CL_OUT_OF_RESOURCES, "%d bytes of shared memory per block; the device has %llu", sharedbytes,
+                 (unsigned long long)(limits.localmem - kernellocal[k]));
+    else if (cl_int a = setarguments(k, sharedbytes, n, rep, c, reinterpret_cast<cl_mem>(x)); a != CL_SUCCESS)
+        e = fail(a, "the arguments of %s", kernelnames[k]);
+    else {
+        const size_t local = size_t(block), global = size_t(grid) * local;
+        const cl_int q = cl->EnqueueNDRangeKernel(queue, kernels[k], 1, nullptr, &global, &local, 0, nullptr, nullptr);
+        if (q != CL_SUCCESS) e = fail(q, "launching %s", kernelnames[k]);
+    }
+    if (e && !pending) pending = e;
+    return e;
+}
+
+int gpusynchronize() {
+    if (!queue) return 0;
+    const cl_int e = cl->Finish(queue);
+    return e == CL_SUCCESS ? 0 : fail(e, "waiting for the device");
+}
+
+int gpulasterror() {
+    const int e = pending;
+    pending = 0;
+    return e;
+}
+
+const char* gpuerrortext(int code) {
+    if (code == detailcode && detail[0]) return detail;
+    return openclerrorname(code);
+}
+
+// OpenCL has no query of free device memory: what this program holds is
+// counted as used.
+int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+    choosedevice();
+    *freebytes = 0;
+    *totalbytes = 0;
+    if (!chosen) return fail(CL_DEVICE_NOT_FOUND, "%s", nodevice);
+    uint64_t held = 0;
+    for (const buffer& b : buffers) held += b.bytes;
+    *totalbytes = limits.globalmem;
+    *freebytes = held < limits.globalmem ? limits.globalmem - held : 0;
+    return 0;
+}
+
+void gpurelease() {
+    if (!cl) return;
+    for (const buffer& b : buffers) cl->ReleaseMemObject(b.mem);
+    buffers.clear();
+    for (cl_kernel& k : kernels) {
+        if (k) cl->ReleaseKernel(k);
+        k = nullptr;
+    }
+    if (program) cl->ReleaseProgram(program);
+    if (queue) cl->ReleaseCommandQueue(queue);
+    if (context) cl->ReleaseContext(context);
+    program = nullptr;
+    queue = nullptr;
+    context = nullptr;
+}
