@@ -291,7 +291,9 @@ struct reader {
                 if (t[i + 1] == "minutes," && integer(t[i], &v)) run->reliabilityminutes = int(v);
             return true;
         }
-        static const char* const known[] = {"  CUDA devices found", "  No CUDA devices found", "  Global Memory ",
+        static const char* const known[] = {"  CUDA devices found", "  No CUDA devices found", "  OpenCL devices found",
+                                            "  No OpenCL devices found", "  The OpenCL ", "  No OpenCL device has ",
+                                            "  Global Memory ",
                                             "  Error ", " Extra tests", "  Repeat CUDA ", "  Tests - ",
                                             "  Results of all calculations", "                                       Word",
                                             "  Graphics RAM unknown"};

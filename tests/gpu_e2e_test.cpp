@@ -1,6 +1,7 @@
-// The GPU benchmark programs end to end: the simulated-device builds run the
-// whole table and the reliability mode, the CUDA builds (where built) take
-// the no-device path on this machine.
+// The GPU benchmark programs end to end: the simulated-device builds and the
+// OpenCL builds (on PoCL's CPU device) run the whole table and the
+// reliability mode, the CUDA builds (where built) take the no-device path on
+// this machine.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ struct gpubuildinfo {
     const char* program;
     bool dp;
     bool bits32;
+    bool opencl = false;
 };
 
 const gpubuildinfo simbuilds[] = {
@@ -28,6 +30,11 @@ const gpubuildinfo simbuilds[] = {
     {"vendrel-dp-sim", true, false},
     {"vendrel32-sp", false, true},
     {"vendrel32-dp", true, true},
+};
+
+const gpubuildinfo openclbuilds[] = {
+    {"vendrel-sp-cl", false, false, true},
+    {"vendrel-dp-cl", true, false, true},
 };
 
 std::string program(const char* name) { return std::string(BINDIR) + "/" + name; }
@@ -100,14 +107,23 @@ std::string title(const gpubuildinfo& b) {
                " Precision Zorbin 1.31 ") + datepattern;
 }
 
-std::vector<std::string> devicepatterns(int threads) {
+// PoCL's device is the host CPU, and must read as one.
+std::vector<std::string> devicepatterns(const gpubuildinfo& b, int threads) {
+    if (b.opencl)
+        return {lit("  OpenCL devices found "),
+                R"(  Device 0: .+ \(CPU device of Portable Computing Language\)  with ([0-9]+) Processors \1 cores )",
+                R"(  Global Memory [0-9]+ MB, Shared Memory/Block [0-9]+ B, Max Threads/Block [0-9]+)", "",
+                lit("  Using " + std::to_string(threads) + " Threads")};
     return {lit("  CUDA devices found "),
             R"(  Device 0: Simulated device on the host CPU  with [0-9]+ Processors [0-9]+ cores )",
             lit("  Global Memory 4000 MB, Shared Memory/Block 49152 B, Max Threads/Block 1024"), "",
             lit("  Using " + std::to_string(threads) + " Threads")};
 }
 
-const std::string memoryline = R"(  4000 MB Graphics RAM, Used [0-9]+ Minimum, [0-9]+ Maximum)";
+std::string memoryline(const gpubuildinfo& b) {
+    return b.opencl ? R"(  [0-9]+ MB Graphics RAM, Used [0-9]+ Minimum, [0-9]+ Maximum)"
+                    : R"(  4000 MB Graphics RAM, Used [0-9]+ Minimum, [0-9]+ Maximum)";
+}
 
 std::vector<std::string> consolepatterns(const gpubuildinfo& b, int words, int passes, int threads,
                                          bool skipped = false) {
@@ -115,21 +131,21 @@ std::vector<std::string> consolepatterns(const gpubuildinfo& b, int words, int p
     std::vector<std::string> info = infopatterns(false, b.bits32);
     p.insert(p.end(), info.begin(), info.begin() + 9);
     p.insert(p.end(), {"", ""});
-    for (const std::string& s : devicepatterns(threads)) p.push_back(s);
+    for (const std::string& s : devicepatterns(b, threads)) p.push_back(s);
     for (const std::string& s : tablepatterns(b, words, passes, skipped)) p.push_back(s);
-    p.insert(p.end(), {memoryline, "", " Press any key", ""});
+    p.insert(p.end(), {memoryline(b), "", " Press any key", ""});
     return p;
 }
 
 std::vector<std::string> logpatterns(const gpubuildinfo& b, int words, int passes, int threads, bool skipped = false) {
     std::vector<std::string> p = {lit(" " + std::string(56, '*')), "", title(b), ""};
-    for (const std::string& s : devicepatterns(threads)) p.push_back(s);
+    for (const std::string& s : devicepatterns(b, threads)) p.push_back(s);
     for (const std::string& s : tablepatterns(b, words, passes, skipped)) p.push_back(s);
     std::vector<std::string> info = infopatterns(false, b.bits32);
     info[0] = lit(" Hardware  Information");
     info[4] = lit(" Windows  Information");
     p.insert(p.end(), info.begin(), info.begin() + 9);
-    p.insert(p.end(), {"", memoryline, "", ""});
+    p.insert(p.end(), {"", memoryline(b), "", ""});
     return p;
 }
 
@@ -319,6 +335,122 @@ TEST(GpuProgram, ReliabilityMinute) {
     EXPECT_EQ(reports, 4) << log;
     EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
     EXPECT_EQ(log.find("ERROR"), std::string::npos);
+}
+
+// The OpenCL builds on PoCL: the same table as the simulated device, with
+// the same first words.
+struct openclprogram : ::testing::TestWithParam<gpubuildinfo> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, openclprogram, ::testing::ValuesIn(openclbuilds), [](const auto& info) {
+    std::string name = info.param.program;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
+
+// The first-result column of every row of a run's table.
+std::vector<std::string> firstresults(const std::string& out) {
+    std::vector<std::string> words;
+    const std::regex row(R"( (Data in & out |Data out only |Calculate only|Calculate     |Shared Memory ) .* ([0-9]\.[0-9]{13})  Yes)");
+    std::smatch m;
+    for (const std::string& l : splitlines(out))
+        if (std::regex_match(l, m, row)) words.push_back(m[2]);
+    return words;
+}
+
+TEST_P(openclprogram, SmallTablesAsOnTheSimulatedDevice) {
+    const gpubuildinfo& b = GetParam();
+    struct args {
+        std::vector<std::string> argv;
+        int words, passes, threads;
+    } runs[] = {{{"R", "100", "W", "1000", "T", "64"}, 1000, 100, 64}, {{"R", "105", "W", "777"}, 777, 105, 256}};
+    for (const args& a : runs) {
+        tempdir dir;
+        runresult r = runprogram(program(b.program), a.argv, dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        expectlines(r.out, consolepatterns(b, a.words, a.passes, a.threads), "console " + a.argv[3]);
+        expectlines(readfile(dir.file("CudaLog.txt")), logpatterns(b, a.words, a.passes, a.threads), "log " + a.argv[3]);
+        tempdir simdir;
+        runresult sim = runprogram(program(b.dp ? "vendrel-dp-sim" : "vendrel-sp-sim"), a.argv, simdir.path);
+        EXPECT_EQ(firstresults(r.out).size(), 33u);
+        EXPECT_EQ(firstresults(r.out), firstresults(sim.out));
+    }
+}
+
+// A reliability minute of each precision, side by side.
+TEST(OpenclProgram, ReliabilityMinute) {
+    tempdir sp, dp;
+    runningprogram runs[2] = {startprogram(program("vendrel-sp-cl"), {"M", "1", "W", "100000", "FC"}, sp.path),
+                              startprogram(program("vendrel-dp-cl"), {"M", "1", "W", "100000"}, dp.path)};
+    const char* tests[2] = {"Shared Memory ", "Calculate     "};
+    const tempdir* dirs[2] = {&sp, &dp};
+    for (int i = 0; i < 2; i++) {
+        runresult r = finishprogram(runs[i]);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string log = readfile(dirs[i]->file("CudaLog.txt"));
+        EXPECT_NE(log.find(std::string("\n  ") + tests[i] + " Reliability Test 1 minutes, report every 15 seconds\n"),
+                  std::string::npos) << log;
+        EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
+        std::regex report(R"( +([1-4]) +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
+        int reports = 0;
+        for (const std::string& l : splitlines(log))
+            if (std::regex_match(l, report)) reports++;
+        EXPECT_EQ(reports, 4) << log;
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    }
+}
+
+// A work-group above the device's limit: the dispatcher's launch check with
+// the runtime's error and the limit, on standard error and in the log, and
+// status -1; the runtime is never asked to run it.
+TEST(OpenclProgram, AWorkGroupAboveTheDeviceLimitEndsTheRun) {
+    tempdir dir;
+    runresult r = runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path,
+                             {"POCL_MAX_WORK_GROUP_SIZE=128"});
+    EXPECT_EQ(r.status, 255);
+    const std::string message =
+        R"(cutilCheckMsg\(\) CUTIL CUDA error: Kernel execution failed in file <dispatcher\.cpp>, line [0-9]+ : )"
+        R"(CL_INVALID_WORK_GROUP_SIZE \(256 threads per block; calc2 takes at most 128 on this device\)\.\n)";
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(message))) << r.err;
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_NE(log.find("Max Threads/Block 128\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("Results Same\n\n\n" + message + "$"))) << log;
+}
+
+// Where no OpenCL runtime answers, the programs say why, take the no-device
+// path and end with status 0.
+TEST(OpenclProgram, WithoutAPlatformTheNoDevicePath) {
+    for (const gpubuildinfo& b : openclbuilds) {
+        tempdir dir, vendors;
+        runresult r = runprogram(program(b.program), {}, dir.path, {"OCL_ICD_VENDORS=" + vendors.path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string lines =
+            "\n\n  The OpenCL loader finds no platform (CL_PLATFORM_NOT_FOUND_KHR)\n  No OpenCL devices found \n\n";
+        EXPECT_EQ(r.out.substr(r.out.size() - lines.size() - 15), lines + " Press any key\n") << r.out;
+        std::string log = readfile(dir.file("CudaLog.txt"));
+        EXPECT_EQ(log.substr(log.size() - lines.size() + 1), lines.substr(1)) << log;
+    }
+}
+
+TEST(OpenclProgram, WithoutTheLoaderTheNoDevicePath) {
+    const std::string loader = "/usr/lib/x86_64-linux-gnu/libOpenCL.so.1";
+    if (geteuid() != 0 || !fileexists("/usr/bin/unshare") || !fileexists(loader))
+        GTEST_SKIP() << "hiding the loader takes root, unshare and the loader at " << loader;
+    runresult ldd = runprogram("/usr/bin/ldd", {program("vendrel-dp-cl")}, "/");
+    EXPECT_EQ(ldd.out.find("libOpenCL"), std::string::npos) << "the loader is opened at run time: " << ldd.out;
+    tempdir dir;
+    runresult r = runprogram("/usr/bin/unshare", {"-m", "sh", "-c", "mount --bind /dev/null " + loader + " && exec " +
+                                                                         program("vendrel-dp-cl")},
+                             dir.path);
+    if (r.err.find("mount") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::regex ending("\n\n  The OpenCL loader cannot be used: .*libOpenCL\\.so\\.1: .+\n  No OpenCL devices found "
+                            "\n\n Press any key\n$");
+    EXPECT_TRUE(std::regex_search(r.out, ending)) << r.out;
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n  The OpenCL loader cannot be used: .+\n  No OpenCL devices found \n\n$")))
+        << log;
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
         {"tarnel-i87", {"R", "100", "T", "3"}, "TarnelLog.txt", "cpu", 3},
         {"quorv", {"R", "100", "W", "1000", "T", "3"}, "QuorvLog.txt", "quorv", 4},
         {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "64"}, "CudaLog.txt", "gpu", 64},
+        {"vendrel-sp-cl", {"R", "100", "W", "1000", "T", "32"}, "CudaLog.txt", "gpu", 32},
     };
     for (const realrun& x : runs) {
         tempdir dir;

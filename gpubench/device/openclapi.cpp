@@ -85,6 +85,7 @@ const char* openclerrorname(int code) {
     case CL_INVALID_GLOBAL_WORK_SIZE: return "CL_INVALID_GLOBAL_WORK_SIZE";
     case CL_INVALID_BUFFER_SIZE: return "CL_INVALID_BUFFER_SIZE";
     case CL_INVALID_OPERATION: return "CL_INVALID_OPERATION";
+    case -1001: return "CL_PLATFORM_NOT_FOUND_KHR";
     default: {
         static char text[40];
         snprintf(text, sizeof text, "OpenCL error %d", code);
