@@ -453,4 +453,21 @@ TEST(OpenclProgram, WithoutTheLoaderTheNoDevicePath) {
         << log;
 }
 
+// Kernel source that does not compile: the compiler's build log on standard
+// error, the device error in the log, status -1, and no row.
+TEST(OpenclProgram, KernelsThatDoNotCompileShowTheBuildLog) {
+    tempdir dir;
+    runresult r = runprogram(std::string(TESTBINDIR) + "/vendrel-sp-cl-broken", {"R", "100", "W", "1000"}, dir.path);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("The OpenCL compiler's build log of the kernels:\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("notdeclared"), std::string::npos) << r.err;
+    const std::regex message(R"(cudaSafeCall\(\) Runtime API error in file <vendrel\.cpp>, line [0-9]+ : )"
+                             R"(CL_BUILD_PROGRAM_FAILURE \(the kernels do not compile; the build log is on standard error\)\.\n$)");
+    EXPECT_TRUE(std::regex_search(r.err, message)) << r.err;
+    std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n  Using 256 Threads\n\n" + std::string(R"(cudaSafeCall\(\) )"))))
+        << log;
+    EXPECT_EQ(log.find("Data in & out"), std::string::npos);
+}
+
 }  // namespace
