@@ -16,10 +16,10 @@ float* allocwords(int words) {
     case arraymemory::pages:
         return static_cast<float*>(pagealloc(size_t(words) * sizeof(float)));
     case arraymemory::heap256:
-        return static_cast<float*>(aligned_alloc(256, roundedbytes(words, 256)));
+        return static_cast<float*>(alignedalloc(256, roundedbytes(words, 256)));
     case arraymemory::heap16:
     default:
-        return static_cast<float*>(aligned_alloc(16, roundedbytes(words, 16)));
+        return static_cast<float*>(alignedalloc(16, roundedbytes(words, 16)));
     }
 }
 
@@ -28,5 +28,5 @@ void freewords(float* data, int words) {
     if (tarnel::memory == arraymemory::pages)
         pagefree(data, size_t(words) * sizeof(float));
     else
-        free(data);
+        alignedfree(data);
 }

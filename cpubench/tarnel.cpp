@@ -9,6 +9,7 @@
 #include "check.h"
 #include "console.h"
 #include "hostinfo.h"
+#include "kernels.h"
 #include "knownanswer.h"
 #include "options.h"
 #include "programhelp.h"
@@ -132,6 +133,7 @@ static const char* usagetext() {
 }
 
 int tarnelmain(int argc, char** argv) {
+    kernelthreadstart();  // the known answers are formed on this thread in the kernels' arithmetic
     snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
              tarnel::kernelform);
     if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;

@@ -25,6 +25,7 @@ static void passloop(int32_t first, int32_t count, bool last) {
         if (last && injectedfault == passfault::wordunchanged) count--;
         if (last && injectedfault == passfault::sliceskipped) passes = 0;
     }
+    kernelthreadstart();
     int ops = 0;
     for (int32_t p = 0; p < passes; p++) ops = kernelpass(testnum, count, x);
     if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);

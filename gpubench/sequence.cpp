@@ -9,6 +9,7 @@
 #include "gpuanswer.h"
 #include "gpudevice.h"
 #include "gpustate.h"
+#include "platform.h"
 #include "hostinfo.h"
 #include "runcontrol.h"
 #include "timer.h"
@@ -41,7 +42,7 @@ void setuparrays() {
     gpustate.bufbytes = size_t(padded) * gpubuild::wordbytes;
     gpustate.blocks = int32_t(padded / gpustate.threads);
     gpustate.sharedbytes = gpustate.threads * gpubuild::wordbytes;
-    gpustate.hostbuf = static_cast<gpuword*>(aligned_alloc(64, (gpustate.bufbytes + 63) / 64 * 64));
+    gpustate.hostbuf = static_cast<gpuword*>(alignedalloc(64, gpustate.bufbytes));
     if (!gpustate.hostbuf) allocationfailure("host", gpustate.bufbytes, "no memory");
     // The padding words of the last block are computed on by the
     // shared-memory kernels: they must hold values, never garbage.
@@ -53,7 +54,7 @@ void setuparrays() {
 }
 
 void releasearrays() {
-    free(gpustate.hostbuf);
+    alignedfree(gpustate.hostbuf);
     gpustate.hostbuf = nullptr;
     if (gpustate.devbuf) gpufree(gpustate.devbuf);
     gpustate.devbuf = nullptr;

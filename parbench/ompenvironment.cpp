@@ -12,21 +12,22 @@
 #include "platform.h"
 #include "quorv.h"
 
-extern char** environ;
-
 static bool ompvariable(const char* entry) {
     return strncmp(entry, "OMP_", 4) == 0 || strncmp(entry, "GOMP_", 5) == 0;
 }
 
 // The C library hands the program's arguments to its constructors.
-__attribute__((constructor(101))) static void clearompenvironment(int argc, char** argv, char**) {
+__attribute__((constructor(101))) static void clearompenvironment(int givenc, char** givenv, char**) {
+    int argc;
+    char** argv;
+    constructorarguments(givenc, givenv, &argc, &argv);
     std::vector<std::string> names;
-    for (char** e = environ; e && *e; e++) {
+    for (char** e = environmententries(); e && *e; e++) {
         if (!ompvariable(*e)) continue;
         const char* eq = strchr(*e, '=');
         names.emplace_back(*e, eq ? size_t(eq - *e) : strlen(*e));
     }
-    for (const std::string& n : names) unsetenv(n.c_str());
+    for (const std::string& n : names) unsetenvironment(n.c_str());
     processorsatstart = threadprocessors();
     // A team that has a processor for every thread spins between passes: the
     // next pass comes within microseconds, sooner than a sleeping thread
@@ -34,5 +35,5 @@ __attribute__((constructor(101))) static void clearompenvironment(int argc, char
     // and then sleeps, so that waiting threads leave the processors to the
     // members still computing.
     if (argc > 0 && argv && readquorvoptions(argc, argv).nthreads <= processorsatstart)
-        setenv("OMP_WAIT_POLICY", "ACTIVE", 1);
+        setenvironment("OMP_WAIT_POLICY", "ACTIVE");
 }

@@ -11,6 +11,7 @@
 #include "knownanswer.h"
 #include "options.h"
 #include "parallelrange.h"
+#include "platform.h"
 #include "programhelp.h"
 #include "qkernels.h"
 #include "runcontrol.h"
@@ -166,7 +167,7 @@ int quorvmain(int argc, char** argv) {
                 break;
             }
             size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
-            float* data = static_cast<float*>(aligned_alloc(16, bytes));
+            float* data = static_cast<float*>(alignedalloc(16, bytes));
             if (!data) {
                 snprintf(text, sizeof text, " ERROR WILL EXIT - no memory for %d words\n", qstate.words);
                 stoprun(text);
@@ -184,7 +185,7 @@ int quorvmain(int argc, char** argv) {
             checkrow(log, stdout, data, qstate.words, qstate.opsword, qstate.passes,
                      rowanswer(test, qstate.passes, startvalue));
             flushrunlog(log);
-            free(data);
+            alignedfree(data);
             qstate.data = nullptr;
             rows++;
             qstate.words *= 10;

@@ -1,14 +1,18 @@
 // Operating-system services the suite relies on, reduced to the values its
-// callers read. On Linux each one is built from the kernel's own interfaces.
+// callers read: platform_linux.cpp builds each one from the kernel's own
+// interfaces, platform_windows.cpp from the Windows services; the build
+// chooses one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// High-resolution counter: CLOCK_MONOTONIC in nanoseconds.
+// High-resolution counter: CLOCK_MONOTONIC in nanoseconds on Linux,
+// QueryPerformanceCounter on Windows.
 int64_t perfcounter();
-// Counts per second of perfcounter(): always 1 000 000 000.
+// Counts per second of perfcounter(): 1 000 000 000 on Linux,
+// QueryPerformanceFrequency on Windows.
 int64_t perffrequency();
 // Where perfcounter() reads from; tests replace it with a fake clock.
 extern int64_t (*perfcountersource)();
@@ -50,6 +54,11 @@ void getversion(osversion* v);
 void getsysteminfo(systeminfo* s);
 void getmemorystatus(memorystatus* m);
 
+// Heap memory aligned to alignment (a power of two) and freed by
+// alignedfree; nullptr when none can be had.
+void* alignedalloc(size_t alignment, size_t bytes);
+void alignedfree(void* p);
+
 // Whole pages, committed, readable and writable; nullptr when none can be had.
 void* pagealloc(size_t bytes);
 void pagefree(void* region, size_t bytes);
@@ -70,15 +79,27 @@ enum lockresult { lockheld, lockbusy, lockunsupported };
 lockresult trylockfile(FILE* f);
 lockresult waitlockfile(FILE* f);
 
-// The signals that ask a run to stop: the handler is called from signal
-// context with the signal's number. Restored to the defaults by
+// The signals that ask a run to stop: SIGINT, SIGTERM and SIGHUP on Linux;
+// on Windows the console's Ctrl-C, Ctrl-Break and close events, numbered
+// as SIGINT (2), SIGBREAK (21) and SIGHUP (1).
+extern const int stopsignals[3];
+// The handler is called from signal context (Windows: the console control
+// thread) with the signal's number. Restored to the defaults by
 // releasestopsignals.
 void catchstopsignals(void (*handler)(int sig));
 void releasestopsignals();
 // Ends the process by sig as if it had not been caught.
 [[noreturn]] void endbysignal(int sig);
-// "SIGINT", "SIGTERM", "SIGHUP", or "signal".
+// "SIGINT", "SIGTERM", "SIGHUP", "SIGBREAK", or "signal".
 const char* signalname(int sig);
+// The exit status of a run that a stop signal ended: 128 + sig on Linux;
+// on Windows the status of a program ended by Ctrl-C (0xC000013A).
+int stopexitstatus(int sig);
+
+// Waits for one key and reads it without echo (a terminal in raw mode on
+// Linux, _getch on Windows); where standard input is not a console, reads
+// one byte or ends at its end.
+void readkey();
 
 // Processors the calling thread may run on.
 int threadprocessors();
@@ -96,6 +117,15 @@ struct childrun {
 // for it. SIGINT, SIGTERM and SIGHUP that another process sends to this one
 // are passed on to it; those of the terminal reach it anyway.
 void runbeside(const char* name, char* const argv[], childrun* r);
+
+// The environment's "NAME=value" entries, and changes to them.
+char** environmententries();
+void unsetenvironment(const char* name);
+void setenvironment(const char* name, const char* value);
+// The program's arguments in a constructor: those the C library hands the
+// constructor on Linux (given), the runtime's own copies on Windows, whose
+// C library hands constructors none.
+void constructorarguments(int givenc, char** givenv, int* argc, char*** argv);
 
 // A shared library loaded at run time, so that a program whose optional
 // runtime is missing still starts. nullptr when it cannot be loaded, with the

@@ -11,7 +11,7 @@ static volatile sig_atomic_t stopsig = 0;
 static volatile sig_atomic_t stopping = 0;
 static bool brokenlog = false;
 static char stopnotice[3][160];
-static const int noticesignals[3] = {SIGINT, SIGTERM, SIGHUP};
+static const int* const noticesignals = stopsignals;
 
 void programstart() {
     guardstandarddescriptors();
@@ -92,7 +92,7 @@ void writestopline(FILE* log) {
 }
 
 int runstatus(int status) {
-    if (stopsig) return 128 + stopsig;
+    if (stopsig) return stopexitstatus(stopsig);
     if (brokenlog) return 1;
     return status;
 }

@@ -5,7 +5,6 @@
 // for blocks or shared memory beyond the device's limits. Blocks run in
 // parallel on the host processors; the per-word loops are vectorised, with
 // hardware fused multiply-add where the processor has it.
-#include <sched.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +21,7 @@
 
 #include "gpudevice.h"
 #include "gpuformulas.h"
+#include "platform.h"
 #include "simdevice.h"
 
 simconfig simsettings = {1, 1024, 49152, uint64_t(4) << 30, simfault::none};
@@ -52,9 +52,9 @@ int gpudevicecount() { return simsettings.devices; }
 
 static int hostprocessors() {
     static const int count = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        systeminfo s;
+        getsysteminfo(&s);
+        return s.processors > 0 ? int(s.processors) : 1;
     }();
     return count;
 }
@@ -120,9 +120,10 @@ int gpucopyout(gpuword* host, const gpuword* device, size_t bytes) {
 // into the block's own registers so that they cannot alias the array.
 constexpr int constcount(int ops) { return ops == 2 ? 2 : ops == 8 ? 6 : 22; }
 
+#define BLOCKBODY static inline __attribute__((always_inline))
+
 template <int ops>
-__attribute__((target_clones("arch=x86-64-v3", "default"))) static void calcblock(
-    int first, int block, int n, const gpuword* c, gpuword* __restrict x) {
+BLOCKBODY void calcbody(int first, int block, int n, const gpuword* c, gpuword* __restrict x) {
     gpuword k[constcount(ops)];
     for (int j = 0; j < constcount(ops); j++) k[j] = c[j];
     const int end = first + block < n ? first + block : n;
@@ -130,8 +131,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) static void calcbloc
 }
 
 template <int ops>
-__attribute__((target_clones("arch=x86-64-v3", "default"))) static void calcrblock(
-    int first, int block, int n, int rep, const gpuword* c, gpuword* __restrict x) {
+BLOCKBODY void calcrbody(int first, int block, int n, int rep, const gpuword* c, gpuword* __restrict x) {
     gpuword k[constcount(ops)];
     for (int j = 0; j < constcount(ops); j++) k[j] = c[j];
     // Each repeat reads and writes the word in device memory.
@@ -141,8 +141,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) static void calcrblo
 }
 
 template <int ops>
-__attribute__((target_clones("arch=x86-64-v3", "default"))) static void shareblock(
-    int first, int block, int rep, const gpuword* c, gpuword* __restrict xi, gpuword* __restrict shared) {
+BLOCKBODY void sharebody(int first, int block, int rep, const gpuword* c, gpuword* __restrict xi,
+                         gpuword* __restrict shared) {
     gpuword k[constcount(ops)];
     for (int j = 0; j < constcount(ops); j++) k[j] = c[j];
     for (int t = 0; t < block; t++) shared[t] = xi[first + t];
@@ -151,6 +151,39 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) static void shareblo
         for (int t = 0; t < block; t++) shared[t] = gpuformula<ops>(shared[t], k);
     for (int t = 0; t < block; t++) xi[first + t] = shared[t];
 }
+
+// Whether the processor runs the wide copies: AVX2, FMA, BMI1 and BMI2.
+static bool widecpu() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return wide;
+}
+
+// Each block function in two copies, one with those instructions and one
+// for any processor of the build, chosen when it is called. (Windows has no
+// ifunc, which target_clones would need.)
+#define DISPATCHED(name, params, args)                                                     \
+    template <int ops>                                                                     \
+    __attribute__((target("avx2,fma,bmi,bmi2"))) static void name##wide params { \
+        name##body<ops> args;                                                              \
+    }                                                                                      \
+    template <int ops>                                                                     \
+    static void name##base params {                                                        \
+        name##body<ops> args;                                                              \
+    }                                                                                      \
+    template <int ops>                                                                     \
+    static void name##block params {                                                       \
+        if (widecpu())                                                                     \
+            name##wide<ops> args;                                                          \
+        else                                                                               \
+            name##base<ops> args;                                                          \
+    }
+
+DISPATCHED(calc, (int first, int block, int n, const gpuword* c, gpuword* __restrict x), (first, block, n, c, x))
+DISPATCHED(calcr, (int first, int block, int n, int rep, const gpuword* c, gpuword* __restrict x),
+           (first, block, n, rep, c, x))
+DISPATCHED(share, (int first, int block, int rep, const gpuword* c, gpuword* __restrict xi, gpuword* __restrict shared),
+           (first, block, rep, c, xi, shared))
 
 static int opsof(gpukernel k) {
     switch (k) {

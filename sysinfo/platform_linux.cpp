@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/utsname.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -114,6 +115,12 @@ void getmemorystatus(memorystatus* m) {
     m->availvirtual = addresswide(used < space ? space - used : 0);
 }
 
+void* alignedalloc(size_t alignment, size_t bytes) {
+    return aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
+}
+
+void alignedfree(void* p) { free(p); }
+
 void* pagealloc(size_t bytes) {
     if (bytes == 0) bytes = 1;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -164,7 +171,7 @@ static lockresult lockwith(FILE* f, int how) {
 lockresult trylockfile(FILE* f) { return lockwith(f, LOCK_EX | LOCK_NB); }
 lockresult waitlockfile(FILE* f) { return lockwith(f, LOCK_EX); }
 
-static const int stopsignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int stopsignals[3] = {SIGINT, SIGTERM, SIGHUP};
 static void (*stophandler)(int) = nullptr;
 
 static void onstopsignal(int sig) {
@@ -204,6 +211,53 @@ const char* signalname(int sig) {
     case SIGHUP: return "SIGHUP";
     default: return "signal";
     }
+}
+
+int stopexitstatus(int sig) { return 128 + sig; }
+
+static termios savedterminal;
+static volatile sig_atomic_t terminalraw = 0;
+
+static void restoreterminal() {
+    if (terminalraw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedterminal);
+        terminalraw = 0;
+    }
+}
+
+static void restoreonsignal(int sig) {
+    restoreterminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void readkey() {
+    unsigned char c;
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedterminal) != 0) {
+        (void)!read(STDIN_FILENO, &c, 1);
+        return;
+    }
+    struct sigaction sa = {}, oldint, oldterm, oldhup, oldquit;
+    sa.sa_handler = restoreonsignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &oldint);
+    sigaction(SIGTERM, &sa, &oldterm);
+    sigaction(SIGHUP, &sa, &oldhup);
+    sigaction(SIGQUIT, &sa, &oldquit);
+
+    termios raw = savedterminal;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    terminalraw = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    (void)!read(STDIN_FILENO, &c, 1);
+    restoreterminal();
+
+    sigaction(SIGINT, &oldint, nullptr);
+    sigaction(SIGTERM, &oldterm, nullptr);
+    sigaction(SIGHUP, &oldhup, nullptr);
+    sigaction(SIGQUIT, &oldquit, nullptr);
 }
 
 int threadprocessors() {
@@ -280,6 +334,15 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
         r->outcome = childsignalled;
         r->status = WTERMSIG(status);
     }
+}
+
+char** environmententries() { return environ; }
+void unsetenvironment(const char* name) { unsetenv(name); }
+void setenvironment(const char* name, const char* value) { setenv(name, value, 1); }
+
+void constructorarguments(int givenc, char** givenv, int* argc, char*** argv) {
+    *argc = givenc;
+    *argv = givenv;
 }
 
 void* openlibrary(const char* name, char* error, size_t errorsize) {

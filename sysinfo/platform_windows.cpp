@@ -1,0 +1,280 @@
+// The platform services on Windows, from the Windows services themselves:
+// QueryPerformanceCounter, GetVersionExA, GetSystemInfo, GlobalMemoryStatus,
+// VirtualAlloc, LockFileEx, the console control handler, CreateProcess.
+#include <windows.h>
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+
+static int64_t performancecounter() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+int64_t monotonicnanoseconds() {
+    static const int64_t frequency = perffrequency();
+    const int64_t t = performancecounter();
+    return t / frequency * 1000000000 + t % frequency * 1000000000 / frequency;
+}
+
+int64_t (*perfcountersource)() = performancecounter;
+
+int64_t perfcounter() { return perfcountersource(); }
+
+int64_t perffrequency() {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+}
+
+void getversion(osversion* v) {
+    memset(v, 0, sizeof *v);
+    OSVERSIONINFOA info;
+    memset(&info, 0, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!GetVersionExA(&info)) return;
+#pragma GCC diagnostic pop
+    v->major = info.dwMajorVersion;
+    v->minor = info.dwMinorVersion;
+    v->build = info.dwBuildNumber;
+    v->platformid = info.dwPlatformId;
+    snprintf(v->csdversion, sizeof v->csdversion, "%s", info.szCSDVersion);
+}
+
+void getsysteminfo(systeminfo* s) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    s->architecture = info.wProcessorArchitecture;
+    s->processors = info.dwNumberOfProcessors;
+    s->processortype = info.dwProcessorType;
+}
+
+// The counts as GlobalMemoryStatus gives them: a 32-bit program, linked
+// large-address aware, sees them saturate at 4 GiB - 1.
+void getmemorystatus(memorystatus* m) {
+    MEMORYSTATUS status;
+    status.dwLength = sizeof status;
+    GlobalMemoryStatus(&status);
+    m->totalphys = status.dwTotalPhys;
+    m->availphys = status.dwAvailPhys;
+    m->totalvirtual = status.dwTotalVirtual;
+    m->availvirtual = status.dwAvailVirtual;
+}
+
+void* alignedalloc(size_t alignment, size_t bytes) { return _aligned_malloc(bytes ? bytes : 1, alignment); }
+
+void alignedfree(void* p) { _aligned_free(p); }
+
+void* pagealloc(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void pagefree(void* region, size_t) {
+    if (region) VirtualFree(region, 0, MEM_RELEASE);
+}
+
+void guardstandarddescriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (_get_osfhandle(fd) != -1) continue;
+        FILE* stream = fd == 0 ? stdin : fd == 1 ? stdout : stderr;
+        if (!freopen("NUL", fd == 0 ? "r" : "w", stream)) continue;
+    }
+}
+
+// Windows has no file-size signal: a write beyond a limit fails anyway.
+void ignorefilesizesignal() {}
+
+bool consoleisterminal() { return _isatty(_fileno(stdout)) != 0; }
+
+void consolewriteraw(const char* text) {
+    size_t left = strlen(text);
+    while (left > 0) {
+        const int n = _write(1, text, unsigned(left));
+        if (n <= 0) return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+static lockresult lockwith(FILE* f, DWORD flags) {
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    if (h == INVALID_HANDLE_VALUE) return lockunsupported;
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | flags, 0, MAXDWORD, MAXDWORD, &at)) return lockheld;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? lockbusy : lockunsupported;
+}
+
+lockresult trylockfile(FILE* f) { return lockwith(f, LOCKFILE_FAIL_IMMEDIATELY); }
+lockresult waitlockfile(FILE* f) { return lockwith(f, 0); }
+
+const int stopsignals[3] = {2, 21, 1};
+static void (*stophandler)(int) = nullptr;
+
+// Runs on the console's control thread. Ctrl-C and Ctrl-Break return at
+// once, and the run stops after the row in progress. Closing the console
+// ends the process when the handler returns: the handler waits a while for
+// the run to write its end first.
+static BOOL WINAPI oncontrol(DWORD event) {
+    int sig;
+    switch (event) {
+    case CTRL_C_EVENT: sig = 2; break;
+    case CTRL_BREAK_EVENT: sig = 21; break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: sig = 1; break;
+    default: return FALSE;
+    }
+    if (stophandler) stophandler(sig);
+    if (sig == 1) Sleep(4000);
+    return TRUE;
+}
+
+void catchstopsignals(void (*handler)(int sig)) {
+    stophandler = handler;
+    SetConsoleCtrlHandler(oncontrol, TRUE);
+}
+
+void releasestopsignals() {
+    SetConsoleCtrlHandler(oncontrol, FALSE);
+    stophandler = nullptr;
+}
+
+int stopexitstatus(int) { return int(0xC000013A); }  // STATUS_CONTROL_C_EXIT
+
+void endbysignal(int sig) {
+    fflush(nullptr);
+    ExitProcess(UINT(stopexitstatus(sig)));
+}
+
+const char* signalname(int sig) {
+    switch (sig) {
+    case 2: return "SIGINT";
+    case 21: return "SIGBREAK";
+    case 1: return "SIGHUP";
+    default: return "signal";
+    }
+}
+
+void readkey() {
+    if (_isatty(_fileno(stdin))) {
+        (void)_getch();
+        return;
+    }
+    unsigned char c;
+    (void)!_read(0, &c, 1);
+}
+
+int threadprocessors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+    return __builtin_popcountll(uint64_t(process));
+}
+
+// One argument of a command line, quoted as the C runtime splits it again.
+static void appendargument(char* line, size_t size, const char* arg) {
+    size_t at = strlen(line);
+    auto put = [&](char c) {
+        if (at + 1 < size) line[at++] = c;
+        line[at] = 0;
+    };
+    if (at) put(' ');
+    put('"');
+    int slashes = 0;
+    for (const char* p = arg; *p; p++) {
+        if (*p == '\\') {
+            slashes++;
+            continue;
+        }
+        for (int i = 0; i < (*p == '"' ? 2 * slashes + 1 : slashes); i++) put('\\');
+        slashes = 0;
+        put(*p);
+    }
+    for (int i = 0; i < 2 * slashes; i++) put('\\');
+    put('"');
+}
+
+void runbeside(const char* name, char* const argv[], childrun* r) {
+    memset(r, 0, sizeof *r);
+    char self[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    char* slash = n > 0 && n < sizeof self ? strrchr(self, '\\') : nullptr;
+    if (!slash) {
+        r->outcome = childnotfound;
+        r->error = ENOENT;
+        return;
+    }
+    *slash = 0;
+    snprintf(r->path, sizeof r->path, "%s\\%.63s", self, name);
+    static char line[32768];
+    line[0] = 0;
+    appendargument(line, sizeof line, r->path);
+    for (int i = 1; argv[i]; i++) appendargument(line, sizeof line, argv[i]);
+    fflush(stdout);
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    // Directly, not through the command interpreter; Ctrl-C reaches the
+    // child through the console both share.
+    if (!CreateProcessA(r->path, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        const DWORD error = GetLastError();
+        r->outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? childnotfound : childnotstarted;
+        r->error = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                   : error == ERROR_ACCESS_DENIED                                ? EACCES
+                                                                                 : ENOEXEC;
+        return;
+    }
+    CloseHandle(process.hThread);
+    DWORD status = 0;
+    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &status)) {
+        r->outcome = childlost;
+        r->error = ECHILD;
+    } else {
+        r->outcome = childexited;
+        r->status = int(status);
+    }
+    CloseHandle(process.hProcess);
+}
+
+char** environmententries() { return _environ; }
+
+void unsetenvironment(const char* name) {
+    char entry[512];
+    snprintf(entry, sizeof entry, "%s=", name);
+    _putenv(entry);
+}
+
+void setenvironment(const char* name, const char* value) {
+    char entry[1024];
+    snprintf(entry, sizeof entry, "%s=%s", name, value);
+    _putenv(entry);
+}
+
+void constructorarguments(int, char**, int* argc, char*** argv) {
+    *argc = __argc;
+    *argv = __argv;
+}
+
+void* openlibrary(const char* name, char* error, size_t errorsize) {
+    HMODULE library = LoadLibraryA(name);
+    if (!library) snprintf(error, errorsize, "%s cannot be loaded (error %lu)", name, GetLastError());
+    return reinterpret_cast<void*>(library);
+}
+
+void* libraryentry(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
