@@ -20,6 +20,8 @@
 
 #if defined(__linux__)
 #define BUILDOS " Linux"
+#elif defined(_WIN32)
+#define BUILDOS " Windows"
 #else
 #define BUILDOS ""
 #endif

@@ -217,7 +217,7 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
         return;
     }
     *slash = 0;
-    snprintf(r->path, sizeof r->path, "%s\\%.63s", self, name);
+    snprintf(r->path, sizeof r->path, "%s\\%.59s.exe", self, name);  // a program file names its kind
     static char line[32768];
     line[0] = 0;
     appendargument(line, sizeof line, r->path);
@@ -231,7 +231,7 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
     // child through the console both share.
     if (!CreateProcessA(r->path, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
         const DWORD error = GetLastError();
-        r->outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? childnotfound : childnotstarted;
+        r->outcome = childnotstarted;
         r->error = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
                    : error == ERROR_ACCESS_DENIED                                ? EACCES
                                                                                  : ENOEXEC;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <map>
 #include <string>
 
 #include "cpuident.h"
+#include "fusedmuladd.h"
 #include "hostinfo.h"
 #include "options.h"
 #include "platform.h"
@@ -362,3 +365,41 @@ TEST(Options, PairsLettersAndValues) {
 }
 
 }  // namespace
+
+// The fused multiply-adds the Windows builds use in place of their C
+// library's, against glibc's, which round once: random operands near the
+// benchmark's values, where the product and the addend cancel, and products
+// whose exact sum lies half-way between two results.
+TEST(FusedMultiplyAdd, RoundsOnceLikeTheCLibrary) {
+    std::mt19937_64 random(12345);
+    std::uniform_real_distribution<double> near(0.5, 1.5), constant(-1.0, 1.0);
+    int floatdiffer = 0, doublediffer = 0;
+    for (int i = 0; i < 200000; i++) {
+        const double a = near(random), b = constant(random);
+        // Every third case cancels: c close to -a * b.
+        const double c = i % 3 == 0 ? -a * b * (1 + constant(random) * 1e-7) : constant(random);
+        const float fa = float(a), fb = float(b), fc = float(c);
+        if (memcmp(&(const float&)roundedfmaf(fa, fb, fc), &(const float&)fmaf(fa, fb, fc), 4) != 0 && floatdiffer++ < 3)
+            ADD_FAILURE() << std::hexfloat << fa << " " << fb << " " << fc << ": " << roundedfmaf(fa, fb, fc)
+                          << " not " << fmaf(fa, fb, fc);
+        if (roundedfma(a, b, c) != fma(a, b, c) && doublediffer++ < 3)
+            ADD_FAILURE() << std::hexfloat << a << " " << b << " " << c << ": " << roundedfma(a, b, c) << " not "
+                          << fma(a, b, c);
+    }
+    // Exact sums just below a half-way point of the result, which a sum
+    // rounded first (to double, or a product rounded first) moves onto the
+    // half-way point and then to the even neighbour:
+    // 8(1 + u) x 8(1 - u) + (2^e + 128) = 2^e + 192 - 64u^2.
+    for (int sign : {1, -1}) {
+        const float u = std::ldexp(1.0f, -23);
+        const float a = 8 * (1 + u), b = sign * 8 * (1 - u), c = sign * (std::ldexp(1.0f, 30) + 128);
+        EXPECT_EQ(roundedfmaf(a, b, c), fmaf(a, b, c)) << sign;
+        EXPECT_EQ(roundedfmaf(a, b, c), sign * (std::ldexp(1.0f, 30) + 128)) << sign;
+        const double v = std::ldexp(1.0, -52);
+        const double x = 8 * (1 + v), y = sign * 8 * (1 - v), z = sign * (std::ldexp(1.0, 59) + 128);
+        EXPECT_EQ(roundedfma(x, y, z), fma(x, y, z)) << sign;
+        EXPECT_EQ(roundedfma(x, y, z), sign * (std::ldexp(1.0, 59) + 128)) << sign;
+    }
+    EXPECT_EQ(floatdiffer, 0);
+    EXPECT_EQ(doublediffer, 0);
+}

@@ -1,0 +1,185 @@
+// The Windows programs end to end under Wine, each beside the Linux build of
+// the same form run with the same options: the same rows with the same first
+// words, the same log layout, the information block from the Windows
+// services, the log that cannot be opened, and avxstart.exe starting the
+// kestrel.exe beside it. Wine writes the programs' text-mode CRLF line ends;
+// lines are compared without them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2epatterns.h"
+#include "runprogram.h"
+
+namespace {
+
+std::string linuxprogram(const std::string& name) { return std::string(BINDIR) + "/" + name; }
+std::string windowsprogram(const std::string& name) { return std::string(WINBINDIR) + "/" + name + ".exe"; }
+
+std::string withoutcr(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+runresult runwindows(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    runresult r = runprogram("/usr/bin/wine", argv, dir, {"WINEDEBUG=-all"});
+    r.out = withoutcr(r.out);
+    r.err = withoutcr(r.err);
+    return r;
+}
+
+// Each table row with its timing columns left out: the test, words, ops,
+// passes, first result and verdict.
+std::vector<std::string> rows(const std::string& text) {
+    static const std::regex cpu(R"( (Data in & out|Calculate only|Calculate     |Shared Memory |Data out only )( +[0-9]+ +[0-9]+ +[0-9]+) +[0-9.]+ +[0-9]+ +([0-9.]+ +(Yes|No)))");
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const std::string& l : splitlines(text))
+        if (std::regex_match(l, m, cpu)) out.push_back(m[1].str() + m[2].str() + " " + m[3].str());
+    return out;
+}
+
+// A line with what differs between two runs and two systems masked: dates,
+// the system's version line and name, the compiler's version, and every
+// number with the blanks that align it.
+std::string masked(std::string l) {
+    l = std::regex_replace(l, std::regex(datepattern), "DATE");
+    l = std::regex_replace(l, std::regex(R"(^  (Linux|Windows NT)  Version .*)"), "  SYSTEM VERSION");
+    l = std::regex_replace(l, std::regex(R"(\b(Linux|Windows)\b)"), "SYSTEM");
+    l = std::regex_replace(l, std::regex(R"(GCC [^ ,]+)"), "GCC");
+    return std::regex_replace(l, std::regex(R"( *-?[0-9][0-9.]*)"), " #");
+}
+
+void expectsamelayout(const std::string& linuxtext, const std::string& windowstext, const std::string& what) {
+    std::vector<std::string> a = splitlines(linuxtext), b = splitlines(windowstext);
+    ASSERT_EQ(a.size(), b.size()) << what << "\nLinux:\n" << linuxtext << "\nWindows:\n" << windowstext;
+    for (size_t i = 0; i < a.size(); i++) EXPECT_EQ(masked(a[i]), masked(b[i])) << what << " line " << i;
+}
+
+struct pairedrun {
+    const char* program;
+    std::vector<std::string> args;
+    const char* log;
+    int rowcount;
+};
+
+const pairedrun pairs[] = {
+    {"tarnel-sse", {"R", "100", "T", "4"}, "TarnelLog.txt", 9},
+    {"kestrel", {"R", "100", "T", "4"}, "TarnelLog.txt", 9},
+    {"tarnel-sse1", {"R", "100", "T", "3"}, "TarnelLog.txt", 9},
+    {"tarnel-i87", {"R", "100", "T", "4"}, "TarnelLog.txt", 9},
+    {"quorv", {"R", "100", "W", "1000", "T", "4"}, "QuorvLog.txt", 0},
+    {"vendrel-sp-sim", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+    {"vendrel-dp-sim", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+    {"vendrel32-sp", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+    {"vendrel32-dp", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+};
+
+struct windowsprogramrun : ::testing::TestWithParam<pairedrun> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, windowsprogramrun, ::testing::ValuesIn(pairs), [](const auto& info) {
+    std::string name = info.param.program;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
+
+// The same rows and first words as the Linux build, and the same console and
+// log, line for line, but for numbers, dates and the system's version line;
+// a second run appends a second record to the log.
+TEST_P(windowsprogramrun, SameResultsAndLogAsOnLinux) {
+    const pairedrun& p = GetParam();
+    tempdir linuxdir, windowsdir;
+    runresult l = runprogram(linuxprogram(p.program), p.args, linuxdir.path);
+    runresult w = runwindows(windowsprogram(p.program), p.args, windowsdir.path);
+    ASSERT_EQ(l.status, 0) << l.out;
+    EXPECT_EQ(w.status, 0) << w.out << w.err;
+    const std::vector<std::string> linuxrows = rows(l.out), windowsrows = rows(w.out);
+    if (p.rowcount) {
+        EXPECT_EQ(windowsrows.size(), size_t(p.rowcount)) << w.out;
+    }
+    for (const std::string& r : windowsrows) EXPECT_EQ(r.substr(r.size() - 3), "Yes") << r;
+    EXPECT_EQ(windowsrows, linuxrows);
+    expectsamelayout(l.out, w.out, std::string(p.program) + " console");
+    const std::string linuxlog = readfile(linuxdir.file(p.log));
+    const std::string windowslog = readfile(windowsdir.file(p.log));
+    EXPECT_NE(windowslog.find("\r\n"), std::string::npos) << "a Windows program writes its log in text mode";
+    expectsamelayout(linuxlog, withoutcr(windowslog), std::string(p.program) + " log");
+    runresult again = runwindows(windowsprogram(p.program), p.args, windowsdir.path);
+    EXPECT_EQ(again.status, 0);
+    const std::vector<std::string> once = splitlines(withoutcr(windowslog));
+    const std::vector<std::string> twice = splitlines(withoutcr(readfile(windowsdir.file(p.log))));
+    ASSERT_EQ(twice.size(), 2 * once.size() - 1) << "the second record follows the first";
+    for (size_t i = 0; i < once.size(); i++) EXPECT_EQ(masked(twice[once.size() - 1 + i]), masked(once[i])) << i;
+}
+
+// The information block as the Windows services give it.
+TEST(WindowsPrograms, InformationBlockFromTheWindowsServices) {
+    for (const char* name : {"tarnel-sse1", "tarnel-i87"}) {
+        const bool bits32 = std::string(name) == "tarnel-i87";
+        tempdir dir;
+        runresult r = runwindows(windowsprogram(name), {"R", "100", "T", "2"}, dir.path);
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> lines = splitlines(r.out);
+        ASSERT_GE(lines.size(), 12u) << r.out;
+        std::vector<std::string> want = infopatterns(false, bits32);
+        want[6] = R"(  Windows NT  Version [0-9]+\.[0-9]+, build [0-9]+(, .*)?)";
+        // A 32-bit program, large-address aware, counts up to 4 GiB - 1.
+        if (bits32) want[7] = R"(  Memory ([0-9]{1,3}|[0-3][0-9]{3}|40[0-8][0-9]|409[0-6]) MB, Free [0-9]+ MB)";
+        for (size_t i = 0; i < want.size(); i++)
+            EXPECT_TRUE(std::regex_match(lines[i + 2], std::regex(want[i]))) << name << " [" << lines[i + 2] << "]";
+    }
+}
+
+TEST(WindowsPrograms, LogThatCannotBeOpened) {
+    struct logcase {
+        const char* program;
+        const char* log;
+    } cases[] = {{"tarnel-sse", "TarnelLog.txt"}, {"tarnel-i87", "TarnelLog.txt"}, {"vendrel32-sp", "CudaLog.txt"}};
+    for (const logcase& c : cases) {
+        tempdir linuxdir, windowsdir;
+        ASSERT_EQ(mkdir(linuxdir.file(c.log).c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(windowsdir.file(c.log).c_str(), 0755), 0);
+        runresult l = runprogram(linuxprogram(c.program), {"R", "100"}, linuxdir.path);
+        runresult w = runwindows(windowsprogram(c.program), {"R", "100"}, windowsdir.path);
+        EXPECT_EQ(w.status, l.status) << c.program;
+        EXPECT_FALSE(w.out.empty()) << c.program;
+        expectsamelayout(l.out, w.out, c.program);
+    }
+}
+
+// avxstart.exe starts the kestrel.exe beside it, directly, with its own
+// arguments, and ends with its status.
+TEST(WindowsPrograms, AvxstartStartsTheKestrelBesideIt) {
+    tempdir dir;
+    const std::string copy = dir.file("avxstart.exe");
+    ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("avxstart"), copy}, dir.path).status, 0);
+    ASSERT_EQ(runprogram("/bin/cp", {std::string(WINTESTDIR) + "/kestrel.exe", dir.file("kestrel.exe")}, dir.path).status, 0);
+    runresult r = runwindows(copy, {"R", "200", "T", "3", "M", "0"}, dir.path);
+    EXPECT_EQ(r.status, 7) << r.out << r.err;
+    EXPECT_NE(r.out.find("arg 1: R\narg 2: 200\narg 3: T\narg 4: 3\narg 5: M\narg 6: 0\n"), std::string::npos) << r.out;
+
+    tempdir alone;
+    ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("avxstart"), alone.file("avxstart.exe")}, alone.path).status, 0);
+    r = runwindows(alone.file("avxstart.exe"), {"R", "100"}, alone.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"( Cannot start .*\\kestrel\.exe: No such file or directory\n)")))
+        << r.out;
+
+    // With the real kestrel.exe beside it: kestrel's own table and status.
+    tempdir real;
+    runresult k = runwindows(windowsprogram("avxstart"), {"R", "100", "T", "2"}, real.path);
+    EXPECT_EQ(k.status, 0) << k.out;
+    EXPECT_EQ(rows(k.out).size(), 9u) << k.out;
+    EXPECT_NE(readfile(real.file("TarnelLog.txt")).find("AVX"), std::string::npos);
+}
+
+}  // namespace
