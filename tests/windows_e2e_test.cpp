@@ -5,8 +5,13 @@
 // kestrel.exe beside it. Wine writes the programs' text-mode CRLF line ends;
 // lines are compared without them.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <regex>
 #include <string>
@@ -180,6 +185,60 @@ TEST(WindowsPrograms, AvxstartStartsTheKestrelBesideIt) {
     EXPECT_EQ(k.status, 0) << k.out;
     EXPECT_EQ(rows(k.out).size(), 9u) << k.out;
     EXPECT_NE(readfile(real.file("TarnelLog.txt")).find("AVX"), std::string::npos);
+}
+
+// The process of a Windows program that Wine runs: the one whose command
+// line is the program's Windows path (Z:\\dir\\name.exe ...), not the
+// launcher's.
+int windowsprocess(const std::string& dirname, const std::string& exe) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    int found = 0;
+    for (dirent* e; (e = readdir(proc)) && !found;) {
+        const int pid = atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::ifstream f("/proc/" + std::string(e->d_name) + "/cmdline");
+        std::stringstream text;
+        text << f.rdbuf();
+        const std::string cmdline = text.str();
+        if (cmdline.rfind("Z:\\", 0) == 0 && cmdline.find(dirname) != std::string::npos &&
+            cmdline.find(exe) != std::string::npos)
+            found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+bool hasfinishedrow(const std::string& text) { return text.find("   Yes") != std::string::npos; }
+
+// Ctrl-C (Wine turns SIGINT into the console's Ctrl-C event): the row in
+// progress ends, the stop line and the end of the test are written, and the
+// program ends with the status of a Windows program stopped by Ctrl-C,
+// 0xC000013A, of which a Linux parent sees the low byte.
+TEST(WindowsPrograms, CtrlCEndsTheRunAfterTheRowInProgress) {
+    tempdir dir;
+    ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("tarnel-sse"), dir.file("tarnel-sse.exe")}, dir.path).status, 0);
+    runningprogram run = startprogram("/usr/bin/wine", {dir.file("tarnel-sse.exe"), "T", "2"}, dir.path,
+                                      {"WINEDEBUG=-all"});
+    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+    const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
+    int pid = 0;
+    for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse.exe")); i++) usleep(100000);
+    ASSERT_GT(pid, 0) << "the Windows process";
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    runresult r = finishprogram(run);
+    EXPECT_EQ(r.status, 0xC000013A & 0xFF) << r.out;
+    const std::string out = withoutcr(r.out);
+    EXPECT_NE(out.find("\n SIGINT - the run stops after the row in progress; a second signal ends it at once\n"),
+              std::string::npos) << out;
+    const std::string log = withoutcr(readfile(dir.file("TarnelLog.txt")));
+    std::vector<std::string> lines = splitlines(log);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_GE(lines.size(), 3u) << log;
+    EXPECT_EQ(lines[lines.size() - 2], " Run stopped by SIGINT (signal 2)") << log;
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("               End of test " + datepattern))) << log;
+    EXPECT_EQ(rows(out), rows(log)) << "every finished row is in the log";
+    EXPECT_LT(rows(log).size(), 9u) << "the run did not go on to the end";
 }
 
 }  // namespace
