@@ -241,4 +241,37 @@ TEST(WindowsPrograms, CtrlCEndsTheRunAfterTheRowInProgress) {
     EXPECT_LT(rows(log).size(), 9u) << "the run did not go on to the end";
 }
 
+const char* const windowsprograms[] = {"tarnel-sse", "kestrel", "tarnel-sse1", "quorv", "avxstart", "sysinfo",
+                                       "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87", "vendrel32-sp", "vendrel32-dp"};
+
+bool is32bit(const std::string& name) { return name == "tarnel-i87" || name.rfind("vendrel32", 0) == 0; }
+
+// Every program stands alone (it imports from Windows' own DLLs only),
+// carries the manifest that names the Windows versions it knows, and the
+// 32-bit ones are large-address aware; the zip holds them all.
+TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
+    tempdir dir;
+    for (const char* name : windowsprograms) {
+        const std::string exe = windowsprogram(name);
+        runresult headers = runprogram("/usr/bin/x86_64-w64-mingw32-objdump", {"-p", exe}, dir.path);
+        ASSERT_EQ(headers.status, 0) << exe;
+        std::vector<std::string> dlls;
+        std::smatch m;
+        for (const std::string& l : splitlines(headers.out))
+            if (std::regex_search(l, m, std::regex(R"(DLL Name: (.*))"))) dlls.push_back(m[1]);
+        EXPECT_EQ(dlls, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"})) << name;
+        if (is32bit(name)) {  // 64-bit images are large-address aware anyway
+            EXPECT_NE(headers.out.find("large address aware"), std::string::npos) << name;
+        }
+        EXPECT_NE(readfile(exe).find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos)
+            << name << ": the manifest's Windows 10 entry";
+    }
+    runresult zip = runprogram(CMAKECOMMAND, {"-E", "tar", "tf", std::string(WINBINDIR) + "/../zorbin-windows.zip"},
+                               dir.path);
+    ASSERT_EQ(zip.status, 0) << zip.err;
+    for (const char* name : windowsprograms)
+        EXPECT_NE(zip.out.find("bin/" + std::string(name) + ".exe\n"), std::string::npos) << name << "\n" << zip.out;
+    EXPECT_NE(zip.out.find("bin/README.txt\n"), std::string::npos) << zip.out;
+}
+
 }  // namespace
