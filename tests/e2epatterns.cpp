@@ -40,6 +40,12 @@ void expectlines(const std::string& text, const std::vector<std::string>& patter
             << what << " line " << i << ":\n  [" << lines[i] << "]\n  does not match [" << patterns[i] << "]";
 }
 
+std::string testnameof(std::string program) {
+    for (char& c : program)
+        if (c == '-') c = '_';
+    return program;
+}
+
 int processors() {
     cpu_set_t set;
     sched_getaffinity(0, sizeof set, &set);

@@ -17,5 +17,8 @@ std::vector<std::string> infopatterns(bool withavx, bool bits32);
 // Expects text to hold exactly the lines that patterns match, one by one.
 void expectlines(const std::string& text, const std::vector<std::string>& patterns, const std::string& what);
 
+// A program's name as a test name: GoogleTest names take no '-'.
+std::string testnameof(std::string program);
+
 // Logical processors this process may run on.
 int processors();

@@ -151,12 +151,7 @@ std::vector<std::string> logpatterns(const gpubuildinfo& b, int words, int passe
 
 struct simprogram : ::testing::TestWithParam<gpubuildinfo> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, simprogram, ::testing::ValuesIn(simbuilds), [](const auto& info) {
-    std::string name = info.param.program;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Builds, simprogram, ::testing::ValuesIn(simbuilds), [](const auto& info) { return testnameof(info.param.program); });
 
 TEST_P(simprogram, DefaultStandardRun) {
     const gpubuildinfo& b = GetParam();
@@ -341,12 +336,7 @@ TEST(GpuProgram, ReliabilityMinute) {
 // the same first words.
 struct openclprogram : ::testing::TestWithParam<gpubuildinfo> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, openclprogram, ::testing::ValuesIn(openclbuilds), [](const auto& info) {
-    std::string name = info.param.program;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Builds, openclprogram, ::testing::ValuesIn(openclbuilds), [](const auto& info) { return testnameof(info.param.program); });
 
 // The first-result column of every row of a run's table.
 std::vector<std::string> firstresults(const std::string& out) {

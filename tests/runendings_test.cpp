@@ -40,10 +40,7 @@ void PrintTo(const benchprogram& p, std::ostream* os) { *os << p.name << " (" <<
 std::string path(const benchprogram& p) { return std::string(BINDIR) + "/" + p.name; }
 
 std::string testname(const ::testing::TestParamInfo<benchprogram>& info) {
-    std::string name = std::string(info.param.name) + "_" + info.param.unit;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
+    return testnameof(std::string(info.param.name) + "_" + info.param.unit);
 }
 
 // A finished row or report: a table row ending with its verdict, or a

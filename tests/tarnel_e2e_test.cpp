@@ -101,12 +101,7 @@ std::vector<std::string> logpatterns(const build& b, int threads, int passes, in
 // Each test below runs once per build.
 struct tarnelbuild : ::testing::TestWithParam<build> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(builds), [](const auto& info) {
-    std::string name = info.param.program;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(builds), [](const auto& info) { return testnameof(info.param.program); });
 
 TEST_P(tarnelbuild, TableWithSmallPassCounts) {
     const build& b = GetParam();

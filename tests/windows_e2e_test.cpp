@@ -90,12 +90,7 @@ const pairedrun pairs[] = {
 
 struct windowsprogramrun : ::testing::TestWithParam<pairedrun> {};
 
-INSTANTIATE_TEST_SUITE_P(Programs, windowsprogramrun, ::testing::ValuesIn(pairs), [](const auto& info) {
-    std::string name = info.param.program;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Programs, windowsprogramrun, ::testing::ValuesIn(pairs), [](const auto& info) { return testnameof(info.param.program); });
 
 // The same rows and first words as the Linux build, and the same console and
 // log, line for line, but for numbers, dates and the system's version line;
