@@ -10,12 +10,6 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float a5, float m5, float a6, float m6, float a7, float m7, float a8, float m8, float a9,
               float m9, float a10, float m10, float a11, float m11, float* x);
 
-// Sets what the kernels' arithmetic needs in the calling thread's floating-
-// point state: the x87 kernels compute with 64-bit mantissas, the control
-// word Linux starts every thread with and Windows threads do not inherit.
-// The vector and scalar SSE forms need nothing.
-void kernelthreadstart();
-
 // One pass of test 0, 1 or 2 over n words with the constants of kconst;
 // returns the operations per word.
 int kernelpass(int testnum, int n, float* x);

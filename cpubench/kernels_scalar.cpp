@@ -20,5 +20,3 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
     wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
 }
-
-void kernelthreadstart() {}

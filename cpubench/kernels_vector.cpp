@@ -58,5 +58,3 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
     }
     wordsteps(i, n, x, [&](float v) { return calc32(v, c); });
 }
-
-void kernelthreadstart() {}

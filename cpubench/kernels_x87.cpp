@@ -25,9 +25,3 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
                        m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
     wordsteps(0, n, x, [&](float v) { return float(calc32(ext(v), c)); });
 }
-
-// Round to nearest, 64-bit mantissas, every exception masked.
-void kernelthreadstart() {
-    const unsigned short control = 0x037F;
-    __asm__ volatile("fldcw %0" : : "m"(control));
-}

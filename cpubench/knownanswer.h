@@ -19,6 +19,7 @@ float knownword(int testnum, long long passes, float start) {
     });
 }
 
-// knownword in the arithmetic form of this build, remembering the last
-// answer so that rows of the same test and passes pay for it once.
+// knownword in the arithmetic form of this build and the kernels'
+// floating-point environment, remembering the last answer so that rows of
+// the same test and passes pay for it once.
 float rowanswer(int testnum, long long passes, float start);

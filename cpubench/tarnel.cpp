@@ -8,6 +8,7 @@
 #include "buildbanner.h"
 #include "check.h"
 #include "console.h"
+#include "fpenvironment.h"
 #include "hostinfo.h"
 #include "kernels.h"
 #include "knownanswer.h"
@@ -133,7 +134,9 @@ static const char* usagetext() {
 }
 
 int tarnelmain(int argc, char** argv) {
-    kernelthreadstart();  // the known answers are formed on this thread in the kernels' arithmetic
+    // The run's own arithmetic, its rates and the printing of its words
+    // round to nearest, whatever the program was started with.
+    enterkernelarithmetic();
     snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
              tarnel::kernelform);
     if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;

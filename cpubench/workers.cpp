@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "check.h"
+#include "fpenvironment.h"
 #include "kernels.h"
 #include "passfault.h"
 #include "timer.h"
@@ -25,7 +26,6 @@ static void passloop(int32_t first, int32_t count, bool last) {
         if (last && injectedfault == passfault::wordunchanged) count--;
         if (last && injectedfault == passfault::sliceskipped) passes = 0;
     }
-    kernelthreadstart();
     int ops = 0;
     for (int32_t p = 0; p < passes; p++) ops = kernelpass(testnum, count, x);
     if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);
@@ -37,11 +37,16 @@ void* mpworker(void* index) {
     // The last worker also takes the words left over by the division.
     const bool last = t == runstate.nthreads - 1;
     if (last) count += runstate.words - runstate.nthreads * runstate.slice;
+    enterkernelthreadarithmetic();  // the thread ends with the row
     passloop(t * runstate.slice, count, last);
     return nullptr;
 }
 
-void mpsingle() { passloop(0, runstate.words, true); }
+void mpsingle() {
+    const fpenvironment saved = enterkernelthreadarithmetic();
+    passloop(0, runstate.words, true);
+    leavekernelarithmetic(saved);
+}
 
 // Creates the workers in index order and joins them in index order.
 static double threadedrun() {

@@ -1,6 +1,7 @@
 #include "gpuanswer.h"
 
 #include "fixedpoint.h"
+#include "fpenvironment.h"
 
 #include "gpuformulas.h"
 #include "gpustate.h"
@@ -17,8 +18,10 @@ gpuword gpuknownword(int ops, long long passes) {
     // The 2-operation kernels take kconst 1 and 0; the others kconst 1 onwards.
     const gpuword two[2] = {k[1], k[0]};
     const gpuword* c = ops == 2 ? two : k + 1;
-    const gpuword z = iterateword(gpustartvalue, passes, [&](gpuword x) {
-        return ops == 2 ? gpucalc2(x, c) : ops == 8 ? gpucalc8(x, c) : gpucalc32(x, c);
+    const gpuword z = inkernelarithmetic([&] {
+        return iterateword(gpustartvalue, passes, [&](gpuword x) {
+            return ops == 2 ? gpucalc2(x, c) : ops == 8 ? gpucalc8(x, c) : gpucalc32(x, c);
+        });
     });
     last = {true, ops, passes, z};
     return z;

@@ -1,6 +1,7 @@
 // The known answer of a GPU row: the word that passes passes of the kernel's
 // formula give from the start value, evaluated on the host in the build's
-// word type with the multiply-adds the formulas name fused, as on the device.
+// word type with the multiply-adds the formulas name fused, as on the device,
+// in the kernels' floating-point environment.
 #pragma once
 
 #include "gpuword.h"

@@ -6,6 +6,7 @@
 #include "buildbanner.h"
 #include "console.h"
 #include "dispatcher.h"
+#include "fpenvironment.h"
 #include "gpudevice.h"
 #include "gpuoptions.h"
 #include "gpustate.h"
@@ -61,6 +62,9 @@ static const char* usagetext() {
 }
 
 int vendrelmain(int argc, char** argv) {
+    // The run's own arithmetic, its rates and the printing of its words
+    // round to nearest, whatever the program was started with.
+    enterkernelarithmetic();
     char version[200];
     snprintf(version, sizeof version, "CUDA 3.1 %s %s Zorbin 1.31 on %s, built by %s for %s", gpubuild::prefix,
              gpubuild::precision, gpudevicekind(), BUILDCOMPILER, BUILDTARGET);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "fpenvironment.h"
 #include "platform.h"
 
 void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
@@ -14,6 +15,8 @@ void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
         // Contiguous shares of whole 8-word steps; a team member whose share
         // is empty makes no call.
         const int t = omp_get_thread_num(), n = omp_get_num_threads();
+        // The runtime's threads start however their creator left them.
+        if (t != 0) enterkernelthreadarithmetic();
         const int start = int(int64_t(steps) * t / n) * 8;
         const int end = int(int64_t(steps) * (t + 1) / n) * 8;
         if (start < end) body(start, end, captured);

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "formulas.h"
+#include "fpenvironment.h"
 #include "kconst.h"
 #include "parallelrange.h"
 #include "passfault.h"
@@ -79,6 +80,8 @@ void qcalc32(int words, float a1, float m1, float a2, float m2, float a3, float 
 }
 
 void qpasses() {
+    // The calling thread takes part in every pass and computes the tail.
+    const fpenvironment saved = enterkernelthreadarithmetic();
     const float* k = kconst;
     float* x = qstate.data;
     const int passes = injectedfault == passfault::passtoofew ? qstate.passes - 1 : qstate.passes;
@@ -99,4 +102,5 @@ void qpasses() {
             break;
         }
     }
+    leavekernelarithmetic(saved);
 }

@@ -7,6 +7,7 @@
 #include "buildbanner.h"
 #include "check.h"
 #include "console.h"
+#include "fpenvironment.h"
 #include "hostinfo.h"
 #include "knownanswer.h"
 #include "options.h"
@@ -99,6 +100,9 @@ static const char usage[] =
     "signal n (Ctrl-C lets the row in progress finish).\n";
 
 int quorvmain(int argc, char** argv) {
+    // The run's own arithmetic, its rates and the printing of its words
+    // round to nearest, whatever the program was started with.
+    enterkernelarithmetic();
     char version[200];
     snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
              BUILDTARGET);

@@ -1,8 +1,11 @@
 // A test build of a benchmark with a fault injected into its passes, so that
 // tests can prove the checks catch it: faulty-program FAULT [options...],
-// FAULT one of "unchanged", "skipped", "toofew".
+// FAULT one of "unchanged", "skipped", "toofew", or "arithmetic": the
+// kernels run in whatever floating-point environment their threads start with.
+#include <cstring>
 #include <vector>
 
+#include "fpenvironment.h"
 #include "passfault.h"
 #include "runcontrol.h"
 
@@ -11,6 +14,7 @@ int benchmarkmain(int argc, char** argv);
 int main(int argc, char** argv) {
     programstart();
     if (argc > 1) injectedfault = passfaultnamed(argv[1]);
+    if (argc > 1 && strcmp(argv[1], "arithmetic") == 0) kernelarithmeticset = false;
     std::vector<char*> args = {argv[0]};
     for (int i = 2; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);

@@ -1,8 +1,11 @@
 // A test build of the GPU benchmark on a faulty simulated device:
 // vendrel-sp-sim-faulty FAULT [options...], FAULT one of "unchanged",
-// "corrupt", "repeatfewer".
+// "corrupt", "repeatfewer", or "arithmetic": the kernels run in whatever
+// floating-point environment their threads start with.
+#include <cstring>
 #include <vector>
 
+#include "fpenvironment.h"
 #include "runcontrol.h"
 #include "simdevice.h"
 #include "vendrel.h"
@@ -10,6 +13,7 @@
 int main(int argc, char** argv) {
     programstart();
     if (argc > 1) simsettings.fault = simfaultnamed(argv[1]);
+    if (argc > 1 && strcmp(argv[1], "arithmetic") == 0) kernelarithmeticset = false;
     std::vector<char*> args = {argv[0]};
     for (int i = 2; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);

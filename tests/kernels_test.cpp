@@ -98,21 +98,3 @@ TEST(Kernels, NoWordsLeavesTheArrayAlone) {
 }
 
 }  // namespace
-
-#ifdef KERNELS_X87
-// The x87 kernels' threads compute with 64-bit mantissas whatever control
-// word they start with: a Windows thread starts with 53-bit precision
-// (0x027F), where Linux and Wine start every thread with 0x037F.
-TEST(Kernels, ThreadStartSetsTheX87ControlWord) {
-    auto control = [] {
-        unsigned short c;
-        __asm__ volatile("fnstcw %0" : "=m"(c));
-        return c;
-    };
-    const unsigned short windows = 0x027F;
-    __asm__ volatile("fldcw %0" : : "m"(windows));
-    ASSERT_EQ(control(), 0x027F);
-    kernelthreadstart();
-    EXPECT_EQ(control(), 0x037F);
-}
-#endif

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "check.h"
 #include "kernels.h"
+#include "knownanswer.h"
 #include "platform.h"
 #include "runprogram.h"
 #include "tarnel.h"
@@ -110,6 +112,27 @@ TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
         for (int i = 0; i < r.words; i++)
             ASSERT_EQ(data[i], expected) << "words " << r.words << " threads " << r.threads << " word " << i;
     }
+}
+
+// A caller that rounds upward (a library the program loaded may leave it so,
+// and new threads inherit it): the workers, the main thread's passes and the
+// known answer still round to nearest, and the caller's mode is kept.
+TEST_F(rowfixture, KernelsAndKnownAnswersKeepTheirArithmetic) {
+    const float expected = reference(2, 7);
+    const float answer = rowanswer(2, 7, startvalue);
+    ASSERT_EQ(answer, expected);
+    ASSERT_EQ(fesetround(FE_UPWARD), 0);
+    ASSERT_NE(reference(2, 7), expected) << "upward rounding gives other words";
+    const float upwardanswer = rowanswer(2, 8, startvalue);  // not the one remembered
+    for (int threads : {3, vec ? 0 : 1}) {
+        prepare(1003, 7, 2, threads);
+        ASSERT_GE(runrow(), 0);
+        EXPECT_EQ(fegetround(), FE_UPWARD);
+        for (int i = 0; i < 1003; i++) ASSERT_EQ(data[i], expected) << "threads " << threads << " word " << i;
+    }
+    fesetround(FE_TONEAREST);
+    EXPECT_EQ(upwardanswer, rowanswer(2, 8, startvalue));
+    EXPECT_EQ(upwardanswer, reference(2, 8));
 }
 
 int failat = -1, createdcount = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gpudevice.h"
+#include "fpenvironment.h"
 #include "gpuformulas.h"
 #include "platform.h"
 #include "simdevice.h"
@@ -279,6 +280,7 @@ struct blockpool {
     }
 
     void worker() {
+        enterkernelthreadarithmetic();
         uint32_t seen = 0;
         for (;;) {
             launch l;
@@ -393,11 +395,14 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
     if (reach && !insidedevice(x, reach * sizeof(gpuword))) return pendingerror = siminvaliddevicepointer;
     if (simsettings.fault == simfault::unchanged) return simsuccess;
     if (simsettings.fault == simfault::repeatfewer && kernel >= kcalc2r) rep--;
+    // The calling thread runs blocks too.
+    const fpenvironment saved = enterkernelthreadarithmetic();
     switch (opsof(kernel)) {
     case 2: rungrid<2>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
     case 8: rungrid<8>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
     default: rungrid<32>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
     }
+    leavekernelarithmetic(saved);
     if (simsettings.fault == simfault::corrupt)
         for (size_t i = 3; i < reach; i += 4) x[i] = x[i] * gpuword(0.5);
     return simsuccess;
