@@ -64,15 +64,10 @@ static int startkestrel(const avxoptions& o) {
 // The record that AVX is missing, on the console and in the CPU benchmarks' log.
 static int cannotrun(const avxoptions& o) {
     printf("\n\n");
+    FILE* log = openrunlog("TarnelLog.txt");
+    if (!log) return cannotopenlog(false);
     char date[26];
     datetext(date);
-    FILE* log = openrunlog("TarnelLog.txt");
-    if (!log) {
-        printf(" Cannot open results file \n\n");
-        printf(" Press Enter\n");
-        waitenter();
-        return 0;
-    }
     for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
     printf("\n");
     fprintf(log, "\n%s", separator);

@@ -156,15 +156,11 @@ int tarnelmain(int argc, char** argv) {
     const int64_t iterationbound = int64_t(minutes) * 10000 + 1;
 
     printf("\n\n");
+    FILE* log = openrunlog(logname);
+    if (!log) return cannotopenlog(false);
+    // The run starts when the log is its own, after any wait for another run.
     char date[26];
     datetext(date);
-    FILE* log = openrunlog(logname);
-    if (!log) {
-        printf(" Cannot open results file \n\n");
-        printf(" Press Enter\n");
-        waitenter();
-        return 0;
-    }
     catchstops("row");
     writeheaders(log, runstate.nthreads, minutes, date);
     flushrunlog(log);

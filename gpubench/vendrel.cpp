@@ -77,14 +77,10 @@ int vendrelmain(int argc, char** argv) {
     gpustate.threads = req.threads;
     gpustate.reltest = req.reltest;
 
-    datetext(report.date);
     report.log = openrunlog("CudaLog.txt");
-    if (!report.log) {
-        printf(" Cannot open results file \n\n");
-        printf(" Press any key\n");
-        waitkey();
-        return 0;
-    }
+    if (!report.log) return cannotopenlog(true);
+    // The run starts when the log is its own, after any wait for another run.
+    datetext(report.date);
     catchstops(gpustate.relmode ? "report" : "row");
     hostinfo();
     char title[64];

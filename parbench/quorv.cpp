@@ -112,15 +112,11 @@ int quorvmain(int argc, char** argv) {
     resetchecks();
     const int basewords = qstate.words, basepasses = qstate.passes;
 
+    FILE* log = openrunlog(logname);
+    if (!log) return cannotopenlog(true);
+    // The run starts when the log is its own, after any wait for another run.
     char date[26];
     datetext(date);
-    FILE* log = openrunlog(logname);
-    if (!log) {
-        printf(" Cannot open results file \n\n");
-        printf(" Press any key\n");
-        waitkey();
-        return 0;
-    }
     runlog = log;
     catchstops("row");
     hostinfo();

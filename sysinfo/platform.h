@@ -74,6 +74,12 @@ bool consoleisterminal();
 // Writes text to standard output at once; safe inside a signal handler.
 void consolewriteraw(const char* text);
 
+// Opens a log for appending and reading ("a+"), creating it where missing;
+// anything but a regular file (a directory, a FIFO, a device) is refused.
+// nullptr on failure, with the reason in reason ("Is a directory", "not a
+// regular file", "Permission denied", ...).
+FILE* openlogfile(const char* name, char* reason, size_t reasonsize);
+
 // An exclusive advisory lock on an open file, released when it is closed.
 enum lockresult { lockheld, lockbusy, lockunsupported };
 lockresult trylockfile(FILE* f);

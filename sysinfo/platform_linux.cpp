@@ -6,8 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <termios.h>
 #include <time.h>
@@ -159,17 +159,46 @@ void consolewriteraw(const char* text) {
     }
 }
 
-static lockresult lockwith(FILE* f, int how) {
-    int fd = fileno(f);
-    while (flock(fd, how) != 0) {
+FILE* openlogfile(const char* name, char* reason, size_t reasonsize) {
+    // Without waiting: a FIFO or a device is refused, never opened for good.
+    const int fd = open(name, O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        snprintf(reason, reasonsize, "%s", strerror(errno));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        snprintf(reason, reasonsize, "not a regular file");
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "a+");
+    if (!f) {
+        snprintf(reason, reasonsize, "%s", strerror(errno));
+        close(fd);
+    }
+    return f;
+}
+
+// A write lock on the whole file, owned by the open file: it conflicts with
+// the POSIX record locks that Wine takes for a Windows run's LockFileEx and
+// works over NFS, where flock locks may not.
+static lockresult lockwith(FILE* f, int command) {
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    while (fcntl(fileno(f), command, &whole) != 0) {
         if (errno == EINTR) continue;
-        return errno == EWOULDBLOCK ? lockbusy : lockunsupported;
+        return errno == EAGAIN || errno == EACCES ? lockbusy : lockunsupported;
     }
     return lockheld;
 }
 
-lockresult trylockfile(FILE* f) { return lockwith(f, LOCK_EX | LOCK_NB); }
-lockresult waitlockfile(FILE* f) { return lockwith(f, LOCK_EX); }
+lockresult trylockfile(FILE* f) { return lockwith(f, F_OFD_SETLK); }
+lockresult waitlockfile(FILE* f) { return lockwith(f, F_OFD_SETLKW); }
 
 const int stopsignals[3] = {SIGINT, SIGTERM, SIGHUP};
 static void (*stophandler)(int) = nullptr;

@@ -5,6 +5,7 @@
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +106,30 @@ void consolewriteraw(const char* text) {
         text += n;
         left -= size_t(n);
     }
+}
+
+FILE* openlogfile(const char* name, char* reason, size_t reasonsize) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        snprintf(reason, reasonsize, "Is a directory");
+        return nullptr;
+    }
+    const int fd = _open(name, _O_RDWR | _O_APPEND | _O_CREAT | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        snprintf(reason, reasonsize, "%s", strerror(errno));
+        return nullptr;
+    }
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        snprintf(reason, reasonsize, "not a regular file");
+        _close(fd);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, "a+");
+    if (!f) {
+        snprintf(reason, reasonsize, "%s", strerror(errno));
+        _close(fd);
+    }
+    return f;
 }
 
 static lockresult lockwith(FILE* f, DWORD flags) {

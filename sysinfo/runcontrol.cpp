@@ -4,9 +4,11 @@
 #include <csignal>
 #include <cstring>
 
+#include "console.h"
 #include "platform.h"
 
 static char logname[64] = "the log";
+static char openfailure[160];
 static volatile sig_atomic_t stopsig = 0;
 static volatile sig_atomic_t stopping = 0;
 static bool brokenlog = false;
@@ -21,7 +23,7 @@ void programstart() {
 
 FILE* openrunlog(const char* name) {
     snprintf(logname, sizeof logname, "%s", name);
-    FILE* log = fopen(name, "a+");
+    FILE* log = openlogfile(name, openfailure, sizeof openfailure);
     if (!log) return nullptr;
     // Room for everything written between two flushes, so that a failing
     // write shows at the flush with its reason.
@@ -33,6 +35,17 @@ FILE* openrunlog(const char* name) {
         waitlockfile(log);
     }
     return log;
+}
+
+int cannotopenlog(bool anykey) {
+    printf(" Cannot open results file \n\n");
+    printf("  %s: %s\n\n", logname, openfailure);
+    printf(anykey ? " Press any key\n" : " Press Enter\n");
+    if (anykey)
+        waitkey();
+    else
+        waitenter();
+    return 1;
 }
 
 static void logfailure(int error) {

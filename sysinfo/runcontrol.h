@@ -14,8 +14,13 @@ void programstart();
 
 // Opens the run's log for appending ("a+") and locks it; a second run that
 // finds it locked says so and waits for the first. nullptr when it cannot be
-// opened.
+// opened (or is no regular file), the reason kept for cannotopenlog.
 FILE* openrunlog(const char* name);
+
+// The end of a run whose log cannot be opened: " Cannot open results file ",
+// a line naming the log and the reason, the prompt ("Press Enter" or
+// "Press any key") and its wait. Returns the exit status, 1.
+int cannotopenlog(bool anykey);
 
 // Flushes the log and checks every write since the last check. The first
 // failure is reported on the console with the log's name and the reason, and

@@ -165,8 +165,8 @@ TEST(AvxStartWithoutAvx, LogThatCannotBeOpened) {
     tempdir dir;
     ASSERT_EQ(mkdir(dir.file("TarnelLog.txt").c_str(), 0755), 0);
     runresult r = runprogram(NOAVXBIN, {}, dir.path);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "\n\n Cannot open results file \n\n Press Enter\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\n\n Cannot open results file \n\n  TarnelLog.txt: Is a directory\n\n Press Enter\n");
 }
 
 }  // namespace

@@ -206,8 +206,8 @@ TEST(GpuProgram, LogThatCannotBeOpened) {
     tempdir dir;
     ASSERT_EQ(mkdir(dir.file("CudaLog.txt").c_str(), 0755), 0);
     runresult r = runprogram(program("vendrel-dp-sim"), {}, dir.path);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, " Cannot open results file \n\n Press any key\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " Cannot open results file \n\n  CudaLog.txt: Is a directory\n\n Press any key\n");
 }
 
 TEST(GpuProgram, CudaBuildsWithoutADeviceTakeTheNoDevicePath) {

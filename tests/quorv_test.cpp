@@ -231,8 +231,8 @@ TEST(QuorvProgram, LogThatCannotBeOpened) {
     tempdir dir;
     ASSERT_EQ(mkdir(dir.file("QuorvLog.txt").c_str(), 0755), 0);
     runresult r = runprogram(quorv, {}, dir.path);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, " Cannot open results file \n\n Press any key\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " Cannot open results file \n\n  QuorvLog.txt: Is a directory\n\n Press any key\n");
 }
 
 #ifndef SANITIZED

@@ -4,10 +4,14 @@
 // own with standard input from /dev/null.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 
 #include <regex>
 #include <string>
@@ -150,42 +154,91 @@ TEST_P(endings, AKilledRunKeepsEveryFinishedRow) {
     EXPECT_GE(finished(r.out), 1) << "the console is line-buffered when it is a file";
 }
 
+// A log that cannot be opened, or is no regular file, is named with the
+// reason, nothing runs, and the status is 1. A FIFO would lose every line,
+// or block the run once full; a device is no log either.
+TEST_P(endings, ALogThatCannotBeOpened) {
+    const benchprogram& p = GetParam();
+    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
+    struct kind {
+        const char* what;
+        const char* reason;
+    } kinds[] = {
+        {"directory", "Is a directory"},
+        {"fifo", "not a regular file"},
+        {"device", "not a regular file"},
+        {"read-only mount", "Read-only file system"},
+    };
+    for (const kind& k : kinds) {
+        tempdir dir;
+        const std::string log = dir.file(p.logname), what = std::string(p.name) + ", " + k.what;
+        std::string program = path(p);
+        std::vector<std::string> argv = p.smallrun;
+        if (std::string(k.what) == "directory") {
+            ASSERT_EQ(mkdir(log.c_str(), 0755), 0);
+        } else if (std::string(k.what) == "fifo") {
+            ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+        } else if (std::string(k.what) == "device") {
+            ASSERT_EQ(symlink("/dev/full", log.c_str()), 0);
+        } else {
+            // The directory mounted read-only over itself, in a mount
+            // namespace of the program's own (root only).
+            if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) continue;
+            program = "/usr/bin/unshare";
+            argv = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                    "mount --bind -o ro . . && cd . && exec \"$0\" \"$@\"", path(p)};
+            argv.insert(argv.end(), p.smallrun.begin(), p.smallrun.end());
+        }
+        runresult r = runprogram(program, argv, dir.path);
+        EXPECT_EQ(r.status, 1) << what << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(" Cannot open results file \n\n  " + std::string(p.logname) + ": " + k.reason + "\n\n Press "),
+                  std::string::npos)
+            << what << "\n" << r.out;
+        EXPECT_EQ(finished(r.out), 0) << what;
+    }
+}
+
 // A log that cannot be written is named with the reason; the run stops and
 // ends with status 1, never with success.
 TEST_P(endings, ALogThatCannotBeWritten) {
     const benchprogram& p = GetParam();
     if (!p.rows) GTEST_SKIP() << "the standard run shows it";
-    struct kind {
-        const char* what;
-        bool devfull;
-        const char* reason;
-    } kinds[] = {
-        {"the log on /dev/full", true, "No space left on device"},
-        {"a file-size limit", false, "File too large"},
-    };
-    for (const kind& k : kinds) {
-        if (!k.devfull && access("/usr/bin/prlimit", X_OK) != 0) continue;
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
+    tempdir dir;
+    // The limit holds for the program alone; its console reaches the capture
+    // file through a pipe.
+    std::vector<std::string> argv = {"-c", "set -o pipefail; /usr/bin/prlimit --fsize=1000 \"$0\" \"$@\" | cat", path(p)};
+    argv.insert(argv.end(), p.smallrun.begin(), p.smallrun.end());
+    runresult r = runprogram("/bin/bash", argv, dir.path);
+    EXPECT_EQ(r.status, 1) << p.name << "\n" << r.out;
+    EXPECT_EQ(count(r.out, std::string(" ERROR - Cannot write ") + p.logname + ": File too large - the run stops\n"), 1)
+        << p.name << "\n" << r.out;
+}
+
+// The 32-bit programs append to a log beyond 2 GiB (a sparse file here).
+TEST(Endings, The32BitProgramsAppendToALogBeyondTwoGibibytes) {
+    const struct {
+        const char* program;
+        const char* log;
+        std::vector<std::string> args;
+    } cases[] = {{"tarnel-i87", "TarnelLog.txt", {"R", "100", "T", "2"}},
+                 {"vendrel32-sp", "CudaLog.txt", {"R", "100", "W", "1000"}}};
+    const off_t size = off_t(3) << 30;
+    for (const auto& c : cases) {
         tempdir dir;
-        if (k.devfull) {
-            ASSERT_EQ(symlink("/dev/full", dir.file(p.logname).c_str()), 0);
-        }
-        std::string program = path(p);
-        std::vector<std::string> argv;
-        if (!k.devfull) {
-            // The limit holds for the program alone; its console reaches the
-            // capture file through a pipe.
-            program = "/bin/bash";
-            argv = {"-c", "set -o pipefail; /usr/bin/prlimit --fsize=1000 \"$0\" \"$@\" | cat", path(p)};
-        }
-        argv.insert(argv.end(), p.smallrun.begin(), p.smallrun.end());
-        runresult r = runprogram(program, argv, dir.path);
-        std::string what = std::string(p.name) + ", " + k.what;
-        EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
-        EXPECT_EQ(count(r.out, std::string(" ERROR - Cannot write ") + p.logname + ": " + k.reason + " - the run stops\n"), 1)
-            << what << "\n" << r.out;
-        if (k.devfull) {
-            EXPECT_LT(finished(r.out), p.rows) << what;
-        }
+        const std::string log = dir.file(c.log);
+        ASSERT_EQ(truncate(log.c_str(), 0) == 0 || errno == ENOENT, true);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        close(fd);
+        runresult r = runprogram(std::string(BINDIR) + "/" + c.program, c.args, dir.path);
+        EXPECT_EQ(r.status, 0) << c.program << "\n" << r.out;
+        std::ifstream f(log, std::ios::binary);
+        f.seekg(size);
+        std::string tail((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(finished(tail), finished(r.out)) << c.program;
+        EXPECT_GE(finished(tail), 9) << c.program;
     }
 }
 
@@ -236,9 +289,13 @@ TEST_P(endings, TwoRunsOfOneLogFollowEachOther) {
     if (!p.rows || std::string(p.name) == "tarnel-i87") GTEST_SKIP() << "one build of each program shows it";
     tempdir dir;
     // The test holds the lock as a run would, until both runs wait for it.
+    // A POSIX record lock on the whole file, as Wine takes one for a Windows run.
     int held = open(dir.file(p.logname).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_SETLKW, &whole), 0);
     runningprogram a = startprogram(path(p), p.smallrun, dir.path);
     runningprogram b = startprogram(path(p), p.smallrun, dir.path);
     ASSERT_TRUE(waitforfile(a.outname, waiting));

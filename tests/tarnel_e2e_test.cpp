@@ -162,8 +162,8 @@ TEST_P(tarnelbuild, LogThatCannotBeOpened) {
         tempdir dir;
         ASSERT_EQ(mkdir(dir.file("TarnelLog.txt").c_str(), 0755), 0);
         runresult r = runprogram(program(b), {"R", "100"}, dir.path);
-        EXPECT_EQ(r.status, 0) << b.program;
-        EXPECT_EQ(r.out, "\n\n Cannot open results file \n\n Press Enter\n") << b.program;
+        EXPECT_EQ(r.status, 1) << b.program;
+        EXPECT_EQ(r.out, "\n\n Cannot open results file \n\n  TarnelLog.txt: Is a directory\n\n Press Enter\n") << b.program;
     }
 }
 

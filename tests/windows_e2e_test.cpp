@@ -236,6 +236,58 @@ TEST(WindowsPrograms, CtrlCEndsTheRunAfterTheRowInProgress) {
     EXPECT_LT(rows(log).size(), 9u) << "the run did not go on to the end";
 }
 
+bool waiting(const std::string& text) { return text.find("is being written by another run: waiting") != std::string::npos; }
+
+// Rows after each title line of a log, in order.
+std::vector<int> rowsperrun(const std::string& log) {
+    std::vector<int> runs;
+    for (const std::string& l : splitlines(log)) {
+        if (l.find("Zorbin C2, ") != std::string::npos) runs.push_back(0);
+        else if (!rows(l).empty() && !runs.empty()) runs.back()++;
+    }
+    return runs;
+}
+
+// A Linux run and a Windows run of one log in one folder see each other's
+// lock, whichever comes first: the second waits, and the log holds the two
+// runs one after the other. The first is stopped by Ctrl-C after a row.
+TEST(WindowsPrograms, ALinuxAndAWindowsRunOfOneLogFollowEachOther) {
+    for (bool linuxfirst : {true, false}) {
+        tempdir dir;
+        ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("tarnel-sse"), dir.file("tarnel-sse.exe")}, dir.path).status, 0);
+        const std::vector<std::string> longrun = {"R", "100000", "T", "1"}, shortrun = {"R", "100", "T", "2"};
+        const std::string wine = "/usr/bin/wine", linux = linuxprogram("tarnel-sse"), exe = dir.file("tarnel-sse.exe");
+        std::vector<std::string> winelong = {exe}, wineshort = {exe};
+        winelong.insert(winelong.end(), longrun.begin(), longrun.end());
+        wineshort.insert(wineshort.end(), shortrun.begin(), shortrun.end());
+        runningprogram first = linuxfirst ? startprogram(linux, longrun, dir.path)
+                                          : startprogram(wine, winelong, dir.path, {"WINEDEBUG=-all"});
+        ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+        runningprogram second = linuxfirst ? startprogram(wine, wineshort, dir.path, {"WINEDEBUG=-all"})
+                                           : startprogram(linux, shortrun, dir.path);
+        ASSERT_TRUE(waitforfile(second.outname, waiting, 120)) << (linuxfirst ? "Windows" : "Linux") << " waits";
+        int pid = first.pid;
+        if (!linuxfirst) {
+            const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
+            pid = 0;
+            for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse.exe")); i++) usleep(100000);
+            ASSERT_GT(pid, 0) << "the Windows process";
+        }
+        ASSERT_EQ(kill(pid, SIGINT), 0);
+        runresult a = finishprogram(first), b = finishprogram(second);
+        EXPECT_EQ(a.status, linuxfirst ? 128 + SIGINT : int(0xC000013A & 0xFF)) << a.out;
+        EXPECT_EQ(b.status, 0) << b.out;
+        const std::string log = withoutcr(readfile(dir.file("TarnelLog.txt")));
+        const std::vector<int> runs = rowsperrun(log);
+        ASSERT_EQ(runs.size(), 2u) << log;
+        EXPECT_GE(runs[0], 1) << log;
+        EXPECT_LT(runs[0], 9) << log;
+        EXPECT_EQ(runs[1], 9) << log;
+        EXPECT_EQ(log.find(" Run stopped by SIGINT (signal 2)\n"), log.rfind(" Run stopped by SIGINT (signal 2)\n"));
+        EXPECT_LT(log.find(" Run stopped by SIGINT"), log.rfind("Zorbin C2, ")) << "the stopped run ends first";
+    }
+}
+
 const char* const windowsprograms[] = {"tarnel-sse", "kestrel", "tarnel-sse1", "quorv", "avxstart", "sysinfo",
                                        "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87", "vendrel32-sp", "vendrel32-dp"};
 
