@@ -79,7 +79,7 @@ static int cannotrun(const avxoptions& o) {
     const bool written = closerunlog(log);
     printf("\n Press Enter\n");
     waitenter();
-    return written ? 0 : 1;
+    return written ? statusunavailable : 1;
 }
 
 static const char usage[] =

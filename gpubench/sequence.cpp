@@ -215,7 +215,7 @@ int endofrun() {
     closerunlog(report.log);
     report.log = nullptr;
     releasestops();
-    const int status = runstatus(report.failed ? 2 : 0);
+    const int status = runstatus(report.devicecount == 0 ? statusunavailable : report.failed ? 2 : 0);
     if (!stopsignal()) {  // a run stopped on request ends without the wait
         printf(" Press any key\n");
         waitkey();

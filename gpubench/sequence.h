@@ -18,9 +18,9 @@ void fetcharray();
 void standardsequence();
 
 // Information lines, memory line, error summary, the stop line after a
-// signal, key wait; returns the exit status: 2 when a row or report found
-// wrong words, 128 + the signal after a stop by a signal, 1 when the log could
-// not be written, else 0.
+// signal, key wait; returns the exit status: 3 when there was no device, 2
+// when a row or report found wrong words, 128 + the signal after a stop by a
+// signal, 1 when the log could not be written, else 0.
 int endofrun();
 
 // The error summary the checks collected: the no-calculation line and the

@@ -46,6 +46,11 @@ int stopsignal();
 // console and the log. Nothing otherwise.
 void writestopline(FILE* log);
 
+// The exit status of a program that ran nothing because this machine lacks
+// what it measures (no GPU device, no AVX): a script must not read it as a
+// passed run.
+constexpr int statusunavailable = 3;
+
 // The exit status of a run that would otherwise end with status: 128 + the
 // signal after a stop by a signal, 1 after a log that could not be written.
 int runstatus(int status);

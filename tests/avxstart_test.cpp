@@ -146,7 +146,7 @@ TEST_F(copiedfixture, NoOwnPathNoKestrel) {
 TEST(AvxStartWithoutAvx, RecordsThatKestrelCannotRun) {
     tempdir dir;
     runresult r = runprogram(NOAVXBIN, {"T", "3", "R", "100"}, dir.path);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 3) << "kestrel cannot run here";
     std::vector<std::string> info = infopatterns(true, false);
     info[3] = R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, No AVX, (Has 3DNow, |No 3DNow,))";
     const std::string title = lit("  64 Bit MP AVX Zorbin 2, 3 Threads, ") + datepattern;

@@ -215,10 +215,12 @@ TEST(GpuProgram, CudaBuildsWithoutADeviceTakeTheNoDevicePath) {
         if (!fileexists(program(name))) GTEST_SKIP() << "built only where nvcc is found";
         tempdir dir;
         runresult r = runprogram(program(name), {}, dir.path);
-        EXPECT_EQ(r.status, 0) << name << r.err;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex("\n\n  No CUDA devices found \n\n Press any key\n$"))) << r.out;
+        EXPECT_EQ(r.status, 3) << name << r.err;
+        // The runtime's own reason comes first: here no driver, or no device.
+        const std::string lines = "\n\n  The CUDA runtime finds no device: [^\n]+ \\(error (35|100)\\)\n  No CUDA devices found \n\n";
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(lines + " Press any key\n$"))) << r.out;
         std::string log = readfile(dir.file("CudaLog.txt"));
-        EXPECT_TRUE(std::regex_search(log, std::regex("\n  No CUDA devices found \n\n$"))) << log;
+        EXPECT_TRUE(std::regex_search(log, std::regex(lines.substr(1) + "$"))) << log;
         // The CUDA runtime is linked in, so the program starts without one installed.
         runresult ldd = runprogram("/usr/bin/ldd", {program(name)}, dir.path);
         EXPECT_EQ(ldd.out.find("libcudart"), std::string::npos) << ldd.out;
@@ -409,12 +411,12 @@ TEST(OpenclProgram, AWorkGroupAboveTheDeviceLimitEndsTheRun) {
 }
 
 // Where no OpenCL runtime answers, the programs say why, take the no-device
-// path and end with status 0.
+// path and end with status 3: they ran nothing.
 TEST(OpenclProgram, WithoutAPlatformTheNoDevicePath) {
     for (const gpubuildinfo& b : openclbuilds) {
         tempdir dir, vendors;
         runresult r = runprogram(program(b.program), {}, dir.path, {"OCL_ICD_VENDORS=" + vendors.path});
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 3) << r.err;
         const std::string lines =
             "\n\n  The OpenCL loader finds no platform (CL_PLATFORM_NOT_FOUND_KHR)\n  No OpenCL devices found \n\n";
         EXPECT_EQ(r.out.substr(r.out.size() - lines.size() - 15), lines + " Press any key\n") << r.out;
@@ -434,7 +436,7 @@ TEST(OpenclProgram, WithoutTheLoaderTheNoDevicePath) {
                                                                          program("vendrel-dp-cl")},
                              dir.path);
     if (r.err.find("mount") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 3) << r.err;
     const std::regex ending("\n\n  The OpenCL loader cannot be used: .*libOpenCL\\.so\\.1: .+\n  No OpenCL devices found "
                             "\n\n Press any key\n$");
     EXPECT_TRUE(std::regex_search(r.out, ending)) << r.out;

@@ -379,7 +379,7 @@ TEST_F(runfixture, NoDevices) {
     int status;
     std::string console;
     std::string log = run({}, &status, &console);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 3) << "nothing ran";
     std::vector<std::string> patterns = {lit(" " + std::string(56, '*')), "",
                                          R"(  CUDA 3\.1 x(64|86) (Single|Double) Precision Zorbin 1\.31 )" + datepattern, ""};
     std::vector<std::string> info = infopatterns(false, sizeof(void*) == 4);

@@ -98,12 +98,19 @@ __global__ void sharecalc(W* xi, int rep, PARAMS32) {
 
 const char* gpudevicekind() { return "an NVIDIA device (CUDA)"; }
 const char* gpuruntimename() { return "CUDA"; }
-const char* gpunodevicereason() { return nullptr; }
+static char nodevice[300];
+
+// Why the runtime counts no device (no driver, a driver too old for this
+// runtime, no device), in the runtime's own words.
+const char* gpunodevicereason() { return nodevice[0] ? nodevice : nullptr; }
 
 int gpudevicecount() {
     int n = 0;
-    if (cudaGetDeviceCount(&n) != cudaSuccess) {
-        cudaGetLastError();  // no driver or no device: none
+    const cudaError_t error = cudaGetDeviceCount(&n);
+    if (error != cudaSuccess) {
+        cudaGetLastError();  // reported here, not by the next launch check
+        snprintf(nodevice, sizeof nodevice, "The CUDA runtime finds no device: %s (error %d)", cudaGetErrorString(error),
+                 int(error));
         return 0;
     }
     return n;
