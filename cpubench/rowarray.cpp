@@ -10,6 +10,8 @@ static size_t roundedbytes(int words, size_t alignment) {
     return (bytes + alignment - 1) / alignment * alignment;
 }
 
+size_t wordbytes(int words) { return size_t(words < 1 ? 1 : words) * sizeof(float); }
+
 float* allocwords(int words) {
     if (words < 1) words = 1;
     switch (tarnel::memory) {

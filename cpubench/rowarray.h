@@ -1,6 +1,10 @@
 // The array of one row, in the memory each build uses.
 #pragma once
 
-// nullptr when the array cannot be had.
+#include <cstddef>
+
+// nullptr when the array cannot be had, the reason in errno.
 float* allocwords(int words);
+// The bytes an array of words takes.
+size_t wordbytes(int words);
 void freewords(float* data, int words);

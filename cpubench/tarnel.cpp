@@ -1,5 +1,6 @@
 #include "tarnel.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,7 @@ static int stoprun(FILE* log, const char* message, int status) {
     fputs(message, stdout);
     fputs(message, log);
     reportchecks(log, stdout);
+    writeerrorend(log, runstatus(status));
     closerunlog(log);
     releasestops();
     printf(" Press Enter\n");
@@ -178,7 +180,12 @@ int tarnelmain(int argc, char** argv) {
                     break;
                 }
                 float* data = allocwords(runstate.words);
-                if (!data) return stoprun(log, " ERROR WILL EXIT\n", 1);
+                if (!data) {
+                    char message[200];
+                    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
+                             wordbytes(runstate.words), runstate.words, strerror(errno));
+                    return stoprun(log, message, 1);
+                }
                 runstate.data = data;
                 fillstart(data, runstate.words);
                 // The value every word starts the measured run from.

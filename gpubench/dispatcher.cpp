@@ -15,6 +15,7 @@
     if (report.log) {
         fprintf(report.log, "\n%s", message);
         writechecks();
+        writeerrorend(report.log, 255);
         closerunlog(report.log);
         report.log = nullptr;
     }

@@ -20,9 +20,10 @@ void resourcefailure(const char* message) {
     if (report.log) {
         fputs(message, report.log);
         writechecks();
-        closerunlog(report.log);
-        report.log = nullptr;
     }
+    writeerrorend(report.log, runstatus(1));
+    if (report.log) closerunlog(report.log);
+    report.log = nullptr;
     releasestops();
     printf(" Press any key\n");
     waitkey();

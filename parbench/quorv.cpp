@@ -1,5 +1,6 @@
 #include "quorv.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,7 @@ static FILE* runlog = nullptr;
 [[noreturn]] static void stoprun(const char* message) {
     bothstreams(runlog, message);
     reportchecks(runlog, stdout);
+    writeerrorend(runlog, runstatus(1));
     closerunlog(runlog);
     releasestops();
     printf(" Press any key\n");
@@ -169,7 +171,8 @@ int quorvmain(int argc, char** argv) {
             size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
             float* data = static_cast<float*>(alignedalloc(16, bytes));
             if (!data) {
-                snprintf(text, sizeof text, " ERROR WILL EXIT - no memory for %d words\n", qstate.words);
+                snprintf(text, sizeof text, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
+                         bytes, qstate.words, strerror(errno));
                 stoprun(text);
             }
             qstate.data = data;

@@ -56,6 +56,7 @@ struct runrecord {
     std::string notes;                      // option messages before the run
     bool ended = false;                     // its end was written
     std::string stoppedby;                  // the signal that stopped it, or empty
+    bool endedonerror = false;              // it ended on a failure of its own
 };
 
 struct readproblem {

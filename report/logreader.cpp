@@ -212,6 +212,11 @@ struct reader {
             section = wronglist;
             return true;
         }
+        if (startswith(s, " Run ended on an error")) {
+            run->endedonerror = true;
+            run->ended = true;
+            return true;
+        }
         if (startswith(s, " Run stopped by ")) {
             std::vector<std::string_view> t = tokens(s);
             if (t.size() >= 4) run->stoppedby = std::string(t[3]);

@@ -17,6 +17,7 @@ extern char** environ;
 
 static const char* endof(const runrecord& r) {
     if (!r.stoppedby.empty()) return "stopped";
+    if (r.endedonerror) return "error";
     return r.ended ? "ended" : "cut short";
 }
 

@@ -96,8 +96,18 @@ bool stoprequested() { return stopping != 0; }
 
 int stopsignal() { return stopsig; }
 
+void writeerrorend(FILE* log, int status) {
+    char line[80];
+    snprintf(line, sizeof line, " Run ended on an error (exit status %d)\n", status & 0xFF);
+    fputs(line, stdout);
+    if (log) fputs(line, log);
+}
+
 void writestopline(FILE* log) {
-    if (!stopsig) return;
+    if (!stopsig) {
+        if (brokenlog) writeerrorend(log, 1);
+        return;
+    }
     char line[80];
     snprintf(line, sizeof line, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
     fputs(line, stdout);

@@ -43,13 +43,19 @@ bool stoprequested();
 int stopsignal();
 
 // After a stop by a signal: " Run stopped by SIGINT (signal 2)" to the
-// console and the log. Nothing otherwise.
+// console and the log; after a log that could not be written, the error end.
+// Nothing otherwise.
 void writestopline(FILE* log);
 
 // The exit status of a program that ran nothing because this machine lacks
 // what it measures (no GPU device, no AVX): a script must not read it as a
 // passed run.
 constexpr int statusunavailable = 3;
+
+// After a run ended on its own failure (an array, a thread, the log, the
+// device): " Run ended on an error (exit status N)" to the console and the
+// log, so that no reader takes it for a run cut short by a kill.
+void writeerrorend(FILE* log, int status);
 
 // The exit status of a run that would otherwise end with status: 128 + the
 // signal after a stop by a signal, 1 after a log that could not be written.

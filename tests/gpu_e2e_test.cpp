@@ -275,6 +275,7 @@ TEST(GpuProgram, ASynchroniseThatFailsEndsTheRun) {
     EXPECT_TRUE(std::regex_search(r.err, message)) << r.err;
     std::string log = readfile(dir.file("CudaLog.txt"));
     EXPECT_TRUE(std::regex_search(log, message)) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(" Run ended on an error \\(exit status 255\\)\n$"))) << log;
     EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "the first launch fails";
 }
 
@@ -306,11 +307,13 @@ TEST(GpuProgram, HostThreadsThatCannotBeCreated) {
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const std::regex message(R"( ERROR - cannot create host thread [0-9]+ of [0-9]+: .+ - no result)");
     std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 3], message)) << r.out;
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 4], message)) << r.out;
+    EXPECT_EQ(lines[lines.size() - 3], " Run ended on an error (exit status 1)");
     EXPECT_EQ(lines[lines.size() - 2], " Press any key");
     std::vector<std::string> loglines = splitlines(readfile(dir.file("CudaLog.txt")));
-    ASSERT_GE(loglines.size(), 2u);
+    ASSERT_GE(loglines.size(), 3u);
+    EXPECT_EQ(loglines[loglines.size() - 3], lines[lines.size() - 4]);
     EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]);
 }
 #endif
@@ -407,7 +410,9 @@ TEST(OpenclProgram, AWorkGroupAboveTheDeviceLimitEndsTheRun) {
     EXPECT_TRUE(std::regex_match(r.err, std::regex(message))) << r.err;
     std::string log = readfile(dir.file("CudaLog.txt"));
     EXPECT_NE(log.find("Max Threads/Block 128\n"), std::string::npos) << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex("Results Same\n\n\n" + message + "$"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("Results Same\n\n\n" + message +
+                                                  " Run ended on an error \\(exit status 255\\)\n$")))
+        << log;
 }
 
 // Where no OpenCL runtime answers, the programs say why, take the no-device

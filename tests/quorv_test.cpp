@@ -243,16 +243,19 @@ TEST(QuorvProgram, WordsBeyondTheLimitAndArraysThatCannotBeHad) {
     runresult r = runprogram("/usr/bin/prlimit", {"--as=512000000", quorv, "W", "30000000", "R", "1"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("  30000000 Words invalid. Must be at most 21474836, 21474836 used\n\n"), std::string::npos);
+    const std::vector<std::string> ending = {
+        " ERROR - cannot allocate 858993440 bytes for 214748360 words: Cannot allocate memory", " ERROR WILL EXIT",
+        " Run ended on an error (exit status 1)"};
     std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 3], " ERROR WILL EXIT - no memory for 214748360 words");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end() - 2), ending) << r.out;
     EXPECT_EQ(lines[lines.size() - 2], " Press any key");
     std::string log = readfile(dir.file("QuorvLog.txt"));
     EXPECT_NE(log.find("  30000000 Words invalid."), std::string::npos);
     EXPECT_EQ(log.find("Hardware  Information"), std::string::npos);
     std::vector<std::string> loglines = splitlines(log);
-    ASSERT_GE(loglines.size(), 2u);
-    EXPECT_EQ(loglines[loglines.size() - 2], " ERROR WILL EXIT - no memory for 214748360 words") << "the log says why";
+    ASSERT_GE(loglines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(loglines.end() - 4, loglines.end() - 1), ending) << "the log says why";
 }
 
 // Thread stacks of 32 MB: 16 of them do not fit into 200 MB of address space.
@@ -264,13 +267,15 @@ TEST(QuorvProgram, ThreadsThatCannotBeCreatedAreNamedInItsOwnWords) {
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.err.find("libgomp"), std::string::npos) << r.err;
     std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 3],
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 4],
                                  std::regex(" ERROR WILL EXIT - cannot start the 16 threads: .+")))
         << r.out;
+    EXPECT_EQ(lines[lines.size() - 3], " Run ended on an error (exit status 1)");
     EXPECT_EQ(lines[lines.size() - 2], " Press any key");
     std::vector<std::string> loglines = splitlines(readfile(dir.file("QuorvLog.txt")));
-    ASSERT_GE(loglines.size(), 2u);
+    ASSERT_GE(loglines.size(), 3u);
+    EXPECT_EQ(loglines[loglines.size() - 3], lines[lines.size() - 4]);
     EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]);
 }
 #endif

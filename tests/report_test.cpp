@@ -144,6 +144,12 @@ TEST(ReportOnRealLogs, FailedInterruptedAndAppendedRuns) {
     EXPECT_NE(s.out.find("  checks   9 first results not the known answer\n"), std::string::npos) << s.out;
     EXPECT_NE(s.out.find("  end      stopped by SIGINT\n"), std::string::npos) << s.out;
     EXPECT_NE(s.out.find("  rows     9, 0 passed, 9 failed\n"), std::string::npos) << s.out;
+    // A run that ended on its own error (here the device's) is no run cut short.
+    runresult deviceerror = runprogram(std::string(TESTBINDIR) + "/vendrel-sp-sim-faulty", {"syncfails", "R", "100", "W", "1000"}, dir.path);
+    ASSERT_EQ(deviceerror.status, 255);
+    s = runprogram(report, {"CudaLog.txt"}, dir.path);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("  end      error\n"), std::string::npos) << s.out;
 }
 
 // A TarnelLog run with the given figures for its nine rows.

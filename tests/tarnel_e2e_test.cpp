@@ -180,17 +180,21 @@ TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
         tempdir dir;
         runresult r = runprogram(prlimit, {"--as=40000000", program(b), "R", "100", "T", "1"}, dir.path);
         EXPECT_EQ(r.status, 1) << b.program << r.out;
+        // The array, its bytes and the reason, then the run's end on an error.
+        const std::vector<std::string> ending = {
+            " ERROR - cannot allocate 40960000 bytes for 10240000 words: Cannot allocate memory", " ERROR WILL EXIT",
+            " Run ended on an error (exit status 1)"};
         std::vector<std::string> lines = splitlines(r.out);
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines[lines.size() - 3], " ERROR WILL EXIT") << b.program;
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end() - 2), ending) << b.program << "\n" << r.out;
         EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
         // The rows already written stay in the log, and the log says why the run ended.
         std::string log = readfile(dir.file("TarnelLog.txt"));
         std::vector<std::string> loglines = splitlines(log);
-        ASSERT_GE(loglines.size(), 3u);
-        EXPECT_TRUE(std::regex_match(loglines[loglines.size() - 3], std::regex(rowpattern(b, 1024000, 0, 10))))
+        ASSERT_GE(loglines.size(), 5u);
+        EXPECT_TRUE(std::regex_match(loglines[loglines.size() - 5], std::regex(rowpattern(b, 1024000, 0, 10))))
             << b.program << "\n" << log;
-        EXPECT_EQ(loglines[loglines.size() - 2], " ERROR WILL EXIT");
+        EXPECT_EQ(std::vector<std::string>(loglines.end() - 4, loglines.end() - 1), ending) << log;
     }
 }
 
@@ -203,17 +207,19 @@ TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
         runresult r = runprogram(prlimit, {"--as=200000000", "--stack=8388608", program(b), "R", "100", "T", "64"}, dir.path);
         EXPECT_EQ(r.status, 1) << b.program << r.out;
         std::vector<std::string> lines = splitlines(r.out);
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_TRUE(std::regex_match(lines[lines.size() - 3],
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 4],
                                      std::regex(R"( ERROR - Cannot start worker thread [0-9]+ of 64: .+ - no result)")))
-            << lines[lines.size() - 3];
+            << lines[lines.size() - 4];
+        EXPECT_EQ(lines[lines.size() - 3], " Run ended on an error (exit status 1)");
         EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
         std::string log = readfile(dir.file("TarnelLog.txt"));
         EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "no row may be logged";
         EXPECT_NE(log.find(header2), std::string::npos);
         std::vector<std::string> loglines = splitlines(log);
-        ASSERT_GE(loglines.size(), 2u);
-        EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]) << "the log names the failure too";
+        ASSERT_GE(loglines.size(), 3u);
+        EXPECT_EQ(loglines[loglines.size() - 3], lines[lines.size() - 4]) << "the log names the failure too";
+        EXPECT_EQ(loglines[loglines.size() - 2], lines[lines.size() - 3]);
     }
 }
 #endif
