@@ -29,7 +29,8 @@ static uint32_t bitsof(float f) {
     return u;
 }
 
-bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes, float expected) {
+bool checkrow(FILE* log, FILE* console, const char* start, const float* data, int words, int opsword, int passes,
+              float expected) {
     const float first = data[0];
     bool good = true;
     if (first == startvalue) {
@@ -47,13 +48,15 @@ bool checkrow(FILE* log, FILE* console, const float* data, int words, int opswor
                 mismatches[mismatchcount++] = {i, words, opsword, passes, data[i], first};
         }
     }
+    char line[256];
     if (good) {
-        fprintf(log, " %10.6f   Yes\n", first);
-        fprintf(console, " %10.6f   Yes\n", first);
+        snprintf(line, sizeof line, "%s %10.6f   Yes\n", start, first);
+        fputs(line, log);
+        fputs(line, console);
     } else {
         failedrows++;
-        fprintf(log, "   See later   No\n");
-        fprintf(console, "   See log     No\n");
+        fprintf(log, "%s   See later   No\n", start);
+        fprintf(console, "%s   See log     No\n", start);
     }
     return good;
 }

@@ -51,9 +51,11 @@ inline float rowmflops(int opsword, int words, int passes, double secs) {
 // Writes startvalue to every word.
 void fillstart(float* data, int words);
 
-// Checks the row against its known answer expected and ends its line on log
-// and console; returns whether it passed.
-bool checkrow(FILE* log, FILE* console, const float* data, int words, int opsword, int passes, float expected);
+// Checks the row against its known answer expected and writes its line,
+// start (the row's figures) and the verdict, to the log in one piece and
+// then to the console; returns whether it passed.
+bool checkrow(FILE* log, FILE* console, const char* start, const float* data, int words, int opsword, int passes,
+              float expected);
 
 // The error line, the list of unexpected words and the list of wrong first
 // words, at the end of a run.

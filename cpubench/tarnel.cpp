@@ -212,12 +212,10 @@ int tarnelmain(int argc, char** argv) {
                 if (totalsecs > minutes * 60.0) iteration = iterationbound;
 
                 float rate = mflops(runstate.opsword, runstate.words, runstate.passes, secs);
-                fprintf(log, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
-                        runstate.passes, secs, rate);
-                flushrunlog(log);
-                printf("%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
-                       runstate.passes, secs, rate);
-                checkrow(log, stdout, data, runstate.words, runstate.opsword, runstate.passes,
+                char start[120];
+                snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words,
+                         runstate.opsword, runstate.passes, secs, rate);
+                checkrow(log, stdout, start, data, runstate.words, runstate.opsword, runstate.passes,
                          rowanswer(test, runstate.passes, rowstart));
                 flushrunlog(log);
                 freewords(data, runstate.words);

@@ -127,10 +127,11 @@ void reliabilitymode() {
         else
             snprintf(result, sizeof result, "%9d %9d %19.16f", errors, firstindex, double(firstvalue));
         if (errors) report.failed = true;
-        logthenconsole("%4d %9.3f %8.0f %s", r, t, rate, result);
-        fprintf(report.log, "\n");
+        char line[160];
+        snprintf(line, sizeof line, "%4d %9.3f %8.0f %s", r, t, rate, result);
+        fprintf(report.log, "%s\n", line);
         flushrunlog(report.log);
-        printf(r == reports ? "\n" : "\n  Test Running ");
+        printf("%s%s", line, r == reports ? "\n" : "\n  Test Running ");
     }
     memprobe();
     logthenconsole("\n");

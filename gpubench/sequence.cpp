@@ -96,8 +96,9 @@ double gpumflops(int opsword, int words, double passes, double secs) {
     return double(r / real(secs));
 }
 
-// Checks the row in hostbuf against its known answer and finishes its line.
-static void verifyrow() {
+// Checks the row in hostbuf against its known answer and writes its line,
+// start and the verdict, to the log in one piece and then to the console.
+static void verifyrow(const char* start) {
     const gpuword w0 = gpustate.hostbuf[0];
     bool failed = false;
     const gpuword expected = gpuknownword(gpustate.opsword, gpustate.passes);
@@ -122,10 +123,10 @@ static void verifyrow() {
     }
     if (failed) {
         report.failed = true;
-        fprintf(report.log, "         See later   No\n");
-        printf("           See log   No\n");
+        fprintf(report.log, "%s         See later   No\n", start);
+        printf("%s           See log   No\n", start);
     } else {
-        logthenconsole(" %17.13f  Yes\n", double(w0));
+        logthenconsole("%s %17.13f  Yes\n", start, double(w0));
     }
     flushrunlog(report.log);
 }
@@ -148,9 +149,10 @@ void standardsequence() {
                 const double t = timedruntest();
                 const double rate = gpumflops(gpustate.opsword, gpustate.words, gpustate.passes, t);
                 fetcharray();
-                logthenconsole("%15s %8d %4d %7d %9.6f %8.0f", testnames[test], gpustate.words, gpustate.opsword,
-                               gpustate.passes, t, rate);
-                verifyrow();
+                char start[120];
+                snprintf(start, sizeof start, "%15s %8d %4d %7d %9.6f %8.0f", testnames[test], gpustate.words,
+                         gpustate.opsword, gpustate.passes, t, rate);
+                verifyrow(start);
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
                         logthenconsole("\n Extra tests not run as 2 second timeout is possible\n\n");

@@ -184,8 +184,7 @@ int quorvmain(int argc, char** argv) {
             const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
             snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
                      qstate.passes, secs, rate);
-            bothstreams(log, text);
-            checkrow(log, stdout, data, qstate.words, qstate.opsword, qstate.passes,
+            checkrow(log, stdout, text, data, qstate.words, qstate.opsword, qstate.passes,
                      rowanswer(test, qstate.passes, startvalue));
             flushrunlog(log);
             alignedfree(data);

@@ -66,9 +66,13 @@ void pagefree(void* region, size_t bytes);
 // Opens /dev/null on standard input, output or error where one is closed, so
 // that no file the program opens later becomes one of them.
 void guardstandarddescriptors();
-// A write beyond the file-size limit fails with an error instead of ending
-// the process.
-void ignorefilesizesignal();
+// A write beyond the file-size limit, or to a pipe whose reader has gone
+// (a console piped into head), fails with an error instead of ending the
+// process.
+void ignorewritesignals();
+// Sends everything still written to the console to the null device: the
+// console can no longer be written, and the run goes on without it.
+void dropconsole();
 // Whether standard output is a terminal.
 bool consoleisterminal();
 // Writes text to standard output at once; safe inside a signal handler.

@@ -142,7 +142,20 @@ void guardstandarddescriptors() {
     }
 }
 
-void ignorefilesizesignal() { signal(SIGXFSZ, SIG_IGN); }
+void ignorewritesignals() {
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void dropconsole() {
+    fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    clearerr(stdout);
+}
 
 bool consoleisterminal() { return isatty(STDOUT_FILENO); }
 

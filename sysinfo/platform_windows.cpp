@@ -93,8 +93,14 @@ void guardstandarddescriptors() {
     }
 }
 
-// Windows has no file-size signal: a write beyond a limit fails anyway.
-void ignorefilesizesignal() {}
+// Windows has neither signal: such writes fail anyway.
+void ignorewritesignals() {}
+
+void dropconsole() {
+    fflush(stdout);
+    if (freopen("NUL", "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
+    clearerr(stdout);
+}
 
 bool consoleisterminal() { return _isatty(_fileno(stdout)) != 0; }
 

@@ -18,7 +18,7 @@ static const int* const noticesignals = stopsignals;
 void programstart() {
     guardstandarddescriptors();
     if (!consoleisterminal()) setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    ignorefilesizesignal();
+    ignorewritesignals();
 }
 
 FILE* openrunlog(const char* name) {
@@ -58,6 +58,9 @@ static void logfailure(int error) {
 }
 
 bool flushrunlog(FILE* log) {
+    // A console that can no longer be written (a pipe whose reader has gone)
+    // is left behind; the log goes on receiving everything.
+    if (ferror(stdout)) dropconsole();
     if (!log) return false;
     errno = 0;
     if (fflush(log) != 0 || ferror(log)) logfailure(errno);

@@ -8,8 +8,8 @@
 
 // The first call of every program: opens /dev/null in place of a closed
 // standard descriptor, makes the console line-buffered when it is not a
-// terminal, and lets a write beyond the file-size limit fail rather than
-// end the process.
+// terminal, and lets a write beyond the file-size limit or into a closed
+// pipe fail rather than end the process.
 void programstart();
 
 // Opens the run's log for appending ("a+") and locks it; a second run that
@@ -24,7 +24,8 @@ int cannotopenlog(bool anykey);
 
 // Flushes the log and checks every write since the last check. The first
 // failure is reported on the console with the log's name and the reason, and
-// asks the run to stop (status 1). Returns whether the log is intact.
+// asks the run to stop (status 1). Returns whether the log is intact. A
+// console found unwritable is dropped here.
 bool flushrunlog(FILE* log);
 // Closes the log, checking its last writes as flushrunlog does.
 bool closerunlog(FILE* log);

@@ -50,7 +50,7 @@ TEST(StartValue, BitPattern) {
 TEST_F(checkfixture, GoodRowEndsWithTheFirstWordAndYes) {
     streams s;
     std::vector<float> w(1000, 0.957117f);
-    EXPECT_TRUE(checkrow(s.log, s.console, w.data(), 1000, 8, 2500, 0.957117f));
+    EXPECT_TRUE(checkrow(s.log, s.console, "", w.data(), 1000, 8, 2500, 0.957117f));
     EXPECT_EQ(s.logged(), "   0.957117   Yes\n");
     EXPECT_EQ(s.shown(), "   0.957117   Yes\n");
     reportchecks(s.log, s.console);
@@ -61,7 +61,7 @@ TEST_F(checkfixture, GoodRowEndsWithTheFirstWordAndYes) {
 TEST_F(checkfixture, UnchangedRowGivesTheErrorLineButNoRecords) {
     streams s;
     std::vector<float> w(50, startvalue);
-    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 50, 2, 100, 0.99799f));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 50, 2, 100, 0.99799f));
     EXPECT_EQ(s.logged(), "   See later   No\n");
     EXPECT_EQ(s.shown(), "   See log     No\n");
     EXPECT_EQ(mismatchcount, 0);
@@ -78,9 +78,9 @@ TEST_F(checkfixture, UnchangedRowGivesTheErrorLineButNoRecords) {
 TEST_F(checkfixture, OneWordRowChecksOnlyTheStartValue) {
     streams s;
     float one = startvalue;
-    EXPECT_FALSE(checkrow(s.log, s.console, &one, 1, 2, 100, startvalue));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", &one, 1, 2, 100, startvalue));
     float moved = 0.5f;
-    EXPECT_TRUE(checkrow(s.log, s.console, &moved, 1, 2, 100, 0.5f));
+    EXPECT_TRUE(checkrow(s.log, s.console, "", &moved, 1, 2, 100, 0.5f));
     EXPECT_EQ(mismatchcount, 0);
 }
 
@@ -88,14 +88,14 @@ TEST_F(checkfixture, TenRecordsAcrossTheRunThenNoMore) {
     streams s;
     std::vector<float> w(102400, 0.9f);
     for (int i = 5; i <= 20; i++) w[i] = 0.8f;
-    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 102400, 32, 2500, 0.9f));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 102400, 32, 2500, 0.9f));
     ASSERT_EQ(mismatchcount, 10);
     EXPECT_EQ(mismatches[0].index, 5);
     EXPECT_EQ(mismatches[9].index, 14);
     // A later failing row still ends with No but adds nothing.
     std::vector<float> w2(1024000, 0.7f);
     w2[1023999] = 0.1f;
-    EXPECT_FALSE(checkrow(s.log, s.console, w2.data(), 1024000, 32, 250, 0.7f));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", w2.data(), 1024000, 32, 250, 0.7f));
     EXPECT_EQ(mismatchcount, 10);
     EXPECT_EQ(failedrows, 2);
     reportchecks(s.log, s.console);
@@ -115,7 +115,7 @@ TEST_F(checkfixture, NanFirstWordFailsAndRecordsTheOthers) {
     streams s;
     std::vector<float> w(30, 0.5f);
     w[0] = std::nanf("");
-    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 30, 8, 100, 0.5f));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 30, 8, 100, 0.5f));
     EXPECT_EQ(mismatchcount, 10);
     EXPECT_EQ(mismatches[0].index, 1);
     EXPECT_TRUE(std::isnan(mismatches[0].expected));
@@ -127,7 +127,7 @@ TEST_F(checkfixture, ANanWordMismatches) {
     streams s;
     std::vector<float> w(30, 0.5f);
     w[17] = std::nanf("");
-    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 30, 8, 100, 0.5f));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 30, 8, 100, 0.5f));
     ASSERT_EQ(mismatchcount, 1);
     EXPECT_EQ(mismatches[0].index, 17);
 }
@@ -139,7 +139,7 @@ TEST_F(checkfixture, FirstWordThatIsNotTheKnownAnswerFailsTheRow) {
     streams s;
     std::vector<float> w(64, 0.929538f);
     const float expected = std::nextafterf(0.929538f, 1.0f);
-    EXPECT_FALSE(checkrow(s.log, s.console, w.data(), 64, 2, 2500, expected));
+    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 64, 2, 2500, expected));
     EXPECT_EQ(s.shown(), "   See log     No\n");
     EXPECT_EQ(mismatchcount, 0);
     EXPECT_EQ(failedrows, 1);

@@ -264,6 +264,27 @@ TEST(Endings, ANearlyFullFilesystem) {
     EXPECT_EQ(log.size(), 4096u);
 }
 
+// A console that its reader closes (a pipe into head) ends neither the run
+// nor a row: the log holds every row whole and the run's normal end.
+TEST_P(endings, AClosedConsoleLosesNoRow) {
+    const benchprogram& p = GetParam();
+    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
+    for (const char* reader : {"head -c 1", "head -n 20"}) {
+        tempdir dir;
+        std::vector<std::string> argv = {"-c", std::string("set -o pipefail; \"$0\" \"$@\" | ") + reader, path(p)};
+        argv.insert(argv.end(), p.smallrun.begin(), p.smallrun.end());
+        runresult r = runprogram("/bin/bash", argv, dir.path);
+        const std::string what = std::string(p.name) + " | " + reader;
+        EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+        const std::string log = readfile(dir.file(p.logname));
+        EXPECT_EQ(finished(log), p.rows) << what << "\n" << log;
+        expectwholerows(log, what);
+        const bool tarnellog = std::string(p.logname) == "TarnelLog.txt";
+        EXPECT_NE(log.find(tarnellog ? "               End of test " : " Hardware  Information\n"), std::string::npos) << what;
+        EXPECT_EQ(log.find("Run ended on an error"), std::string::npos) << what;
+    }
+}
+
 // Standard output closed: the log is not opened in its place.
 TEST_P(endings, ClosedStandardOutputIsNotTheLog) {
     const benchprogram& p = GetParam();
