@@ -35,8 +35,10 @@ static void identify() {
 #endif
 }
 
-// Runs the kestrel beside this program with R, T and M and passes on its
-// exit status.
+// Runs the kestrel beside this program with R, T and M: on Linux it takes
+// this program's place (so a signal to the process group reaches one
+// program, once, and nothing is left running when this one is killed), on
+// Windows it runs as a child whose status this program ends with.
 static int startkestrel(const avxoptions& o) {
     std::string r = std::to_string(o.passes), t = std::to_string(o.threads), m = std::to_string(o.minutes);
     char* argv[] = {const_cast<char*>("kestrel"), const_cast<char*>("R"), r.data(), const_cast<char*>("T"),
@@ -50,13 +52,13 @@ static int startkestrel(const avxoptions& o) {
         printf(" %s ended by signal %d\n", run.path, run.status);
         return 128 + run.status;
     case childnotfound:
-        printf(" Cannot find kestrel: the path of this program cannot be read (%s)\n", strerror(run.error));
+        printf(" Cannot find kestrel: the path of this program cannot be read (%s)\n", run.reason);
         return 1;
     case childnotstarted:
-        printf(" Cannot start %s: %s\n", run.path, strerror(run.error));
+        printf(" Cannot start %s: %s\n", run.path, run.reason);
         return 1;
     default:
-        printf(" Lost %s: %s\n", run.path, strerror(run.error));
+        printf(" Lost %s: %s\n", run.path, run.reason);
         return 1;
     }
 }
@@ -90,8 +92,9 @@ static const char usage[] =
     "without R: 2500 x the processors, without T: the processors). Without AVX it\n"
     "records in TarnelLog.txt that kestrel cannot run, and waits for Enter.\n"
     "\n"
-    "Exit status: kestrel's own; 1 when kestrel cannot be found or started; 0 after\n"
-    "the record that AVX is missing.\n";
+    "Exit status: kestrel's own; 1 when kestrel cannot be found or started, or the\n"
+    "log cannot be opened; 3 this machine lacks what the program measures (no AVX:\n"
+    "the record says so).\n";
 
 int main(int argc, char** argv) {
     programstart();

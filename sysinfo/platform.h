@@ -118,14 +118,18 @@ int threadprocessors();
 enum childoutcome { childexited, childsignalled, childnotfound, childnotstarted, childlost };
 struct childrun {
     childoutcome outcome;
-    int status;       // the exit status, or the signal that ended it
-    int error;        // the system's error number of a failure
-    char path[4160];  // the file tried: a path and a name of up to 63 characters
+    int status;         // the exit status, or the signal that ended it
+    char reason[256];   // the system's words for a failure
+    char path[4160];    // the file tried (UTF-8): a path and a name of up to 63 characters
 };
 // Runs name from this program's own directory, directly (no shell, never the
-// current directory or the PATH), with argv and this environment, and waits
-// for it. SIGINT, SIGTERM and SIGHUP that another process sends to this one
-// are passed on to it; those of the terminal reach it anyway.
+// current directory or the PATH), with argv and this environment. On Linux
+// the program becomes it (exec): one process, so a signal to the process
+// group acts once, nothing outlives a kill, and its status is the status;
+// the call returns only when it cannot be started. On Windows it runs as a
+// child in a job that ends with this process; Ctrl-C and Ctrl-Break, which
+// reach both through their console, are left to it, and this process waits
+// for it and returns its status.
 void runbeside(const char* name, char* const argv[], childrun* r);
 
 // The environment's "NAME=value" entries, and changes to them.

@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -311,13 +309,6 @@ int threadprocessors() {
 
 extern char** environ;
 
-// The child while it runs, for the signals passed on to it.
-static volatile pid_t child = 0;
-
-static void passon(int sig, siginfo_t* info, void*) {
-    if (child > 0 && info->si_code != SI_KERNEL) kill(child, sig);
-}
-
 void runbeside(const char* name, char* const argv[], childrun* r) {
     memset(r, 0, sizeof *r);
     char self[PATH_MAX];
@@ -329,53 +320,15 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
     }
     if (!slash) {
         r->outcome = childnotfound;
-        r->error = n < 0 ? errno : ENOENT;
+        snprintf(r->reason, sizeof r->reason, "%s", strerror(n < 0 ? errno : ENOENT));
         return;
     }
     *slash = 0;
     snprintf(r->path, sizeof r->path, "%s/%.63s", self, name);
     fflush(stdout);
-    // The stop signals wait until the child's process id is known; the child
-    // starts with them open.
-    sigset_t stops, before;
-    sigemptyset(&stops);
-    for (int s : stopsignals) sigaddset(&stops, s);
-    sigprocmask(SIG_BLOCK, &stops, &before);
-    struct sigaction sa = {};
-    sa.sa_sigaction = passon;
-    sa.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    for (int s : stopsignals) sigaction(s, &sa, nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setsigmask(&attr, &before);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid;
-    const int error = posix_spawn(&pid, r->path, nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (!error) child = pid;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (error) {
-        r->outcome = childnotstarted;
-        r->error = error;
-        return;
-    }
-    int status;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            r->outcome = childlost;
-            r->error = errno;
-            return;
-        }
-    }
-    child = 0;
-    if (WIFEXITED(status)) {
-        r->outcome = childexited;
-        r->status = WEXITSTATUS(status);
-    } else {
-        r->outcome = childsignalled;
-        r->status = WTERMSIG(status);
-    }
+    execve(r->path, argv, environ);
+    r->outcome = childnotstarted;
+    snprintf(r->reason, sizeof r->reason, "%s", strerror(errno));
 }
 
 char** environmententries() { return environ; }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
 
@@ -214,71 +215,114 @@ int threadprocessors() {
     return __builtin_popcountll(uint64_t(process));
 }
 
+// The system's words for a Windows error, in UTF-8.
+static void systemerrortext(DWORD error, char* out, size_t size) {
+    wchar_t text[512];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                             sizeof text / sizeof text[0], nullptr);
+    while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.')) n--;
+    text[n] = 0;
+    char words[400] = "";
+    if (n) WideCharToMultiByte(CP_UTF8, 0, text, -1, words, sizeof words, nullptr, nullptr);
+    snprintf(out, size, "%s (Windows error %lu)", words[0] ? words : "unknown error", error);
+}
+
 // One argument of a command line, quoted as the C runtime splits it again.
-static void appendargument(char* line, size_t size, const char* arg) {
-    size_t at = strlen(line);
-    auto put = [&](char c) {
-        if (at + 1 < size) line[at++] = c;
-        line[at] = 0;
-    };
-    if (at) put(' ');
-    put('"');
+static void appendargument(std::wstring* line, const std::wstring& arg) {
+    if (!line->empty()) *line += L' ';
+    *line += L'"';
     int slashes = 0;
-    for (const char* p = arg; *p; p++) {
-        if (*p == '\\') {
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
             slashes++;
             continue;
         }
-        for (int i = 0; i < (*p == '"' ? 2 * slashes + 1 : slashes); i++) put('\\');
+        line->append(size_t(c == L'"' ? 2 * slashes + 1 : slashes), L'\\');
         slashes = 0;
-        put(*p);
+        *line += c;
     }
-    for (int i = 0; i < 2 * slashes; i++) put('\\');
-    put('"');
+    line->append(size_t(2 * slashes), L'\\');
+    *line += L'"';
+}
+
+static std::wstring widetext(const char* text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring w(size_t(n > 0 ? n : 1), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
+    w.resize(wcslen(w.c_str()));
+    return w;
+}
+
+static HANDLE runningchild = nullptr;
+
+// While the child runs: Ctrl-C and Ctrl-Break reach it through the console
+// both share, and it ends its row first, so this process waits for it.
+// Closing the console ends this process when the handler returns: it waits
+// a while for the child to write its end.
+static BOOL WINAPI leavetochild(DWORD event) {
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        if (runningchild) WaitForSingleObject(runningchild, 4500);
+    return TRUE;
 }
 
 void runbeside(const char* name, char* const argv[], childrun* r) {
     memset(r, 0, sizeof *r);
-    char self[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-    char* slash = n > 0 && n < sizeof self ? strrchr(self, '\\') : nullptr;
-    if (!slash) {
+    // Wide-character calls throughout: a folder name outside the ANSI code
+    // page stays what it is.
+    std::wstring self(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, &self[0], DWORD(self.size()));
+    self.resize(n < self.size() ? n : 0);
+    const size_t slash = self.rfind(L'\\');
+    if (slash == std::wstring::npos) {
         r->outcome = childnotfound;
-        r->error = ENOENT;
+        systemerrortext(n ? ERROR_PATH_NOT_FOUND : GetLastError(), r->reason, sizeof r->reason);
         return;
     }
-    *slash = 0;
-    snprintf(r->path, sizeof r->path, "%s\\%.59s.exe", self, name);  // a program file names its kind
-    static char line[32768];
-    line[0] = 0;
-    appendargument(line, sizeof line, r->path);
-    for (int i = 1; argv[i]; i++) appendargument(line, sizeof line, argv[i]);
+    char shortname[64];
+    snprintf(shortname, sizeof shortname, "%.59s.exe", name);  // a program file names its kind
+    const std::wstring path = self.substr(0, slash + 1) + widetext(shortname);
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, r->path, sizeof r->path, nullptr, nullptr);
+    std::wstring line;
+    appendargument(&line, path);
+    for (int i = 1; argv[i]; i++) appendargument(&line, widetext(argv[i]));
     fflush(stdout);
-    STARTUPINFOA startup;
+    // The child lives in a job that ends with this process, however it ends.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+        memset(&limits, 0, sizeof limits);
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    STARTUPINFOW startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    // Directly, not through the command interpreter; Ctrl-C reaches the
-    // child through the console both share.
-    if (!CreateProcessA(r->path, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        const DWORD error = GetLastError();
+    SetConsoleCtrlHandler(leavetochild, TRUE);
+    if (!CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &process)) {
         r->outcome = childnotstarted;
-        r->error = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-                   : error == ERROR_ACCESS_DENIED                                ? EACCES
-                                                                                 : ENOEXEC;
+        systemerrortext(GetLastError(), r->reason, sizeof r->reason);
+        SetConsoleCtrlHandler(leavetochild, FALSE);
+        if (job) CloseHandle(job);
         return;
     }
+    if (job) AssignProcessToJobObject(job, process.hProcess);
+    runningchild = process.hProcess;
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     DWORD status = 0;
     if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &status)) {
         r->outcome = childlost;
-        r->error = ECHILD;
+        systemerrortext(GetLastError(), r->reason, sizeof r->reason);
     } else {
         r->outcome = childexited;
         r->status = int(status);
     }
+    runningchild = nullptr;
     CloseHandle(process.hProcess);
+    // The job stays open until this process ends: closing it is harmless now.
 }
 
 char** environmententries() { return _environ; }

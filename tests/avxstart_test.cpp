@@ -112,19 +112,36 @@ TEST_F(copiedfixture, MissingOrUnstartableKestrel) {
 
 bool hasfinishedrow(const std::string& log) { return log.find("   Yes\n") != std::string::npos; }
 
-// A stop signal sent to avxstart reaches kestrel, which ends after the row in
-// progress with its stop line; avxstart passes on kestrel's status.
-TEST(AvxStart, PassesStopSignalsOnToKestrel) {
+// avxstart becomes kestrel: one process, so a stop signal sent to it or to
+// its whole process group (a terminal's Ctrl-C from a supervisor) acts once:
+// the row in progress ends, the summary and the stop line are written, and
+// the status is kestrel's. Nothing is left running when it is killed.
+TEST(AvxStart, BecomesKestrelSoEverySignalActsOnce) {
     if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "this processor has no AVX";
-    tempdir dir;
-    runningprogram run = startprogram(avxstart, {"R", "100000", "T", "1"}, dir.path);
-    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
-    kill(run.pid, SIGTERM);
-    runresult r = finishprogram(run);
-    EXPECT_EQ(r.status, 128 + SIGTERM) << r.out;
-    std::string log = readfile(dir.file("TarnelLog.txt"));
-    EXPECT_NE(log.find("\n Run stopped by SIGTERM (signal 15)\n               End of test "), std::string::npos) << log;
-    EXPECT_NE(r.out.find(" SIGTERM - the run stops after the row in progress"), std::string::npos) << r.out;
+    for (bool group : {false, true}) {
+        tempdir dir;
+        // setsid gives the run a process group of its own, which the test signals whole.
+        runningprogram run = group ? startprogram("/usr/bin/setsid", {avxstart, "R", "100000", "T", "1"}, dir.path)
+                                   : startprogram(avxstart, {"R", "100000", "T", "1"}, dir.path);
+        ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+        char exe[4096] = "";
+        const ssize_t n = readlink(("/proc/" + std::to_string(run.pid) + "/exe").c_str(), exe, sizeof exe - 1);
+        ASSERT_GT(n, 0);
+        exe[n] = 0;
+        EXPECT_EQ(std::string(exe), std::string(BINDIR) + "/kestrel") << "the process avxstart started as";
+        const int sig = group ? SIGINT : SIGTERM;
+        const std::string name = group ? "SIGINT" : "SIGTERM";
+        kill(group ? -run.pid : run.pid, sig);
+        runresult r = finishprogram(run);
+        EXPECT_EQ(r.status, 128 + sig) << r.out;
+        std::string log = readfile(dir.file("TarnelLog.txt"));
+        EXPECT_NE(log.find("\n Run stopped by " + name + " (signal " + std::to_string(sig) + ")\n               End of test "),
+                  std::string::npos)
+            << log;
+        const std::string notice = " " + name + " - the run stops after the row in progress";
+        EXPECT_NE(r.out.find(notice), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(notice), r.out.rfind(notice)) << "one signal, one stop";
+    }
 }
 
 // Without /proc avxstart cannot know where it lies: it says so and never runs

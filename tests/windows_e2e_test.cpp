@@ -171,8 +171,18 @@ TEST(WindowsPrograms, AvxstartStartsTheKestrelBesideIt) {
     ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("avxstart"), alone.file("avxstart.exe")}, alone.path).status, 0);
     r = runwindows(alone.file("avxstart.exe"), {"R", "100"}, alone.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"( Cannot start .*\\kestrel\.exe: No such file or directory\n)")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"( Cannot start .*\\kestrel\.exe: .+ \(Windows error 2\)\n)")))
         << r.out;
+
+    // A folder whose name lies outside the ANSI code page.
+    tempdir wide;
+    const std::string folder = wide.file("Тест ж");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("avxstart"), folder + "/avxstart.exe"}, wide.path).status, 0);
+    ASSERT_EQ(runprogram("/bin/cp", {std::string(WINTESTDIR) + "/kestrel.exe", folder + "/kestrel.exe"}, wide.path).status, 0);
+    r = runwindows(folder + "/avxstart.exe", {"R", "300", "T", "2"}, wide.path);
+    EXPECT_EQ(r.status, 7) << r.out << r.err;
+    EXPECT_NE(r.out.find("arg 1: R\narg 2: 300\narg 3: T\narg 4: 2\n"), std::string::npos) << r.out;
 
     // With the real kestrel.exe beside it: kestrel's own table and status.
     tempdir real;
@@ -286,6 +296,34 @@ TEST(WindowsPrograms, ALinuxAndAWindowsRunOfOneLogFollowEachOther) {
         EXPECT_EQ(log.find(" Run stopped by SIGINT (signal 2)\n"), log.rfind(" Run stopped by SIGINT (signal 2)\n"));
         EXPECT_LT(log.find(" Run stopped by SIGINT"), log.rfind("Zorbin C2, ")) << "the stopped run ends first";
     }
+}
+
+// Ctrl-C reaches avxstart.exe and kestrel.exe through their console (here:
+// SIGINT to both, which Wine turns into the console's Ctrl-C event):
+// avxstart waits for kestrel, which ends after the row in progress, and ends
+// with kestrel's status.
+TEST(WindowsPrograms, AvxstartWaitsForKestrelAfterCtrlC) {
+    tempdir dir;
+    for (const char* name : {"avxstart", "kestrel"})
+        ASSERT_EQ(runprogram("/bin/cp", {windowsprogram(name), dir.file(std::string(name) + ".exe")}, dir.path).status, 0);
+    runningprogram run = startprogram("/usr/bin/wine", {dir.file("avxstart.exe"), "R", "100000", "T", "1"}, dir.path,
+                                      {"WINEDEBUG=-all"});
+    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+    const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
+    int avx = 0, kestrel = 0;
+    for (int i = 0; i < 100 && !(avx && kestrel); i++) {
+        avx = windowsprocess(dirname, "avxstart.exe");
+        kestrel = windowsprocess(dirname, "kestrel.exe");
+        if (!(avx && kestrel)) usleep(100000);
+    }
+    ASSERT_TRUE(avx && kestrel) << "both Windows processes";
+    kill(avx, SIGINT);
+    kill(kestrel, SIGINT);
+    runresult r = finishprogram(run);
+    const std::string log = withoutcr(readfile(dir.file("TarnelLog.txt")));
+    EXPECT_EQ(r.status, 0xC000013A & 0xFF) << r.out;
+    EXPECT_NE(log.find(" Run stopped by SIGINT (signal 2)\n               End of test "), std::string::npos)
+        << "kestrel ended before avxstart did\n" << log;
 }
 
 const char* const windowsprograms[] = {"tarnel-sse", "kestrel", "tarnel-sse1", "quorv", "avxstart", "sysinfo",
