@@ -2,7 +2,8 @@
 // The OpenMP runtime reads its OMP_* and GOMP_* variables once, while the
 // program starts; this unit runs before the runtime does (an early
 // constructor in the same program: the runtime is linked statically), clears
-// them all and sets the program's own wait policy.
+// them all and sets the program's own wait policy: spin a bounded time
+// between passes, then sleep.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,17 +11,12 @@
 
 #include "parallelrange.h"
 #include "platform.h"
-#include "quorv.h"
 
 static bool ompvariable(const char* entry) {
     return strncmp(entry, "OMP_", 4) == 0 || strncmp(entry, "GOMP_", 5) == 0;
 }
 
-// The C library hands the program's arguments to its constructors.
-__attribute__((constructor(101))) static void clearompenvironment(int givenc, char** givenv, char**) {
-    int argc;
-    char** argv;
-    constructorarguments(givenc, givenv, &argc, &argv);
+__attribute__((constructor(101))) static void clearompenvironment() {
     std::vector<std::string> names;
     for (char** e = environmententries(); e && *e; e++) {
         if (!ompvariable(*e)) continue;
@@ -29,11 +25,12 @@ __attribute__((constructor(101))) static void clearompenvironment(int givenc, ch
     }
     for (const std::string& n : names) unsetenvironment(n.c_str());
     processorsatstart = threadprocessors();
-    // A team that has a processor for every thread spins between passes: the
-    // next pass comes within microseconds, sooner than a sleeping thread
-    // wakes. A larger team keeps the runtime's default, which spins briefly
-    // and then sleeps, so that waiting threads leave the processors to the
-    // members still computing.
-    if (argc > 0 && argv && readquorvoptions(argc, argv).nthreads <= processorsatstart)
-        setenvironment("OMP_WAIT_POLICY", "ACTIVE");
+    // A waiting thread spins about a millisecond (10000 pauses), longer than
+    // the gap between two passes, so that an idle machine wakes no thread
+    // per pass; then it sleeps, leaving busy processors to the members still
+    // computing and to other programs. Spinning without end (the ACTIVE
+    // policy) made a small table on loaded processors take 80 to 200 times
+    // as long; the runtime's own default (300000 pauses) 30 times. A team
+    // larger than the processors spins 100 pauses, as the runtime does.
+    setenvironment("GOMP_SPINCOUNT", "10000");
 }

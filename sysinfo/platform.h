@@ -136,10 +136,6 @@ void runbeside(const char* name, char* const argv[], childrun* r);
 char** environmententries();
 void unsetenvironment(const char* name);
 void setenvironment(const char* name, const char* value);
-// The program's arguments in a constructor: those the C library hands the
-// constructor on Linux (given), the runtime's own copies on Windows, whose
-// C library hands constructors none.
-void constructorarguments(int givenc, char** givenv, int* argc, char*** argv);
 
 // A shared library loaded at run time, so that a program whose optional
 // runtime is missing still starts. nullptr when it cannot be loaded, with the

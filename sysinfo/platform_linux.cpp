@@ -335,11 +335,6 @@ char** environmententries() { return environ; }
 void unsetenvironment(const char* name) { unsetenv(name); }
 void setenvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
-void constructorarguments(int givenc, char** givenv, int* argc, char*** argv) {
-    *argc = givenc;
-    *argv = givenv;
-}
-
 void* openlibrary(const char* name, char* error, size_t errorsize) {
     void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!library) {

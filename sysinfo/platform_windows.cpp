@@ -339,11 +339,6 @@ void setenvironment(const char* name, const char* value) {
     _putenv(entry);
 }
 
-void constructorarguments(int, char**, int* argc, char*** argv) {
-    *argc = __argc;
-    *argv = __argv;
-}
-
 void* openlibrary(const char* name, char* error, size_t errorsize) {
     HMODULE library = LoadLibraryA(name);
     if (!library) snprintf(error, errorsize, "%s cannot be loaded (error %lu)", name, GetLastError());
