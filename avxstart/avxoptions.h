@@ -5,6 +5,11 @@ struct avxoptions {
     int passes;
     int threads;
     int minutes;
+    // Values typed beyond the int range (nullptr for none): kestrel gets them
+    // as typed, gives them the same value and names them in its log.
+    const char* rangedpasses;
+    const char* rangedthreads;
+    const char* rangedminutes;
 };
 
 // argv as avxstart received it; cpucount from the processor identification.

@@ -40,7 +40,9 @@ static void identify() {
 // program, once, and nothing is left running when this one is killed), on
 // Windows it runs as a child whose status this program ends with.
 static int startkestrel(const avxoptions& o) {
-    std::string r = std::to_string(o.passes), t = std::to_string(o.threads), m = std::to_string(o.minutes);
+    std::string r = o.rangedpasses ? o.rangedpasses : std::to_string(o.passes);
+    std::string t = o.rangedthreads ? o.rangedthreads : std::to_string(o.threads);
+    std::string m = o.rangedminutes ? o.rangedminutes : std::to_string(o.minutes);
     char* argv[] = {const_cast<char*>("kestrel"), const_cast<char*>("R"), r.data(), const_cast<char*>("T"),
                     t.data(), const_cast<char*>("M"), m.data(), nullptr};
     childrun run;

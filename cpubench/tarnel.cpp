@@ -25,25 +25,36 @@ static const char logname[] = "TarnelLog.txt";
 static char buildbanner[160];
 
 tarneloptions readtarneloptions(int argc, char** argv) {
-    tarneloptions o = {2500, 0, 1, tarnel::tunset, 0};
+    tarneloptions o = {2500, 0, 1, tarnel::tunset, 0, nullptr, nullptr, nullptr};
     optionpair pairs[4];
     int n = readoptions(argc, argv, 4, pairs);
     for (int i = 0; i < n; i++) {
         const optionpair& p = pairs[i];
         if (!p.readable) continue;  // nothing read: the value held stays
+        const char* ranged = p.outofrange ? p.text : nullptr;
         if (p.letter == 'R') {
+            o.rangedpasses = ranged;
             o.rvalue = p.value;
             if (p.value > 0) o.passes = p.value;
             if (o.passes < 100) o.passes = 100;
         } else if (p.letter == 'T') {
+            o.rangedthreads = ranged;
             o.tvalue = p.value;
             if (tarnel::vectorbuild ? p.value >= 0 : p.value > 0) o.nthreads = p.value;
             if (o.nthreads > maxthreads) o.nthreads = maxthreads;
         } else if (p.letter == 'M') {
+            o.rangedminutes = ranged;
             if (p.value > 0) o.minutes = p.value;
         }
     }
     return o;
+}
+
+void rangenotes(const tarneloptions& o, char* notes, size_t size) {
+    notes[0] = 0;
+    if (o.rangedpasses) noterange(notes, size, 'R', o.rangedpasses, o.passes, "passes");
+    if (o.rangedthreads) noterange(notes, size, 'T', o.rangedthreads, o.nthreads, "threads");
+    if (o.rangedminutes) noterange(notes, size, 'M', o.rangedminutes, o.minutes, "minutes");
 }
 
 void applyprocessordefaults(tarneloptions* o, int cpucount) {
@@ -62,11 +73,13 @@ static float mflops(int opsword, int words, int passes, double secs) {
     return rowmflops(opsword, words, passes, secs);
 }
 
-static void writeheaders(FILE* log, int nthreads, int minutes, const char* date) {
+static void writeheaders(FILE* log, int nthreads, int minutes, const char* date, const char* notes) {
     for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
     printf("\n");
     fprintf(log, "\n%s", separator);
     for (int i = 1; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    fputs(notes, stdout);
+    fputs(notes, log);
     if (minutes > 0) {
         char text[80];
         snprintf(text, sizeof text, "\n Reliability Test around %d Minutes\n", minutes);
@@ -145,6 +158,8 @@ int tarnelmain(int argc, char** argv) {
     tarneloptions o = readtarneloptions(argc, argv);
     hostinfo();
     applyprocessordefaults(&o, cpuident.cpucount);
+    char notes[400];
+    rangenotes(o, notes, sizeof notes);
 
     runstate = {102400, o.passes, 0, 0, o.nthreads, 0, nullptr};
     resetchecks();
@@ -164,7 +179,7 @@ int tarnelmain(int argc, char** argv) {
     char date[26];
     datetext(date);
     catchstops("row");
-    writeheaders(log, runstate.nthreads, minutes, date);
+    writeheaders(log, runstate.nthreads, minutes, date, notes);
     flushrunlog(log);
 
     bool stopped = false;

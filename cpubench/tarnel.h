@@ -4,6 +4,8 @@
 // or 2 (a row failed its check).
 #pragma once
 
+#include <cstddef>
+
 int tarnelmain(int argc, char** argv);
 
 // The option rules alone, for the values decided before hostinfo: what the
@@ -14,7 +16,14 @@ struct tarneloptions {
     int nthreads;
     int tvalue;  // last T value read; the build's unset value stands for no T
     int minutes;
+    // Values typed beyond the int range (nullptr for none), for the notes
+    // that name them with the value used.
+    const char* rangedpasses;
+    const char* rangedthreads;
+    const char* rangedminutes;
 };
 tarneloptions readtarneloptions(int argc, char** argv);
 // Applies the defaults that need the processor count.
 void applyprocessordefaults(tarneloptions* o, int cpucount);
+// The notes on values beyond the int range, with the values used.
+void rangenotes(const tarneloptions& o, char* notes, size_t size);

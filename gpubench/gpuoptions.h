@@ -9,6 +9,13 @@ struct gpurequests {
     int threads;
     int words;  // requested word count, 0 for none
     int reltest;
+    // Values typed beyond the int range (nullptr for none), for the messages
+    // that name them with the value used.
+    const char* rangedminutes;
+    const char* rangedpasses;
+    const char* rangedseconds;
+    const char* rangedthreads;
+    const char* rangedwords;
 };
 
 gpurequests readgpuoptions(int argc, char** argv);

@@ -11,6 +11,7 @@
 #include "gpuoptions.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "options.h"
 #include "programhelp.h"
 #include "reliability.h"
 #include "runcontrol.h"
@@ -90,6 +91,17 @@ int vendrelmain(int argc, char** argv) {
     printf("\n\n");
     fprintf(report.log, " ********************************************************\n\n");
     fprintf(report.log, "  %s %s %s\n", "CUDA 3.1", title, report.date);
+    // Values typed beyond the int range, with the values used; threads and
+    // words are named in their own limit messages below.
+    char notes[400] = "";
+    if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
+    if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
+    if (req.rangedseconds) noterange(notes, sizeof notes, 'S', req.rangedseconds, req.seconds, "seconds");
+    if (req.rangedthreads && req.threads <= 512)
+        noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
+    if (req.rangedwords && req.words <= 0)
+        noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
+    consolethenlog("%s", notes);
 
     report.devicecount = gpudevicecount();
     if (report.devicecount == 0) {
@@ -98,7 +110,10 @@ int vendrelmain(int argc, char** argv) {
         return endofrun();
     }
     if (gpustate.threads > 512) {
-        consolethenlog("  Error %d threads specified, reduced to 512\n", gpustate.threads);
+        if (req.rangedthreads)
+            consolethenlog("  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
+        else
+            consolethenlog("  Error %d threads specified, reduced to 512\n", gpustate.threads);
         gpustate.threads = 512;
     }
     int factor;
@@ -114,7 +129,10 @@ int vendrelmain(int argc, char** argv) {
     const int64_t largest = int64_t(gpustate.words) * factor;
     if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
         const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
-        consolethenlog("  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
+        if (req.rangedwords)
+            consolethenlog("  Error %.40s words too high for 65535 blocksize, reduced to %d\n", req.rangedwords, reduced);
+        else
+            consolethenlog("  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
         gpustate.words = reduced;
     }
     consolethenlog("  %s devices found \n", gpuruntimename());

@@ -23,16 +23,19 @@ static const char title[] = "64 Bit Qpar Zorbin 1";
 static const char logname[] = "QuorvLog.txt";
 
 quorvoptions readquorvoptions(int argc, char** argv) {
-    quorvoptions o = {2500, 100000, 4, 0, false, 0};
+    quorvoptions o = {2500, 100000, 4, 0, false, 0, nullptr, nullptr, nullptr};
     optionpair pairs[3];
     int n = readoptions(argc, argv, 3, pairs);
     for (int i = 0; i < n; i++) {
         const int v = pairs[i].readable ? pairs[i].value : 0;  // a non-number reads as 0
+        const char* ranged = pairs[i].outofrange ? pairs[i].text : nullptr;
         switch (pairs[i].letter) {
         case 'R':
+            o.rangedpasses = ranged;
             if (v > 0) o.passes = v;
             break;
         case 'T':
+            o.rangedthreads = ranged;
             o.tvalue = v;
             if (v == 1 || v == 2 || v == 4 || v == 8 || v == 16)
                 o.nthreads = v;
@@ -40,6 +43,7 @@ quorvoptions readquorvoptions(int argc, char** argv) {
                 o.badthreads = true;
             break;
         case 'W':
+            o.rangedwords = ranged;
             if (v > maxquorvwords) {
                 o.wvalue = v;
                 o.words = maxquorvwords;
@@ -127,13 +131,28 @@ int quorvmain(int argc, char** argv) {
     for (int i = 0; i <= 8; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
     char text[160];
+    // A value beyond the int range is named as it was typed.
+    char typed[48];
     if (o.badthreads) {
-        snprintf(text, sizeof text, "  %d Threads invalid. Must be 1, 2, 4, 8 or 16, 4 used\n\n", o.tvalue);
+        if (o.rangedthreads)
+            snprintf(typed, sizeof typed, "%.40s", o.rangedthreads);
+        else
+            snprintf(typed, sizeof typed, "%d", o.tvalue);
+        snprintf(text, sizeof text, "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n", typed, qstate.nthreads);
         bothstreams(log, text);
     }
     if (o.wvalue) {
-        snprintf(text, sizeof text, "  %d Words invalid. Must be at most %d, %d used\n\n", o.wvalue, maxquorvwords,
+        if (o.rangedwords)
+            snprintf(typed, sizeof typed, "%.40s", o.rangedwords);
+        else
+            snprintf(typed, sizeof typed, "%d", o.wvalue);
+        snprintf(text, sizeof text, "  %s Words invalid. Must be at most %d, %d used\n\n", typed, maxquorvwords,
                  maxquorvwords);
+        bothstreams(log, text);
+    }
+    if (o.rangedpasses) {
+        text[0] = 0;
+        noterange(text, sizeof text, 'R', o.rangedpasses, qstate.passes, "passes");
         bothstreams(log, text);
     }
     fprintf(log, " ********************************************************\n\n");

@@ -16,5 +16,10 @@ struct quorvoptions {
     int tvalue;       // last T value read, 0 for a non-number
     bool badthreads;  // a T value other than 1, 2, 4, 8 or 16
     int wvalue;       // a W value above the limit, or 0
+    // Values typed beyond the int range (nullptr for none): the messages
+    // name them as typed.
+    const char* rangedpasses;
+    const char* rangedthreads;
+    const char* rangedwords;
 };
 quorvoptions readquorvoptions(int argc, char** argv);

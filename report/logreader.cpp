@@ -320,7 +320,8 @@ struct reader {
                 return;
             }
         const bool note = s.find(" Threads invalid.") != std::string_view::npos ||
-                          s.find(" Words invalid.") != std::string_view::npos;
+                          s.find(" Words invalid.") != std::string_view::npos ||
+                          (startswith(s, "  ") && s.find(" is out of range: ") != std::string_view::npos);
         if (s == separator) {
             const bool second = aftercpusavailable && run && run->kind == runkind::cpu;
             aftercpusavailable = false;
@@ -335,6 +336,11 @@ struct reader {
         // quorv's option messages come before the run they belong to.
         if (note && (!run || run->ended)) {
             pendingnotes += trimmed(s) + "\n";
+            return;
+        }
+        // The CPU and GPU logs' option notes come inside their run.
+        if (note) {
+            run->notes += trimmed(s) + "\n";
             return;
         }
         if (!run) {

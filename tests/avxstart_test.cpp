@@ -97,6 +97,9 @@ TEST_F(copiedfixture, HandsOnTheOptionsAndKestrelsStatus) {
     r = runprogram(bin + "/avxstart", {"r", "50", "t", "200", "m", "3"}, "/");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "R 100 T 64 M 3\n");
+    // A value beyond the int range goes on as typed, for kestrel to name.
+    r = runprogram(bin + "/avxstart", {"R", "99999999999", "T", "-99999999999", "M", "5"}, dir.path);
+    EXPECT_EQ(r.out, "R 99999999999 T -99999999999 M 5\n");
 }
 
 TEST_F(copiedfixture, MissingOrUnstartableKestrel) {

@@ -152,6 +152,38 @@ TEST(ReportOnRealLogs, FailedInterruptedAndAppendedRuns) {
     EXPECT_NE(s.out.find("  end      error\n"), std::string::npos) << s.out;
 }
 
+// Values typed beyond the int range are named with the value used, on the
+// console and in the log, by every program; the reader takes them as notes.
+TEST(ReportOnRealLogs, OptionValuesBeyondTheIntRangeAreNamedAndRead) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* log;
+        const char* line;
+    } cases[] = {
+        {"tarnel-sse", {"R", "100", "T", "99999999999"}, "TarnelLog.txt", "  T 99999999999 is out of range: 64 threads used"},
+        {"quorv", {"R", "100", "W", "1000", "T", "99999999999"}, "QuorvLog.txt",
+         "  99999999999 Threads invalid. Must be 1, 2, 4, 8 or 16, 4 used"},
+        {"vendrel-dp-sim", {"R", "100", "W", "1000", "S", "-99999999999"}, "CudaLog.txt",
+         "  S -99999999999 is out of range: 15 seconds used"},
+        {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "99999999999"}, "CudaLog.txt",
+         "  Error 99999999999 threads specified, reduced to 512"},
+    };
+    for (const auto& c : cases) {
+        tempdir dir;
+        runresult r = runprogram(program(c.program), c.args, dir.path);
+        EXPECT_EQ(r.status, 0) << c.program << "\n" << r.out;
+        const std::string log = readfile(dir.file(c.log));
+        for (const std::string& text : {r.out, log})
+            EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+        runresult s = runprogram(report, {c.log}, dir.path);
+        EXPECT_EQ(s.status, 0) << c.program << "\n" << s.err;
+        if (std::string(c.line).find("Error") == std::string::npos) {
+            EXPECT_NE(s.out.find(std::string("  note     ") + (c.line + 2) + "\n"), std::string::npos) << s.out;
+        }
+    }
+}
+
 // A TarnelLog run with the given figures for its nine rows.
 std::string tarnelrun(const std::string& processor, int threads, const std::vector<double>& mflops) {
     std::string t = "\n" + std::string(46, '#') + "\n\n";

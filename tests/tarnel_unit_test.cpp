@@ -75,6 +75,30 @@ TEST(TarnelOptions, RulesOnEightProcessors) {
     }
 }
 
+// A value beyond the int range is named as typed, with the value used; a
+// later value of the same option in range takes the note away.
+TEST(TarnelOptions, ValuesBeyondTheIntRangeAreNamed) {
+    struct row {
+        std::vector<const char*> args;
+        const char* notes;
+    } rows[] = {
+        {{"R", "99999999999"}, "  R 99999999999 is out of range: 2147483647 passes used\n"},
+        {{"R", "-99999999999", "T", "99999999999x"},
+         "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999x is out of range: 64 threads used\n"},
+        {{"M", "123456789012345678901234567890"}, "  M 123456789012345678901234567890 is out of range: 2147483647 minutes used\n"},
+        {{"R", "99999999999", "R", "500"}, ""},
+        {{"R", "2147483647", "T", "-2147483648"}, ""},
+    };
+    for (const row& r : rows) {
+        std::vector<char*> argv = argvof(r.args);
+        tarneloptions o = readtarneloptions(int(argv.size()) - 1, argv.data());
+        applyprocessordefaults(&o, 8);
+        char notes[400];
+        rangenotes(o, notes, sizeof notes);
+        EXPECT_EQ(std::string(notes), r.notes) << r.args[0] << " " << r.args[1];
+    }
+}
+
 TEST(TarnelOptions, ThreadsStayWithinTheTable) {
     std::vector<char*> argv = argvof({});
     tarneloptions o = readtarneloptions(1, argv.data());
