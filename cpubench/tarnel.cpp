@@ -205,22 +205,38 @@ int tarnelmain(int argc, char** argv) {
                 fillstart(data, runstate.words);
                 // The value every word starts the measured run from.
                 float rowstart = startvalue;
-                bool started = true;
                 if (calibrationpending && runstate.nthreads >= 1) {
                     const int32_t calibrationpasses = runstate.passes;
-                    started = calibrate(tarnel::refillaftercalibration);
+                    const double calibration = calibrate(tarnel::refillaftercalibration);
                     calibrationpending = false;
                     basepasses = runstate.passes;
-                    if (started && !tarnel::refillaftercalibration)
-                        rowstart = rowanswer(test, calibrationpasses, startvalue);
+                    if (!lastthreadfailure.error && !(calibration > 0)) {
+                        freewords(data, runstate.words);
+                        char message[160];
+                        clockfaultmessage(message, sizeof message, calibration);
+                        return stoprun(log, message, 1);
+                    }
+                    if (!tarnel::refillaftercalibration) rowstart = rowanswer(test, calibrationpasses, startvalue);
+                    // A stop asked for during the calibration ends the run before a row of 15 seconds.
+                    if (!lastthreadfailure.error && stoprequested()) {
+                        freewords(data, runstate.words);
+                        stopped = true;
+                        break;
+                    }
                 }
-                double secs = started ? runrow() : -1;
-                if (secs < 0) {
+                const double secs = lastthreadfailure.error ? 0 : runrow();
+                if (lastthreadfailure.error) {
                     freewords(data, runstate.words);
                     char message[160];
                     snprintf(message, sizeof message,
                              " ERROR - Cannot start worker thread %d of %d: %s - no result\n",
                              lastthreadfailure.index + 1, runstate.nthreads, strerror(lastthreadfailure.error));
+                    return stoprun(log, message, 1);
+                }
+                if (secs < 0) {
+                    freewords(data, runstate.words);
+                    char message[160];
+                    clockfaultmessage(message, sizeof message, secs);
                     return stoprun(log, message, 1);
                 }
                 totalsecs += secs;

@@ -59,15 +59,13 @@ static double threadedrun() {
     }
     for (int t = 0; t < created; t++) pthread_join(threadtab[t], nullptr);
     timerend();
-    if (error) {
-        lastthreadfailure = {created, error};
-        return -1;
-    }
+    lastthreadfailure = {created, error};
     return elapsedsecs;
 }
 
 double runrow() {
     if (runstate.nthreads == 0) {
+        lastthreadfailure = {0, 0};
         runstate.slice = runstate.words;
         timerbegin();
         mpsingle();
@@ -88,10 +86,10 @@ int32_t calibratedpasses(int32_t passes, double secs) {
     return int32_t(p);
 }
 
-bool calibrate(bool refill) {
-    double secs = threadedrun();
-    if (secs < 0) return false;
+double calibrate(bool refill) {
+    const double secs = threadedrun();
+    if (lastthreadfailure.error || !(secs > 0)) return secs;
     runstate.passes = calibratedpasses(runstate.passes, secs);
     if (refill) fillstart(runstate.data, runstate.words);
-    return true;
+    return secs;
 }

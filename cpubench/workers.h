@@ -27,18 +27,20 @@ extern int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), 
 // Why the last timed run could not start all of its workers.
 struct threadfailure {
     int index;  // the worker that could not be created
-    int error;  // its error number
+    int error;  // its error number; 0 when every worker started
 };
 extern threadfailure lastthreadfailure;
 
-// One timed run; returns its seconds, or -1 when a worker could not be
-// created (those already running are joined first, lastthreadfailure says why).
+// One timed run; returns its seconds as the timer measured them. When a
+// worker could not be created, those already running are joined first and
+// lastthreadfailure says why.
 double runrow();
 
 // Runs the row once, timed, and sets passes so that a run takes about 15
-// seconds (clamped into 1 .. 2147483647). Returns false when a worker could
-// not be created.
-bool calibrate(bool refill);
+// seconds (clamped into 1 .. 2147483647); returns the run's seconds. The
+// passes stay when a worker could not be created or the clock did not
+// advance.
+double calibrate(bool refill);
 
 // The new pass count for a calibration run of secs seconds.
 int32_t calibratedpasses(int32_t passes, double secs);

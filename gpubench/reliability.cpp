@@ -32,7 +32,7 @@ static int scaledpasses(int passes, double t) {
 // Sets passes so that one call of runtest lasts about 1.75 seconds.
 static void relcalibrate() {
     double t = 0;
-    for (int attempt = 0; attempt < 16; attempt++) {
+    for (int attempt = 0; attempt < 16 && !stoprequested(); attempt++) {
         fillandsend();
         t = timedruntest();
         if (t >= 0.001) break;
@@ -44,7 +44,7 @@ static void relcalibrate() {
     // can fall well short: measure again until a call takes 1.75 s within 10 %.
     // A time that does not follow the passes (a clock that ticks by steps)
     // ends the refinement too.
-    for (int refinement = 0; refinement < 4 && t > 0; refinement++) {
+    for (int refinement = 0; refinement < 4 && t > 0 && !stoprequested(); refinement++) {
         const double previous = t;
         fillandsend();
         t = timedruntest();
@@ -64,7 +64,15 @@ void reliabilitymode() {
     fillandsend();
 
     relcalibrate();
+    // A stop asked for during the calibration ends the run after the call in progress.
+    if (stoprequested()) {
+        logthenconsole("\n");
+        memprobe();
+        releasearrays();
+        return;
+    }
     const double t1 = timedruntest();
+    if (t1 < 0) clockfault(t1);
     const int n = callsperreport(gpustate.seconds, t1);
     const long long totalpasses = (long long)n * gpustate.passes;
     printf("\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
@@ -93,6 +101,7 @@ void reliabilitymode() {
         }
         timerend();
         const double t = elapsedsecs;
+        if (t < 0) clockfault(t);
         const double rate = gpumflops(gpustate.opsword, gpustate.words, double(totalpasses), t);
         fetcharray();
         if (r == 1) {

@@ -31,6 +31,12 @@ void resourcefailure(const char* message) {
     exit(runstatus(1));
 }
 
+void clockfault(double secs) {
+    char message[160];
+    clockfaultmessage(message, sizeof message, secs);
+    resourcefailure(message);
+}
+
 // A host or device array that cannot be had.
 [[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
     char message[200];
@@ -147,6 +153,7 @@ void standardsequence() {
                 gpustate.testid = test;
                 fillandsend();
                 const double t = timedruntest();
+                if (t < 0) clockfault(t);
                 const double rate = gpumflops(gpustate.opsword, gpustate.words, gpustate.passes, t);
                 fetcharray();
                 char start[120];

@@ -8,6 +8,9 @@ void setuparrays();
 // device): the message on the console and in the log, what the checks
 // collected, the key wait, status 1.
 [[noreturn]] void resourcefailure(const char* message);
+// Ends the run on a timed interval the clock cannot have measured, as
+// resourcefailure does.
+[[noreturn]] void clockfault(double secs);
 void releasearrays();
 void fillandsend();
 void memprobe();

@@ -200,6 +200,11 @@ int quorvmain(int argc, char** argv) {
             qpasses();
             timerend();
             const double secs = elapsedsecs;
+            if (secs < 0) {
+                alignedfree(data);
+                clockfaultmessage(text, sizeof text, secs);
+                stoprun(text);
+            }
             const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
             snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
                      qstate.passes, secs, rate);

@@ -94,15 +94,23 @@ static inline void busywait() {
     __asm__ volatile("1:\n\tdec %0\n\tjnz 1b" : "+r"(n));
 }
 
-void measureclock() {
+// Each poll waits 1000 steps, so 10 ms take some ten thousand polls on any
+// machine; a timer that has not reached them after this many stands still.
+constexpr long maxpolls = 2000000;
+
+bool measureclock() {
     tscstart = 0;
     tscend = 0;
     bool ended = false;
     timerbegin();
     tscstart = uint32_t(__rdtsc());
-    for (;;) {
+    for (long polls = 0;; polls++) {
         timerend();
         if (uint32_t(elapsedms) >= 10) break;
+        if (polls == maxpolls) {
+            clockcycles = 0;
+            return false;
+        }
         busywait();
         tscend = uint32_t(__rdtsc());
         ended = true;
@@ -110,12 +118,13 @@ void measureclock() {
     // A trial whose first poll already passed 10 ms took no end reading;
     // it counts as 0 ticks, so it never wins the maximum.
     clockcycles = ended ? tickdiff(tscstart, tscend) : 0;
+    return true;
 }
 
 int clockmhz() {
     int best = 0;
     for (int i = 0; i < 10; i++) {
-        measureclock();
+        if (!measureclock()) return 0;  // no trial can end: no clock to measure against
         int value = mhzof(clockcycles, elapsedsecs);
         if (value > best) best = value;
     }

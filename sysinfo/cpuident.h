@@ -31,7 +31,10 @@ void resetcpuident(cpuidrecord* r);
 
 void cpuidvendor();
 void cpuidfeatures();
-void measureclock();
+// One trial; returns false when the timer never reached 10 ms within the
+// polls that take any machine far longer (a clock that stands still).
+bool measureclock();
+// The best of ten trials; 0 when the clock stands still.
 int clockmhz();
 
 // Pure pieces.

@@ -99,6 +99,13 @@ bool stoprequested() { return stopping != 0; }
 
 int stopsignal() { return stopsig; }
 
+void clockfaultmessage(char* out, size_t size, double secs) {
+    if (secs < 0)
+        snprintf(out, size, " ERROR - The clock went back %.6f seconds during a timed run - no result\n", -secs);
+    else
+        snprintf(out, size, " ERROR - The clock stood still during a timed run - no result\n");
+}
+
 void writeerrorend(FILE* log, int status) {
     char line[80];
     snprintf(line, sizeof line, " Run ended on an error (exit status %d)\n", status & 0xFF);

@@ -4,6 +4,7 @@
 // signal or a log that cannot be written asks for.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // The first call of every program: opens /dev/null in place of a closed
@@ -52,6 +53,11 @@ void writestopline(FILE* log);
 // what it measures (no GPU device, no AVX): a script must not read it as a
 // passed run.
 constexpr int statusunavailable = 3;
+
+// The message of a timed run that the clock cannot have measured: a negative
+// interval (the clock went back) or, where time must pass, none (it stood
+// still).
+void clockfaultmessage(char* out, size_t size, double secs);
 
 // After a run ended on its own failure (an array, a thread, the log, the
 // device): " Run ended on an error (exit status N)" to the console and the

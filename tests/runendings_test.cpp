@@ -215,6 +215,34 @@ TEST_P(endings, ALogThatCannotBeWritten) {
         << p.name << "\n" << r.out;
 }
 
+bool reliabilitystarted(const std::string& text) { return text.find("Reliability Test") != std::string::npos; }
+
+// A stop during the reliability test's calibration ends the run after the
+// call in progress: no row of 15 seconds, no GPU report, the stop line.
+// (The calibrations last a second or more on any machine; the signal comes
+// as soon as the run has started it.)
+TEST(Endings, AStopDuringTheCalibrationEndsTheRunBeforeAnyRow) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* log;
+        const char* calibrated;  // what the end of the calibration writes
+    } cases[] = {{"tarnel-sse", {"R", "10000", "T", "1", "M", "1"}, "TarnelLog.txt", "Data in & out"},
+                 {"vendrel-sp-sim", {"M", "1", "W", "1000000"}, "CudaLog.txt", "Repeat CUDA"}};
+    for (const auto& c : cases) {
+        tempdir dir;
+        runningprogram run = startprogram(std::string(BINDIR) + "/" + c.program, c.args, dir.path);
+        ASSERT_TRUE(waitforfile(run.outname, reliabilitystarted)) << c.program;
+        kill(run.pid, SIGINT);
+        runresult r = finishprogram(run);
+        EXPECT_EQ(r.status, 128 + SIGINT) << c.program << "\n" << r.out;
+        const std::string log = readfile(dir.file(c.log));
+        EXPECT_EQ(log.find(c.calibrated), std::string::npos) << c.program << "\n" << log;
+        EXPECT_EQ(finished(log), 0) << log;
+        EXPECT_EQ(count(log, " Run stopped by SIGINT (signal 2)\n"), 1) << log;
+    }
+}
+
 // The 32-bit programs append to a log beyond 2 GiB (a sparse file here).
 TEST(Endings, The32BitProgramsAppendToALogBeyondTwoGibibytes) {
     const struct {

@@ -314,6 +314,14 @@ TEST_F(fakeclockfixture, TrialWithoutEndReadingCountsNoTicks) {
     EXPECT_EQ(elapsedms, 20);
 }
 
+// A timer that stands still cannot time the clock: the measurement ends
+// anyway, with 0 MHz.
+TEST_F(fakeclockfixture, ATimerThatStandsStillEndsTheMeasurement) {
+    use(123456789, 0);
+    EXPECT_FALSE(measureclock());
+    EXPECT_EQ(clockmhz(), 0);
+}
+
 TEST(Clock, RealMeasurementIsPlausible) {
     int mhz = clockmhz();
     EXPECT_GT(mhz, 0);

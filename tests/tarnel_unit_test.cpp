@@ -171,14 +171,17 @@ TEST_F(rowfixture, AWorkerThatCannotStartIsReportedNotSkipped) {
     failat = 2;
     createdcount = 0;
     createthread = failingcreate;
-    EXPECT_LT(runrow(), 0);
+    runrow();
     EXPECT_EQ(lastthreadfailure.index, 2);
     EXPECT_EQ(lastthreadfailure.error, EAGAIN);
     // The two workers that started finished their slices before the call returned.
     EXPECT_EQ(data[0], reference(0, 3));
     EXPECT_EQ(data[1999], reference(0, 3));
     EXPECT_EQ(data[2000], startvalue);
-    EXPECT_FALSE(calibrate(false));
+    createdcount = 0;
+    calibrate(false);
+    EXPECT_EQ(lastthreadfailure.error, EAGAIN);
+    EXPECT_EQ(runstate.passes, 3) << "no calibration without all workers";
 }
 
 TEST(Calibration, PassesForFifteenSecondsClamped) {
@@ -191,10 +194,10 @@ TEST(Calibration, PassesForFifteenSecondsClamped) {
 
 TEST_F(rowfixture, CalibrationRefillsOnlyWhenAsked) {
     prepare(1000, 100, 2, 2);
-    ASSERT_TRUE(calibrate(true));
+    ASSERT_GT(calibrate(true), 0);
     EXPECT_EQ(data[0], startvalue);
     prepare(1000, 100, 2, 2);
-    ASSERT_TRUE(calibrate(false));
+    ASSERT_GT(calibrate(false), 0);
     EXPECT_EQ(data[999], reference(2, 100));
 }
 
@@ -251,6 +254,40 @@ TEST_F(reliabilityfixture, CalibratesOnceAndEndsAfterTheTotalPassesTheMinutes) {
         EXPECT_EQ(rows[0][2], rows[1][2]);
     else
         EXPECT_NE(rows[0][2], rows[1][2]);
+}
+
+// A clock that stands still cannot calibrate, and one that steps back
+// cannot time a row: the run names the clock, ends on the error with status
+// 1, and never blames a thread. The clock measurement of the system
+// information ends as well.
+int64_t stillcounter() { return 42; }
+int64_t backcounter() { return fakenow -= 1000000000; }
+
+TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
+    struct row {
+        int64_t (*clock)();
+        std::vector<const char*> args;
+        const char* message;
+    } rows[] = {
+        {stillcounter, {"R", "100", "T", "2", "M", "1"}, " ERROR - The clock stood still during a timed run - no result"},
+        {backcounter, {"R", "100", "T", "2"}, " ERROR - The clock went back 1.000000 seconds during a timed run - no result"},
+    };
+    for (const row& r : rows) {
+        perfcountersource = r.clock;
+        std::vector<char*> argv = argvof(r.args);
+        testing::internal::CaptureStdout();
+        const int status = tarnelmain(int(argv.size()) - 1, argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1) << out;
+        const std::string log = readfile(dir.file("TarnelLog.txt"));
+        for (const std::string& text : {out, log}) {
+            EXPECT_NE(text.find(std::string(r.message) + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find(" Run ended on an error (exit status 1)\n"), std::string::npos) << text;
+            EXPECT_EQ(text.find("worker thread"), std::string::npos) << text;
+        }
+        EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "no row";
+        unlink(dir.file("TarnelLog.txt").c_str());
+    }
 }
 
 TEST_F(reliabilityfixture, MainThreadRunsAreNeverCalibrated) {
