@@ -16,6 +16,7 @@
 #include "reliability.h"
 #include "runcontrol.h"
 #include "sequence.h"
+#include "timer.h"
 
 int corespermultiprocessor(int major, int minor, bool simulated) {
     if (simulated) return 8;
@@ -148,8 +149,19 @@ int vendrelmain(int argc, char** argv) {
     }
     consolethenlog("\n  Using %d Threads\n", gpustate.threads);
     flushrunlog(report.log);
-    // Every kernel is loaded, and the device made ready, before any timing.
+    // Every kernel is loaded, and the device made ready, before any timing;
+    // where that takes seconds, the console says so and how long it took.
+    const char* notice = gpupreloadnotice();
+    if (notice) {
+        printf("  %s ...", notice);
+        fflush(stdout);
+        timerbegin();
+    }
     const int loaderror = gpupreload();
+    if (notice) {
+        timerend();
+        printf(" %.1f seconds\n", elapsedsecs);
+    }
     if (loaderror == gpuerrorhostthread) {
         char message[240];
         snprintf(message, sizeof message, " ERROR - %s - no result\n", gpuerrortext(loaderror));

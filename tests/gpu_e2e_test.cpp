@@ -132,6 +132,8 @@ std::vector<std::string> consolepatterns(const gpubuildinfo& b, int words, int p
     p.insert(p.end(), info.begin(), info.begin() + 9);
     p.insert(p.end(), {"", ""});
     for (const std::string& s : devicepatterns(b, threads)) p.push_back(s);
+    // The OpenCL runtime compiles the kernels before the table; the console says so.
+    if (b.opencl) p.push_back(R"(  Compiling the OpenCL kernels \.\.\. [0-9]+\.[0-9] seconds)");
     for (const std::string& s : tablepatterns(b, words, passes, skipped)) p.push_back(s);
     p.insert(p.end(), {memoryline(b), "", " Press any key", ""});
     return p;
@@ -448,6 +450,27 @@ TEST(OpenclProgram, WithoutTheLoaderTheNoDevicePath) {
     std::string log = readfile(dir.file("CudaLog.txt"));
     EXPECT_TRUE(std::regex_search(log, std::regex("\n  The OpenCL loader cannot be used: .+\n  No OpenCL devices found \n\n$")))
         << log;
+}
+
+// A device query that fails is named; the device's limits are then unknown,
+// so the run ends with the device error before any launch.
+TEST(OpenclProgram, AFailedDeviceQueryIsNamed) {
+    const std::string loader = "/usr/lib/x86_64-linux-gnu/libOpenCL.so.1";
+    if (!fileexists(loader)) GTEST_SKIP() << "the loader is not at " << loader;
+    tempdir dir;
+    const char* asan = getenv("ASAN_OPTIONS");
+    runresult r = runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path,
+                             {std::string("LD_PRELOAD=") + FAILINGQUERY, "REAL_OPENCL=" + loader,
+                              "FAIL_DEVICE_QUERY=0x1004",  // CL_DEVICE_MAX_WORK_GROUP_SIZE
+                              std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
+    EXPECT_EQ(r.status, 255) << r.out << r.err;
+    const std::string named = "CL_INVALID_VALUE (the device query CL_DEVICE_MAX_WORK_GROUP_SIZE failed)";
+    EXPECT_NE(r.out.find("  Device 0: the properties query failed: " + named + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(named + ".\n"), std::string::npos) << r.err;
+    const std::string log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_NE(log.find(named), std::string::npos) << log;
+    EXPECT_EQ(log.find("Data in & out"), std::string::npos) << log;
+    EXPECT_EQ(r.out.find("takes at most 0"), std::string::npos) << r.out;
 }
 
 // Kernel source that does not compile: the compiler's build log on standard

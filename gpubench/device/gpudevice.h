@@ -44,6 +44,9 @@ int gpudeviceproperties(gpuproperties* p);
 // Loads every kernel onto the device, and starts whatever the device needs
 // to run them, so that no timed interval pays for it. Returns 0 or an error.
 int gpupreload();
+// What gpupreload does where it takes seconds, for the console ("Compiling
+// the OpenCL kernels"); nullptr where it takes no noticeable time.
+const char* gpupreloadnotice();
 
 // Readies every kernel for launches of this shape on x (some runtimes finish
 // a kernel for its launch shape at its first launch), without changing a

@@ -421,6 +421,8 @@ int gpupreload() {
     return gpuerrorhostthread;
 }
 
+const char* gpupreloadnotice() { return nullptr; }
+
 // The host threads run any launch shape as it comes.
 int gpuprepare(int, int, int, gpuword*) { return simsuccess; }
 

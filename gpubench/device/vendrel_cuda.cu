@@ -152,6 +152,8 @@ int gpupreload() {
     return cudaSuccess;
 }
 
+const char* gpupreloadnotice() { return nullptr; }
+
 // A kernel, once loaded, launches at any shape without further work.
 int gpuprepare(int, int, int, gpuword*) { return cudaSuccess; }
 

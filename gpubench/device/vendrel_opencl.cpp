@@ -26,6 +26,10 @@ int usable = 0;
 cl_platform_id platform = nullptr;
 cl_device_id device = nullptr;
 char nodevice[400];
+// The first query of the chosen device that failed: its limits are then
+// unknown, and no launch can be checked against them.
+int queryerror = 0;
+char failedquery[160];
 
 struct devicelimits {
     size_t maxgroup;       // work-items per work-group
@@ -77,6 +81,15 @@ cl_device_type devicetype(cl_device_id d) {
     cl_device_type type = 0;
     cl->GetDeviceInfo(d, CL_DEVICE_TYPE, sizeof type, &type, nullptr);
     return type;
+}
+
+// One query of the chosen device; the first that fails is kept, by name.
+void query(cl_device_info what, const char* name, size_t size, void* value) {
+    const cl_int e = cl->GetDeviceInfo(device, what, size, value, nullptr);
+    if (e != CL_SUCCESS && !queryerror) {
+        queryerror = e;
+        snprintf(failedquery, sizeof failedquery, "the device query %s failed", name);
+    }
 }
 
 // Looks once through every platform's devices and picks the one to use.
@@ -135,18 +148,19 @@ void choosedevice() {
                      total);
         return;
     }
-    cl->GetDeviceInfo(device, CL_DEVICE_MAX_WORK_GROUP_SIZE, sizeof limits.maxgroup, &limits.maxgroup, nullptr);
     size_t items[3] = {0, 0, 0};
-    cl->GetDeviceInfo(device, CL_DEVICE_MAX_WORK_ITEM_SIZES, sizeof items, items, nullptr);
+    query(CL_DEVICE_MAX_WORK_GROUP_SIZE, "CL_DEVICE_MAX_WORK_GROUP_SIZE", sizeof limits.maxgroup, &limits.maxgroup);
+    query(CL_DEVICE_MAX_WORK_ITEM_SIZES, "CL_DEVICE_MAX_WORK_ITEM_SIZES", sizeof items, items);
     limits.maxitems = items[0];
-    cl->GetDeviceInfo(device, CL_DEVICE_LOCAL_MEM_SIZE, sizeof limits.localmem, &limits.localmem, nullptr);
-    cl->GetDeviceInfo(device, CL_DEVICE_MAX_MEM_ALLOC_SIZE, sizeof limits.maxalloc, &limits.maxalloc, nullptr);
-    cl->GetDeviceInfo(device, CL_DEVICE_GLOBAL_MEM_SIZE, sizeof limits.globalmem, &limits.globalmem, nullptr);
+    query(CL_DEVICE_LOCAL_MEM_SIZE, "CL_DEVICE_LOCAL_MEM_SIZE", sizeof limits.localmem, &limits.localmem);
+    query(CL_DEVICE_MAX_MEM_ALLOC_SIZE, "CL_DEVICE_MAX_MEM_ALLOC_SIZE", sizeof limits.maxalloc, &limits.maxalloc);
+    query(CL_DEVICE_GLOBAL_MEM_SIZE, "CL_DEVICE_GLOBAL_MEM_SIZE", sizeof limits.globalmem, &limits.globalmem);
 }
 
 int ensurecontext() {
     choosedevice();
     if (!chosen) return fail(CL_DEVICE_NOT_FOUND, "%s", nodevice);
+    if (queryerror) return fail(queryerror, "%s", failedquery);
     if (context) return 0;
     cl_int e = CL_SUCCESS;
     const cl_context_properties properties[] = {CL_CONTEXT_PLATFORM, cl_context_properties(platform), 0};
@@ -232,8 +246,12 @@ int gpudeviceproperties(gpuproperties* p) {
     choosedevice();
     if (!chosen) return fail(CL_DEVICE_NOT_FOUND, "%s", nodevice);
     char name[128] = "", platformname[128] = "";
-    cl->GetDeviceInfo(device, CL_DEVICE_NAME, sizeof name - 1, name, nullptr);
-    cl->GetPlatformInfo(platform, CL_PLATFORM_NAME, sizeof platformname - 1, platformname, nullptr);
+    query(CL_DEVICE_NAME, "CL_DEVICE_NAME", sizeof name - 1, name);
+    cl_uint units = 0;
+    query(CL_DEVICE_MAX_COMPUTE_UNITS, "CL_DEVICE_MAX_COMPUTE_UNITS", sizeof units, &units);
+    if (queryerror) return fail(queryerror, "%s", failedquery);
+    const cl_int e = cl->GetPlatformInfo(platform, CL_PLATFORM_NAME, sizeof platformname - 1, platformname, nullptr);
+    if (e != CL_SUCCESS) return fail(e, "the platform query CL_PLATFORM_NAME failed");
     const cl_device_type type = devicetype(device);
     const char* kind = (type & CL_DEVICE_TYPE_GPU)           ? "GPU"
                        : (type & CL_DEVICE_TYPE_CPU)         ? "CPU"
@@ -243,8 +261,6 @@ int gpudeviceproperties(gpuproperties* p) {
     p->totalglobalmem = limits.globalmem;
     p->sharedmemperblock = limits.localmem > 0x7fffffff ? 0x7fffffff : int(limits.localmem);
     p->maxthreadsperblock = limits.maxgroup > 0x7fffffff ? 0x7fffffff : int(limits.maxgroup);
-    cl_uint units = 0;
-    cl->GetDeviceInfo(device, CL_DEVICE_MAX_COMPUTE_UNITS, sizeof units, &units, nullptr);
     p->multiprocessors = int(units);
     // An NVIDIA device names its compute capability, which gives its cores
     // per multiprocessor; on other devices a compute unit counts as a core.
@@ -262,6 +278,8 @@ int gpudeviceproperties(gpuproperties* p) {
     p->simulated = false;
     return 0;
 }
+
+const char* gpupreloadnotice() { return "Compiling the OpenCL kernels"; }
 
 int gpupreload() {
     const int e = ensurecontext();
