@@ -137,14 +137,14 @@ static const char* usagetext() {
              "             32 operations over 102400 words, rows of about 15 seconds\n"
              "\n"
              "Appends to TarnelLog.txt in the current directory and waits for Enter at the\n"
-             "end. The default table takes about %s on a typical machine.\n"
-             "\n"
-             "Exit status: 0 all rows passed; 1 an array or a thread could not be had, or\n"
-             "the log could not be written; 2 a row failed its check; 128 + n stopped by\n"
-             "signal n (Ctrl-C lets the row in progress finish).\n",
+             "end. The default table takes about %s on a typical machine. A stop\n"
+             "(Ctrl-C) lets the row in progress finish.\n"
+             "\n%s",
              tarnel::program, tarnel::title, tarnel::kernelform,
              tarnel::vectorbuild ? "; T 0 runs the kernels on the main thread" : "",
-             tarnel::defaultruntime);
+             tarnel::defaultruntime,
+             exitstatuswords("an array or a worker thread could not be had, or the clock failed", "a row failed its check",
+                             nullptr, false));
     return text;
 }
 

@@ -32,10 +32,10 @@ int corespermultiprocessor(int major, int minor, bool simulated) {
     }
 }
 
-static const char* usagetext() {
+static const char* usagetext(const char* name) {
     static char text[3000];
     snprintf(text, sizeof text,
-             "Usage: vendrel [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
+             "Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
              "\n"
              "%s %s Zorbin 1.31 on %s: the GPU MFLOPS benchmark. 33 rows:\n"
              "data in and out, data out only and calculate only for 2, 8 and 32\n"
@@ -54,12 +54,12 @@ static const char* usagetext() {
              "\n"
              "Appends to CudaLog.txt in the current directory and waits for a key at the\n"
              "end. The default table takes about 10 seconds (single precision) or 20\n"
-             "seconds (double) on a typical machine.\n"
-             "\n"
-             "Exit status: 0 all rows passed; 1 an array or a host thread could not be had,\n"
-             "or the log could not be written; 2 a row or a report found wrong words;\n"
-             "128 + n stopped by signal n; 255 a device error.\n",
-             gpubuild::prefix, gpubuild::precision, gpudevicekind());
+             "seconds (double) on a typical machine. A stop (Ctrl-C) lets the row or\n"
+             "report in progress finish.\n"
+             "\n%s",
+             name, gpubuild::prefix, gpubuild::precision, gpudevicekind(),
+             exitstatuswords("an array or a host thread could not be had, or the clock failed",
+                             "a row or a report found wrong words", "no device", true));
     return text;
 }
 
@@ -70,7 +70,7 @@ int vendrelmain(int argc, char** argv) {
     char version[200];
     snprintf(version, sizeof version, "CUDA 3.1 %s %s Zorbin 1.31 on %s, built by %s for %s", gpubuild::prefix,
              gpubuild::precision, gpudevicekind(), BUILDCOMPILER, BUILDTARGET);
-    if (answerhelp(argc, argv, usagetext(), version)) return 0;
+    if (answerhelp(argc, argv, usagetext(programname(argc > 0 ? argv[0] : nullptr, "vendrel")), version)) return 0;
     resetgpustate();
     const gpurequests req = readgpuoptions(argc, argv);
     gpustate.relmode = req.relmode;

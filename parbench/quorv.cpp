@@ -83,7 +83,7 @@ static void teamfailure(int error) {
     stoprun(message);
 }
 
-static const char usage[] =
+static const char usagetext[] =
     "Usage: quorv [R passes] [T 1|2|4|8|16] [W words]\n"
     "\n"
     "64 Bit Qpar Zorbin 1: the CPU MFLOPS benchmark whose every pass the OpenMP\n"
@@ -99,11 +99,9 @@ static const char usage[] =
     "\n"
     "The OMP_* and GOMP_* environment variables are ignored. Appends to\n"
     "QuorvLog.txt in the current directory and waits for a key at the end. The\n"
-    "default table takes about 5 seconds on a typical machine.\n"
-    "\n"
-    "Exit status: 0 all rows passed; 1 an array or the threads could not be had,\n"
-    "or the log could not be written; 2 a row failed its check; 128 + n stopped by\n"
-    "signal n (Ctrl-C lets the row in progress finish).\n";
+    "default table takes about 5 seconds on a typical machine. A stop (Ctrl-C)\n"
+    "lets the row in progress finish.\n"
+    "\n";
 
 int quorvmain(int argc, char** argv) {
     // The run's own arithmetic, its rates and the printing of its words
@@ -112,6 +110,10 @@ int quorvmain(int argc, char** argv) {
     char version[200];
     snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
              BUILDTARGET);
+    char usage[2400];
+    snprintf(usage, sizeof usage, "%s%s", usagetext,
+             exitstatuswords("an array or the threads could not be had, or the clock failed", "a row failed its check",
+                             nullptr, false));
     if (answerhelp(argc, argv, usage, version)) return 0;
     quorvoptions o = readquorvoptions(argc, argv);
     qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};

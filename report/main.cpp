@@ -9,6 +9,7 @@
 
 #include "logmodel.h"
 #include "outputs.h"
+#include "programhelp.h"
 
 static const char usage[] =
     "Usage: zorbin-report [--csv | --json] LOG...\n"
@@ -34,7 +35,7 @@ static const char usage[] =
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help" || args[0] == "/?") {
+    if (args.empty() || ishelpword(args[0].c_str())) {
         fputs(usage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }

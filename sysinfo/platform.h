@@ -73,8 +73,10 @@ void ignorewritesignals();
 // Sends everything still written to the console to the null device: the
 // console can no longer be written, and the run goes on without it.
 void dropconsole();
-// Whether standard output is a terminal.
-bool consoleisterminal();
+// Makes a console that is no terminal (a file, a pipe) receive every line as
+// it ends: line buffering on Linux; on Windows, whose C runtime treats line
+// buffering as full buffering, no buffering (each formatted write is one).
+void lineconsole();
 // Writes text to standard output at once; safe inside a signal handler.
 void consolewriteraw(const char* text);
 
@@ -105,6 +107,8 @@ const char* signalname(int sig);
 // The exit status of a run that a stop signal ended: 128 + sig on Linux;
 // on Windows the status of a program ended by Ctrl-C (0xC000013A).
 int stopexitstatus(int sig);
+// That status in the usage texts' words.
+extern const char stopstatuswords[];
 
 // Waits for one key and reads it without echo (a terminal in raw mode on
 // Linux, _getch on Windows); where standard input is not a console, reads

@@ -155,7 +155,11 @@ void dropconsole() {
     clearerr(stdout);
 }
 
-bool consoleisterminal() { return isatty(STDOUT_FILENO); }
+static bool consoleisterminal() { return isatty(STDOUT_FILENO); }
+
+void lineconsole() {
+    if (!consoleisterminal()) setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+}
 
 void consolewriteraw(const char* text) {
     size_t left = strlen(text);
@@ -254,6 +258,7 @@ const char* signalname(int sig) {
 }
 
 int stopexitstatus(int sig) { return 128 + sig; }
+const char stopstatuswords[] = "128 + n stopped by signal n (SIGINT, SIGTERM or SIGHUP)";
 
 static termios savedterminal;
 static volatile sig_atomic_t terminalraw = 0;

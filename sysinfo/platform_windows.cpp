@@ -57,8 +57,15 @@ void getsysteminfo(systeminfo* s) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     s->architecture = info.wProcessorArchitecture;
-    s->processors = info.dwNumberOfProcessors;
     s->processortype = info.dwProcessorType;
+    // The processors this process may run on, as on Linux: a run started
+    // with an affinity (start /affinity, a job, taskset under Wine) counts
+    // those alone.
+    DWORD_PTR process = 0, system = 0;
+    const int allowed = GetProcessAffinityMask(GetCurrentProcess(), &process, &system)
+                            ? __builtin_popcountll(uint64_t(process))
+                            : 0;
+    s->processors = allowed > 0 ? DWORD(allowed) : info.dwNumberOfProcessors;
 }
 
 // The counts as GlobalMemoryStatus gives them: a 32-bit program, linked
@@ -103,7 +110,11 @@ void dropconsole() {
     clearerr(stdout);
 }
 
-bool consoleisterminal() { return _isatty(_fileno(stdout)) != 0; }
+static bool consoleisterminal() { return _isatty(_fileno(stdout)) != 0; }
+
+void lineconsole() {
+    if (!consoleisterminal()) setvbuf(stdout, nullptr, _IONBF, 0);
+}
 
 void consolewriteraw(const char* text) {
     size_t left = strlen(text);
@@ -185,6 +196,7 @@ void releasestopsignals() {
 }
 
 int stopexitstatus(int) { return int(0xC000013A); }  // STATUS_CONTROL_C_EXIT
+const char stopstatuswords[] = "0xC000013A stopped by Ctrl-C, Ctrl-Break or closing the console";
 
 void endbysignal(int sig) {
     fflush(nullptr);

@@ -17,7 +17,7 @@ static const int* const noticesignals = stopsignals;
 
 void programstart() {
     guardstandarddescriptors();
-    if (!consoleisterminal()) setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    lineconsole();
     ignorewritesignals();
 }
 

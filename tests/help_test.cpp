@@ -17,7 +17,7 @@ TEST(HelpWords, EveryProgramAnswersWithoutRunning) {
     for (const char* name : programs) {
         const std::string path = std::string(BINDIR) + "/" + name;
         if (!fileexists(path)) continue;  // the CUDA builds, where nvcc is missing
-        for (const char* word : {"-h", "--help", "help", "/?", "--version"}) {
+        for (const char* word : {"-h", "--help", "-help", "help", "-?", "/?", "/h", "/help", "--version"}) {
             tempdir dir;
             runresult r = runprogram(path, {word, "R", "100"}, dir.path);
             const std::string what = std::string(name) + " " + word;
@@ -26,7 +26,11 @@ TEST(HelpWords, EveryProgramAnswersWithoutRunning) {
                 EXPECT_EQ(splitlines(r.out).size(), 2u) << what << "\n" << r.out;
                 EXPECT_GT(r.out.size(), 10u) << what;
             } else {
-                EXPECT_EQ(r.out.rfind("Usage: ", 0), 0u) << what << "\n" << r.out;
+                // The usage names the program.
+                const std::string usage = std::string("Usage: ") + name;
+                EXPECT_EQ(r.out.rfind(usage, 0), 0u) << what << "\n" << r.out;
+                EXPECT_TRUE(r.out.size() > usage.size() && (r.out[usage.size()] == ' ' || r.out[usage.size()] == '\n'))
+                    << what;
                 EXPECT_NE(r.out.find("Exit status"), std::string::npos) << what;
             }
             int files = 0;

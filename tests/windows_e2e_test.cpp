@@ -331,8 +331,31 @@ const char* const windowsprograms[] = {"tarnel-sse", "kestrel", "tarnel-sse1", "
 
 bool is32bit(const std::string& name) { return name == "tarnel-i87" || name.rfind("vendrel32", 0) == 0; }
 
+// The usage texts give the Windows stop status, every help word answers,
+// and the default thread count is the processors the process may run on.
+TEST(WindowsPrograms, UsageHelpWordsAndTheProcessAffinity) {
+    tempdir dir;
+    for (const char* word : {"/?", "-?", "/h", "/help", "-help"}) {
+        runresult r = runwindows(windowsprogram("tarnel-sse"), {word}, dir.path);
+        EXPECT_EQ(r.status, 0) << word;
+        EXPECT_EQ(r.out.rfind("Usage: tarnel-sse ", 0), 0u) << word << "\n" << r.out;
+    }
+    runresult r = runwindows(windowsprogram("vendrel32-sp"), {"/?"}, dir.path);
+    EXPECT_EQ(r.out.rfind("Usage: vendrel32-sp ", 0), 0u) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("0xC000013A\\s+stopped\\s+by\\s+Ctrl-C"))) << r.out;
+    EXPECT_EQ(r.out.find("128 + n"), std::string::npos) << r.out;
+    if (processors() < 3) GTEST_SKIP() << "too few processors to narrow the affinity";
+    r = runprogram("/usr/bin/taskset", {"-c", "0-1", "/usr/bin/wine", windowsprogram("tarnel-sse"), "R", "100"}, dir.path,
+                   {"WINEDEBUG=-all"});
+    const std::string out = withoutcr(r.out);
+    EXPECT_EQ(r.status, 0) << out;
+    EXPECT_NE(out.find("  AMD64 processor architecture, 2 CPUs \n"), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("  64 Bit MP SSE Zorbin C2, 2 Threads, "))) << out;
+}
+
 // Every program stands alone (it imports from Windows' own DLLs only),
-// carries the manifest that names the Windows versions it knows, and the
+// carries the manifest that names the Windows versions it knows and a
+// version resource with its name and what it does, is stripped, and the
 // 32-bit ones are large-address aware; the zip holds them all.
 TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
     tempdir dir;
@@ -348,8 +371,20 @@ TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
         if (is32bit(name)) {  // 64-bit images are large-address aware anyway
             EXPECT_NE(headers.out.find("large address aware"), std::string::npos) << name;
         }
-        EXPECT_NE(readfile(exe).find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos)
+        const std::string image = readfile(exe);
+        EXPECT_NE(image.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos)
             << name << ": the manifest's Windows 10 entry";
+        auto utf16 = [](const std::string& s) {
+            std::string w;
+            for (char c : s) w += std::string{c, '\0'};
+            return w;
+        };
+        for (const std::string& text : {std::string("OriginalFilename"), std::string(name) + ".exe",
+                                         std::string("FileDescription"), std::string("ProductVersion")})
+            EXPECT_NE(image.find(utf16(text)), std::string::npos) << name << ": version resource " << text;
+        runresult symbols = runprogram("/usr/bin/x86_64-w64-mingw32-nm", {exe}, dir.path);
+        EXPECT_NE(symbols.err.find("no symbols"), std::string::npos) << name << " is stripped";
+        EXPECT_EQ(headers.out.find(".debug_"), std::string::npos) << name;
     }
     runresult zip = runprogram(CMAKECOMMAND, {"-E", "tar", "tf", std::string(WINBINDIR) + "/../zorbin-windows.zip"},
                                dir.path);
