@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -349,6 +350,9 @@ TEST_P(endings, TwoRunsOfOneLogFollowEachOther) {
     runningprogram b = startprogram(path(p), p.smallrun, dir.path);
     ASSERT_TRUE(waitforfile(a.outname, waiting));
     ASSERT_TRUE(waitforfile(b.outname, waiting));
+    // Both have waited past a second: a run's date is when the log became its own.
+    usleep(1100000);
+    const time_t released = time(nullptr);
     close(held);
     runresult ra = finishprogram(a), rb = finishprogram(b);
     EXPECT_EQ(ra.status, 0);
@@ -364,6 +368,17 @@ TEST_P(endings, TwoRunsOfOneLogFollowEachOther) {
         else if (std::regex_match(l, rowline) && !rowsafter.empty()) rowsafter.back()++;
     }
     EXPECT_EQ(rowsafter, std::vector<int>({p.rows, p.rows})) << log;
+    std::smatch m;
+    int dated = 0;
+    for (const std::string& l : lines)
+        if (l.find("Zorbin") != std::string::npos && std::regex_search(l, m, std::regex(datepattern))) {
+            tm t = {};
+            ASSERT_TRUE(strptime(m[0].str().c_str(), "%a %b %d %H:%M:%S %Y", &t)) << l;
+            t.tm_isdst = -1;
+            EXPECT_GE(mktime(&t), released) << l;
+            dated++;
+        }
+    EXPECT_EQ(dated, 2) << log;
 }
 
 }  // namespace
