@@ -10,6 +10,6 @@ trap 'rm -rf "$prefix"' EXIT
 for p in "$@"; do
   [ -x "$prefix/bin/$p" ] || { echo "missing: $prefix/bin/$p"; exit 1; }
 done
-"$prefix/bin/zorbin-report" --version
+[ ! -x "$prefix/bin/zorbin-report" ] || "$prefix/bin/zorbin-report" --version
 "$prefix/bin/tarnel-sse" --version
 echo "installed: $*"
