@@ -6,21 +6,8 @@
 #include "gpudevice.h"
 #include "gpustate.h"
 #include "runcontrol.h"
-#include "sequence.h"
+#include "runending.h"
 
-// A device error ends the run: the message on standard error and in the
-// log, with what the checks collected so far, then status -1.
-[[noreturn]] static void deviceerror(const char* message) {
-    fputs(message, stderr);
-    if (report.log) {
-        fprintf(report.log, "\n%s", message);
-        writechecks();
-        writeerrorend(report.log, 255);
-        closerunlog(report.log);
-        report.log = nullptr;
-    }
-    exit(-1);
-}
 
 void cudasafecall(int code, const char* file, int line) {
     if (code == 0) return;

@@ -38,7 +38,7 @@ struct badword {
 };
 
 // A first word that is not the row's known answer.
-struct wronganswer {
+struct gpuwronganswer {
     int testid, words, opsword, passes;
     double found, expected;
 };
@@ -50,7 +50,7 @@ struct gpureport {
     bool nocalc;
     badword badwords[10];
     int badcount;
-    wronganswer wronganswers[10];
+    gpuwronganswer wronganswers[10];
     int wrongcount;
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0

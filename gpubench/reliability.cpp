@@ -8,6 +8,7 @@
 #include "gpuanswer.h"
 #include "gpustate.h"
 #include "runcontrol.h"
+#include "runending.h"
 #include "sequence.h"
 #include "timer.h"
 

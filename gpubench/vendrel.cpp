@@ -15,6 +15,7 @@
 #include "programhelp.h"
 #include "reliability.h"
 #include "runcontrol.h"
+#include "runending.h"
 #include "sequence.h"
 #include "timer.h"
 

@@ -72,9 +72,7 @@ void applyfeaturerules(cpuidrecord* r, bool withavx) {
     if (r->vendorcode == 2 && (r->extfeatures & 0x80000000u)) r->has3dnow = 1;
 }
 
-void cpuidvendor() { readvendor(cpuidinstruction, &cpuident); }
 
-void cpuidfeatures() { readfeatures(cpuidinstruction, &cpuident); }
 
 uint32_t tickdiff(uint32_t start, uint32_t end) { return end - start; }
 

@@ -29,8 +29,6 @@ void cpuidinstruction(uint32_t leaf, uint32_t regs[4]);
 // The record as a fresh process holds it: zero, brand a single space.
 void resetcpuident(cpuidrecord* r);
 
-void cpuidvendor();
-void cpuidfeatures();
 // One trial; returns false when the timer never reached 10 ms within the
 // polls that take any machine far longer (a clock that stands still).
 bool measureclock();

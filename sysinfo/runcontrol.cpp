@@ -75,7 +75,6 @@ bool closerunlog(FILE* log) {
     return !brokenlog;
 }
 
-bool logbroken() { return brokenlog; }
 
 static void onstop(int sig) {
     if (stopping && stopsig) endbysignal(sig);  // the second signal

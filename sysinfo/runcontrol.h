@@ -30,7 +30,6 @@ int cannotopenlog(bool anykey);
 bool flushrunlog(FILE* log);
 // Closes the log, checking its last writes as flushrunlog does.
 bool closerunlog(FILE* log);
-bool logbroken();
 
 // From here on, the first SIGINT, SIGTERM or SIGHUP asks the run to stop
 // after the unit ("row", "report") in progress; a second one ends the

@@ -1,0 +1,101 @@
+#include "runending.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+#include "gpudevice.h"
+#include "gpustate.h"
+#include "hostinfo.h"
+#include "runcontrol.h"
+
+// A device error ends the run: the message on standard error and in the
+// log, with what the checks collected so far, then status -1.
+void deviceerror(const char* message) {
+    fputs(message, stderr);
+    if (report.log) {
+        fprintf(report.log, "\n%s", message);
+        writechecks();
+        writeerrorend(report.log, 255);
+        closerunlog(report.log);
+        report.log = nullptr;
+    }
+    exit(-1);
+}
+
+void resourcefailure(const char* message) {
+    fputs(message, stdout);
+    if (report.log) {
+        fputs(message, report.log);
+        writechecks();
+    }
+    writeerrorend(report.log, runstatus(1));
+    if (report.log) closerunlog(report.log);
+    report.log = nullptr;
+    releasestops();
+    printf(" Press any key\n");
+    waitkey();
+    gpurelease();
+    exit(runstatus(1));
+}
+
+void clockfault(double secs) {
+    char message[160];
+    clockfaultmessage(message, sizeof message, secs);
+    resourcefailure(message);
+}
+
+void writechecks() {
+    if (report.nocalc) {
+        fprintf(report.log, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
+                double(0.999999f));
+        printf(" ERROR - At least one first result of 0.999999 - no calculations?\n\n");
+    }
+    if (report.badcount > 0) {
+        fprintf(report.log, " First Unexpected Results - not same as word 0\n");
+        for (int i = 0; i < report.badcount; i++) {
+            const badword& b = report.badwords[i];
+            fprintf(report.log, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
+                    b.opsword, b.passes, b.index, b.found, b.expected);
+        }
+        fprintf(report.log, "\n");
+    }
+    if (report.wrongcount > 0) {
+        fprintf(report.log, " First Results Not The Known Answer\n");
+        for (int i = 0; i < report.wrongcount; i++) {
+            const gpuwronganswer& w = report.wronganswers[i];
+            fprintf(report.log, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
+                    w.words, w.opsword, w.passes, w.found, w.expected);
+        }
+        fprintf(report.log, "\n");
+    }
+}
+
+int endofrun() {
+    snprintf(infolines[0], infolinesize, " Hardware  Information");
+    snprintf(infolines[4], infolinesize, " Windows  Information");
+    for (int i = 0; i <= 8; i++) fprintf(report.log, "%s\n", infolines[i]);
+    fprintf(report.log, "\n");
+    if (report.devicecount == 0) {
+        if (gpunodevicereason()) fprintf(report.log, "  %s\n", gpunodevicereason());
+        fprintf(report.log, "  No %s devices found \n\n", gpuruntimename());
+    } else if (report.memoryerror) {
+        logthenconsole("  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(report.memoryerror));
+    } else {
+        const int total = gpumegabytes(gpustate.totalmem);
+        logthenconsole("  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+                       total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
+    }
+    writechecks();
+    writestopline(report.log);
+    closerunlog(report.log);
+    report.log = nullptr;
+    releasestops();
+    const int status = runstatus(report.devicecount == 0 ? statusunavailable : report.failed ? 2 : 0);
+    if (!stopsignal()) {  // a run stopped on request ends without the wait
+        printf(" Press any key\n");
+        waitkey();
+    }
+    gpurelease();
+    return status;
+}
