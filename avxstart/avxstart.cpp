@@ -29,9 +29,9 @@ static void identify() {
     hostinputs in;
     gathersystem(&in);
     in.cpuid = maskedcpuid;
-    buildinfolines(in);
+    buildinfolines(in, infoform::withavx);
 #else
-    hostinfo();
+    hostinfo(infoform::withavx);
 #endif
 }
 
@@ -75,7 +75,7 @@ static int cannotrun(const avxoptions& o) {
     for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
     printf("\n");
     fprintf(log, "\n%s", separator);
-    for (int i = 1; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
     printf("  %s, %d Threads, %s\n", title, o.threads, date);
     fprintf(log, "  %s, %d Threads, %s\n", title, o.threads, date);
     printf("  Cannot run, AVX instructions not available\n\n");

@@ -67,6 +67,10 @@ void applyprocessordefaults(tarneloptions* o, int cpucount) {
     }
 }
 
+float rowanswer(int testnum, long long passes, float start) {
+    return tarnel::x87 ? knownanswerx87(testnum, passes, start) : knownanswer(testnum, passes, start);
+}
+
 // tarnel-i87 forms the rate in the x87 registers, as a product with 0.000001.
 static float mflops(int opsword, int words, int passes, double secs) {
     if (tarnel::x87) return float((long double)opsword * words * passes * 0.000001L / secs);
@@ -77,7 +81,7 @@ static void writeheaders(FILE* log, int nthreads, int minutes, const char* date,
     for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
     printf("\n");
     fprintf(log, "\n%s", separator);
-    for (int i = 1; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
     fputs(notes, stdout);
     fputs(notes, log);
     if (minutes > 0) {
@@ -156,7 +160,7 @@ int tarnelmain(int argc, char** argv) {
              tarnel::kernelform);
     if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;
     tarneloptions o = readtarneloptions(argc, argv);
-    hostinfo();
+    hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);
     applyprocessordefaults(&o, cpuident.cpucount);
     char notes[400];
     rangenotes(o, notes, sizeof notes);

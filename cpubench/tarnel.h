@@ -25,5 +25,9 @@ struct tarneloptions {
 tarneloptions readtarneloptions(int argc, char** argv);
 // Applies the defaults that need the processor count.
 void applyprocessordefaults(tarneloptions* o, int cpucount);
+// The known answer in this build's arithmetic form: single precision, or
+// the x87 registers in tarnel-i87.
+float rowanswer(int testnum, long long passes, float start);
+
 // The notes on values beyond the int range, with the values used.
 void rangenotes(const tarneloptions& o, char* notes, size_t size);

@@ -72,9 +72,8 @@ void writechecks() {
 }
 
 int endofrun() {
-    snprintf(infolines[0], infolinesize, " Hardware  Information");
-    snprintf(infolines[4], infolinesize, " Windows  Information");
-    for (int i = 0; i <= 8; i++) fprintf(report.log, "%s\n", infolines[i]);
+    useloginfoheadings();
+    for (int i = infohardware; i <= infovirtual; i++) fprintf(report.log, "%s\n", infolines[i]);
     fprintf(report.log, "\n");
     if (report.devicecount == 0) {
         if (gpunodevicereason()) fprintf(report.log, "  %s\n", gpunodevicereason());

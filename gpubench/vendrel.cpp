@@ -85,11 +85,11 @@ int vendrelmain(int argc, char** argv) {
     // The run starts when the log is its own, after any wait for another run.
     datetext(report.date);
     catchstops(gpustate.relmode ? "report" : "row");
-    hostinfo();
+    hostinfo(infoform::featurescode);
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
     printf("\n  %s %s %s\n\n", "CUDA 3.1", title, report.date);
-    for (int i = 0; i <= 8; i++) printf("%s\n", infolines[i]);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
     fprintf(report.log, " ********************************************************\n\n");
     fprintf(report.log, "  %s %s %s\n", "CUDA 3.1", title, report.date);

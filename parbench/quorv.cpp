@@ -127,10 +127,10 @@ int quorvmain(int argc, char** argv) {
     datetext(date);
     runlog = log;
     catchstops("row");
-    hostinfo();
+    hostinfo(infoform::withavx);
 
     printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
-    for (int i = 0; i <= 8; i++) printf("%s\n", infolines[i]);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
     char text[160];
     // A value beyond the int range is named as it was typed.
@@ -211,7 +211,7 @@ int quorvmain(int argc, char** argv) {
             snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
                      qstate.passes, secs, rate);
             checkrow(log, stdout, text, data, qstate.words, qstate.opsword, qstate.passes,
-                     rowanswer(test, qstate.passes, startvalue));
+                     knownanswer(test, qstate.passes, startvalue));
             flushrunlog(log);
             alignedfree(data);
             qstate.data = nullptr;
@@ -223,9 +223,8 @@ int quorvmain(int argc, char** argv) {
         if (rows > 0) bothstreams(log, "\n");
     }
 
-    snprintf(infolines[0], infolinesize, " Hardware  Information");
-    snprintf(infolines[4], infolinesize, " Windows  Information");
-    for (int i = 0; i <= 8; i++) fprintf(log, "%s\n", infolines[i]);
+    useloginfoheadings();
+    for (int i = infohardware; i <= infovirtual; i++) fprintf(log, "%s\n", infolines[i]);
     fprintf(log, "\n");
     reportchecks(log, stdout);
     writestopline(log);

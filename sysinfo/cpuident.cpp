@@ -78,7 +78,7 @@ uint32_t tickdiff(uint32_t start, uint32_t end) { return end - start; }
 
 int mhzof(uint32_t cycles, double secs) {
     if (!(secs > 0)) return 0;  // only a faked timer can report no time
-#if SYSINFO_VARIANT == 3
+#if defined(__i386__)  // the 32-bit programs: in the x87 registers
     return int((long double)cycles / (long double)secs * 0.000001L + 0.5L);
 #else
     return int(double(cycles) / 1000000.0 / secs + 0.5);

@@ -6,12 +6,6 @@
 
 char infolines[infolinecount][infolinesize];
 
-#ifndef SYSINFO_VARIANT
-#error "SYSINFO_VARIANT must be 1, 2 or 3"
-#endif
-// Variant 1 reports AVX and prints ecx and edx; 2 and 3 print the Features
-// Code form; 3 is the 32-bit build.
-constexpr bool withavx = SYSINFO_VARIANT == 1;
 
 static void setline(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 static void setline(int i, const char* fmt, ...) {
@@ -80,7 +74,7 @@ const char* architecturetext(uint16_t architecture) {
 }
 
 int megabytes(uintptr_t bytes) {
-#if SYSINFO_VARIANT == 3
+#if defined(__i386__)  // the 32-bit programs: in the x87 registers
     return int((long double)bytes * 0x1p-20L + 0.9L);
 #else
     return int(double(bytes) * 0x1p-20 + 0.9);
@@ -91,17 +85,18 @@ static const char* featureword(int flag, const char* set, const char* clear) {
     return flag ? set : clear;
 }
 
-void buildinfolines(const hostinputs& in) {
+void buildinfolines(const hostinputs& in, infoform form) {
+    const bool withavx = form == infoform::withavx;
     memset(infolines, 0, sizeof infolines);
     resetcpuident(&cpuident);
 
-    formatosline(in.os, infolines[6], infolinesize);
-    setline(5, "  ");
-    setline(3, "  ");
+    formatosline(in.os, infolines[infoversion], infolinesize);
+    setline(infoprocessors, "  ");
+    setline(infofeatures, "  ");
 
     const uint32_t type = in.sys.processortype;
     if (type == 386 || type == 486) {
-        setline(1, "  CPU Type 80%d", int(type));
+        setline(infocpu, "  CPU Type 80%d", int(type));
     } else {
         readvendor(in.cpuid, &cpuident);
         cpuident.vendorcode = vendorcodeof(cpuident.vendor, cpuident.vendorcode);
@@ -111,41 +106,41 @@ void buildinfolines(const hostinputs& in) {
         snprintf(clock, sizeof clock, " %d MHz", in.clock());
 
         const char* arch = architecturetext(in.sys.architecture);
-        setline(5, "%s", arch);
+        setline(infoprocessors, "%s", arch);
 
         // The brand without its leading spaces, within its first 49 bytes.
         int skip = 0;
         while (skip < 49 && cpuident.brand[skip] == ' ') skip++;
         char brand[52] = "";
         if (skip < 49) snprintf(brand, sizeof brand, "%.*s", 49 - skip, cpuident.brand + skip);
-        setline(2, "  %s Measured%s", brand, clock);
+        setline(infobrand, "  %s Measured%s", brand, clock);
 
         if (cpuident.cpucount == 1)
-            appendline(5, "1 CPU ");
+            appendline(infoprocessors, "1 CPU ");
         else if (cpuident.cpucount > 1)
-            appendline(5, "%d CPUs ", cpuident.cpucount);
+            appendline(infoprocessors, "%d CPUs ", cpuident.cpucount);
 
         applyfeaturerules(&cpuident, withavx);
-        appendline(3, "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
-        appendline(3, "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
-        appendline(3, "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
-        appendline(3, "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
-        if (withavx) appendline(3, "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
-        appendline(3, "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
+        appendline(infofeatures, "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
+        appendline(infofeatures, "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
+        appendline(infofeatures, "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
+        appendline(infofeatures, "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
+        if (withavx) appendline(infofeatures, "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
+        appendline(infofeatures, "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
 
         if (withavx)
-            setline(1, "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X", cpuident.vendor,
+            setline(infocpu, "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X", cpuident.vendor,
                     cpuident.featuresecx, cpuident.featuresedx, cpuident.modelcode);
         else
-            setline(1, "  CPU %s, Features Code %8.8X, Model Code %8.8X", cpuident.vendor,
+            setline(infocpu, "  CPU %s, Features Code %8.8X, Model Code %8.8X", cpuident.vendor,
                     cpuident.featuresedx, cpuident.modelcode);
     }
 
-    setline(7, "  Memory %d MB, Free %d MB", megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
-    setline(8, "  User Virtual Space %d MB, Free %d MB", megabytes(in.mem.totalvirtual),
+    setline(infomemory, "  Memory %d MB, Free %d MB", megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
+    setline(infovirtual, "  User Virtual Space %d MB, Free %d MB", megabytes(in.mem.totalvirtual),
             megabytes(in.mem.availvirtual));
-    setline(0, "  CPUID and RDTSC Assembly Code");
-    setline(4, "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+    setline(infohardware, "  CPUID and RDTSC Assembly Code");
+    setline(infosystem, "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
 }
 
 void gathersystem(hostinputs* in) {
@@ -156,8 +151,13 @@ void gathersystem(hostinputs* in) {
     in->clock = clockmhz;
 }
 
-void hostinfo() {
+void hostinfo(infoform form) {
     hostinputs in;
     gathersystem(&in);
-    buildinfolines(in);
+    buildinfolines(in, form);
+}
+
+void useloginfoheadings() {
+    snprintf(infolines[infohardware], infolinesize, " Hardware  Information");
+    snprintf(infolines[infosystem], infolinesize, " Windows  Information");
 }

@@ -10,9 +10,34 @@ constexpr int infolinecount = 10;
 constexpr int infolinesize = 200;
 extern char infolines[infolinecount][infolinesize];
 
+// The lines by what they hold: the hardware group (heading, CPU codes, brand
+// and measured clock, feature words), then what the system reports (heading,
+// architecture and processors, version, memory, virtual space); the tenth
+// stays empty.
+enum infoline : int {
+    infohardware,
+    infocpu,
+    infobrand,
+    infofeatures,
+    infosystem,
+    infoprocessors,
+    infoversion,
+    infomemory,
+    infovirtual,
+};
+
+// The two forms of the block: with the AVX word and the CPU line's ecx, edx
+// and Model (tarnel-sse, kestrel, quorv, avxstart, sysinfo), or the Features
+// Code line without AVX (tarnel-sse1, tarnel-i87, the GPU benchmark).
+enum class infoform { withavx, featurescode };
+
 // Identifies the processor, measures its clock and fills infolines and
 // cpuident. Called once, on the main thread, before any benchmark work.
-void hostinfo();
+void hostinfo(infoform form);
+
+// The headings the quorv and GPU logs carry at their end in place of the
+// first line of each group: " Hardware  Information", " Windows  Information".
+void useloginfoheadings();
 
 // What hostinfo reads from the system, so that tests can supply any machine.
 struct hostinputs {
@@ -24,7 +49,7 @@ struct hostinputs {
 };
 // This machine's values, the real CPUID instruction and the clock measurement.
 void gathersystem(hostinputs* in);
-void buildinfolines(const hostinputs& in);
+void buildinfolines(const hostinputs& in, infoform form);
 
 // Pure pieces of the block.
 void formatosline(const osversion& v, char* out, int size);

@@ -144,35 +144,40 @@ hostinputs machine(const fakecpu& cpu, uint32_t processors = 4, uint32_t type = 
     return in;
 }
 
-constexpr bool avxvariant = SYSINFO_VARIANT == 1;
 const uint32_t alledx = 0x00800000u | 0x02000000u | 0x04000000u;
 
+// Both forms of the block: with the AVX word and ecx/edx, or the Features Code.
 TEST(HostInfo, IntelLinesAndFlags) {
-    fakecpu intel = {"GenuineIntel", 0x000906EA, 0x18000001, alledx, 0x80000008, 0x80000000,
-                     "       Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"};
-    buildinfolines(machine(intel));
-    EXPECT_STREQ(infolines[0], "  CPUID and RDTSC Assembly Code");
-    if (avxvariant)
-        EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, ecx 18000001, edx 06800000, Model 000906EA");
-    else
-        EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, Features Code 06800000, Model Code 000906EA");
-    EXPECT_STREQ(infolines[2], "  Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz Measured 2345 MHz");
-    if (avxvariant)
-        EXPECT_STREQ(infolines[3], "  Has MMX, Has SSE, Has SSE2, Has SSE3, Has AVX, No 3DNow,");
-    else
-        EXPECT_STREQ(infolines[3], "  Has MMX, Has SSE, Has SSE2, Has SSE3, No 3DNow,");
-    EXPECT_STREQ(infolines[4], "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
-    EXPECT_STREQ(infolines[5], "  AMD64 processor architecture, 4 CPUs ");
-    EXPECT_STREQ(infolines[6], "  Linux  Version 6.1, build 2, #1 SMP");
-    EXPECT_STREQ(infolines[7], "  Memory 1024 MB, Free 512 MB");
-    EXPECT_STREQ(infolines[8], "  User Virtual Space 4096 MB, Free 2048 MB");
-    EXPECT_STREQ(infolines[9], "");
-    EXPECT_EQ(cpuident.vendorcode, 1);
-    EXPECT_EQ(cpuident.cpucount, 4);
-    EXPECT_EQ(cpuident.hasavx, avxvariant ? 1 : 0);
-    EXPECT_EQ(cpuident.has3dnow, 0);  // bit 31 is there, but Intel never reads it
-    EXPECT_EQ(cpuident.extfeatures, 0u);
-    EXPECT_EQ(leafcalls.count(0x80000001u), 0u);
+    for (infoform form : {infoform::withavx, infoform::featurescode}) {
+        SCOPED_TRACE(form == infoform::withavx ? "with AVX" : "Features Code");
+        const bool avxvariant = form == infoform::withavx;
+        leafcalls.clear();
+        fakecpu intel = {"GenuineIntel", 0x000906EA, 0x18000001, alledx, 0x80000008, 0x80000000,
+                         "       Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"};
+        buildinfolines(machine(intel), form);
+        EXPECT_STREQ(infolines[0], "  CPUID and RDTSC Assembly Code");
+        if (avxvariant)
+            EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, ecx 18000001, edx 06800000, Model 000906EA");
+        else
+            EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, Features Code 06800000, Model Code 000906EA");
+        EXPECT_STREQ(infolines[2], "  Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz Measured 2345 MHz");
+        if (avxvariant)
+            EXPECT_STREQ(infolines[3], "  Has MMX, Has SSE, Has SSE2, Has SSE3, Has AVX, No 3DNow,");
+        else
+            EXPECT_STREQ(infolines[3], "  Has MMX, Has SSE, Has SSE2, Has SSE3, No 3DNow,");
+        EXPECT_STREQ(infolines[4], "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+        EXPECT_STREQ(infolines[5], "  AMD64 processor architecture, 4 CPUs ");
+        EXPECT_STREQ(infolines[6], "  Linux  Version 6.1, build 2, #1 SMP");
+        EXPECT_STREQ(infolines[7], "  Memory 1024 MB, Free 512 MB");
+        EXPECT_STREQ(infolines[8], "  User Virtual Space 4096 MB, Free 2048 MB");
+        EXPECT_STREQ(infolines[9], "");
+        EXPECT_EQ(cpuident.vendorcode, 1);
+        EXPECT_EQ(cpuident.cpucount, 4);
+        EXPECT_EQ(cpuident.hasavx, avxvariant ? 1 : 0);
+        EXPECT_EQ(cpuident.has3dnow, 0);  // bit 31 is there, but Intel never reads it
+        EXPECT_EQ(cpuident.extfeatures, 0u);
+        EXPECT_EQ(leafcalls.count(0x80000001u), 0u);
+    }
 }
 
 TEST(HostInfo, VendorsFeaturesAndExtendedLimits) {
@@ -204,7 +209,7 @@ TEST(HostInfo, VendorsFeaturesAndExtendedLimits) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.cpu.vendor);
-        buildinfolines(machine(r.cpu));
+        buildinfolines(machine(r.cpu), infoform::featurescode);
         EXPECT_EQ(cpuident.vendorcode, r.vendorcode);
         EXPECT_STREQ(infolines[2], r.line2);
         std::string l3 = infolines[3];
@@ -219,12 +224,15 @@ TEST(HostInfo, AvxNeedsBothBits) {
         uint32_t ecx;
         int hasavx;
     } rows[] = {{0x08000000, 0}, {0x10000000, 0}, {0x18000000, 1}, {0, 0}};
-    for (const row& r : rows) {
-        fakecpu c = {"GenuineIntel", 1, r.ecx, 0, 0, 0, ""};
-        buildinfolines(machine(c));
-        EXPECT_EQ(cpuident.hasavx, avxvariant ? r.hasavx : 0) << std::hex << r.ecx;
-        std::string l3 = infolines[3];
-        EXPECT_EQ(l3.find("AVX") != std::string::npos, avxvariant);
+    for (infoform form : {infoform::withavx, infoform::featurescode}) {
+        const bool avxvariant = form == infoform::withavx;
+        for (const row& r : rows) {
+            fakecpu c = {"GenuineIntel", 1, r.ecx, 0, 0, 0, ""};
+            buildinfolines(machine(c), form);
+            EXPECT_EQ(cpuident.hasavx, avxvariant ? r.hasavx : 0) << std::hex << r.ecx;
+            std::string l3 = infolines[3];
+            EXPECT_EQ(l3.find("AVX") != std::string::npos, avxvariant);
+        }
     }
 }
 
@@ -237,19 +245,19 @@ TEST(HostInfo, ProcessorCounts) {
                 {2, "  AMD64 processor architecture, 2 CPUs "},
                 {0, "  AMD64 processor architecture, "}};
     for (const row& r : rows) {
-        buildinfolines(machine(c, r.n));
+        buildinfolines(machine(c, r.n), infoform::featurescode);
         EXPECT_STREQ(infolines[5], r.line5);
     }
     hostinputs in = machine(c, 3);
     in.sys.architecture = 7;  // not decoded: only the count
-    buildinfolines(in);
+    buildinfolines(in, infoform::featurescode);
     EXPECT_STREQ(infolines[5], "  3 CPUs ");
 }
 
 TEST(HostInfo, PreCpuidProcessorsSkipIdentification) {
     for (uint32_t type : {386u, 486u}) {
         fakecpu c = {"GenuineIntel", 1, 0, alledx, 0x80000008, 0, "X"};
-        buildinfolines(machine(c, 8, type));
+        buildinfolines(machine(c, 8, type), infoform::featurescode);
         EXPECT_EQ(std::string(infolines[1]), "  CPU Type 80" + std::to_string(type));
         EXPECT_STREQ(infolines[2], "");
         EXPECT_STREQ(infolines[3], "  ");
@@ -330,7 +338,7 @@ TEST(Clock, RealMeasurementIsPlausible) {
 }
 
 TEST(HostInfo, RealMachine) {
-    hostinfo();
+    hostinfo(infoform::withavx);
     cpu_set_t set;
     sched_getaffinity(0, sizeof set, &set);
     EXPECT_EQ(cpuident.cpucount, CPU_COUNT(&set));

@@ -12,7 +12,7 @@ void timerend() {
     int64_t now = perfcounter();
     int64_t diff = now - timerstart;
     int64_t freq = perffrequency();  // read anew after the counter
-#if SYSINFO_VARIANT == 3
+#if defined(__i386__)
     // 32-bit builds: the quotient in x87 extended precision; the stored
     // seconds are rounded to double, the milliseconds come from the
     // unrounded quotient.

@@ -1,7 +1,8 @@
 // The known answer of a row: the value its words must hold after passes
 // passes of the test's formula from start, evaluated for one word on the host
-// in the arithmetic form V of the kernels (float; long double for the x87
-// kernels, whose formulas run in the x87 registers).
+// in the kernels' floating-point environment, in the kernels' arithmetic
+// form V (float; long double for the x87 kernels, whose formulas run in the
+// x87 registers).
 #pragma once
 
 #include "fixedpoint.h"
@@ -19,7 +20,8 @@ float knownword(int testnum, long long passes, float start) {
     });
 }
 
-// knownword in the arithmetic form of this build and the kernels'
-// floating-point environment, remembering the last answer so that rows of
-// the same test and passes pay for it once.
-float rowanswer(int testnum, long long passes, float start);
+// knownword in single precision (the SSE, AVX and scalar SSE kernels) and
+// in the x87 registers, each remembering its last answer so that rows of the
+// same test and passes pay for it once.
+float knownanswer(int testnum, long long passes, float start);
+float knownanswerx87(int testnum, long long passes, float start);
