@@ -6,6 +6,7 @@
 #include <string>
 
 #include "avxoptions.h"
+#include "bothstreams.h"
 #include "console.h"
 #include "buildbanner.h"
 #include "hostinfo.h"
@@ -76,10 +77,8 @@ static int cannotrun(const avxoptions& o) {
     printf("\n");
     fprintf(log, "\n%s", separator);
     for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
-    printf("  %s, %d Threads, %s\n", title, o.threads, date);
-    fprintf(log, "  %s, %d Threads, %s\n", title, o.threads, date);
-    printf("  Cannot run, AVX instructions not available\n\n");
-    fprintf(log, "  Cannot run, AVX instructions not available\n\n");
+    writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, o.threads, date);
+    writeboth(log, order::consolefirst, "  Cannot run, AVX instructions not available\n\n");
     const bool written = closerunlog(log);
     printf("\n Press Enter\n");
     waitenter();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bothstreams.h"
 #include "buildbanner.h"
 #include "check.h"
 #include "console.h"
@@ -82,13 +83,9 @@ static void writeheaders(FILE* log, int nthreads, int minutes, const char* date,
     printf("\n");
     fprintf(log, "\n%s", separator);
     for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
-    fputs(notes, stdout);
-    fputs(notes, log);
+    writeboth(log, order::consolefirst, "%s", notes);
     if (minutes > 0) {
-        char text[80];
-        snprintf(text, sizeof text, "\n Reliability Test around %d Minutes\n", minutes);
-        fputs(text, stdout);
-        fputs(text, log);
+        writeboth(log, order::consolefirst, "\n Reliability Test around %d Minutes\n", minutes);
     }
     const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
     const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
@@ -105,8 +102,7 @@ static void writeheaders(FILE* log, int nthreads, int minutes, const char* date,
 // Ends the run after a failure that leaves no row to write: the message on
 // the console and in the log, what the checks collected so far, the wait.
 static int stoprun(FILE* log, const char* message, int status) {
-    fputs(message, stdout);
-    fputs(message, log);
+    writeboth(log, order::consolefirst, "%s", message);
     reportchecks(log, stdout);
     writeerrorend(log, runstatus(status));
     closerunlog(log);
@@ -261,17 +257,11 @@ int tarnelmain(int argc, char** argv) {
                 runstate.passes /= 10;
                 if (runstate.passes < 1) runstate.passes = 1;
             }
-            if (minutes == 0 && rows > 0) {
-                fprintf(log, "\n");
-                printf("\n");
-            }
+            if (minutes == 0 && rows > 0) writeboth(log, order::logfirst, "\n");
         }
     }
 
-    if (minutes > 0) {
-        fprintf(log, "\n");
-        printf("\n");
-    }
+    if (minutes > 0) writeboth(log, order::logfirst, "\n");
     reportchecks(log, stdout);
     writestopline(log);
     datetext(date);

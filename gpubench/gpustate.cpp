@@ -1,7 +1,5 @@
 #include "gpustate.h"
 
-#include <cstdarg>
-
 #include "kconst.h"
 
 gpustaterecord gpustate;
@@ -25,33 +23,6 @@ void resetgpustate() {
     gpustate.minfree = UINT64_MAX;
     gpustate.maxfree = 0;
     report = {};
-}
-
-static void both(bool logfirst, const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    if (logfirst) {
-        vfprintf(report.log, fmt, ap);
-        vprintf(fmt, copy);
-    } else {
-        vprintf(fmt, ap);
-        vfprintf(report.log, fmt, copy);
-    }
-    va_end(copy);
-}
-
-void logthenconsole(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    both(true, fmt, ap);
-    va_end(ap);
-}
-
-void consolethenlog(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    both(false, fmt, ap);
-    va_end(ap);
 }
 
 int gpumegabytes(uint64_t bytes) {

@@ -64,9 +64,5 @@ void resetgpustate();
 // widened exactly in the double-precision builds.
 extern const gpuword gpustartvalue;
 
-// Writes text to the log and then to the console, or console first.
-void logthenconsole(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void consolethenlog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
 // Whole megabytes as bytes / 1048576 / 1.024, in the build's host arithmetic.
 int gpumegabytes(uint64_t bytes);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bothstreams.h"
 #include "dispatcher.h"
 #include "gpuanswer.h"
 #include "gpustate.h"
@@ -57,7 +58,7 @@ static void relcalibrate() {
 
 void reliabilitymode() {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
-    consolethenlog("\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
+    writeboth(report.log, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
@@ -67,7 +68,7 @@ void reliabilitymode() {
     relcalibrate();
     // A stop asked for during the calibration ends the run after the call in progress.
     if (stoprequested()) {
-        logthenconsole("\n");
+        writeboth(report.log, order::logfirst, "\n");
         memprobe();
         releasearrays();
         return;
@@ -112,11 +113,11 @@ void reliabilitymode() {
             const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
             if (memcmp(&w, &expected, sizeof w) != 0) {
                 report.failed = true;
-                logthenconsole(" ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
+                writeboth(report.log, order::logfirst, " ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
                                double(expected));
             }
-            logthenconsole("\n  Test Seconds   MFLOPS    Errors     First               Value\n");
-            logthenconsole("                                       Word \n\n");
+            writeboth(report.log, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");
+            writeboth(report.log, order::logfirst, "                                       Word \n\n");
         } else {
             printf("\n");
         }
@@ -144,6 +145,6 @@ void reliabilitymode() {
         printf("%s%s", line, r == reports ? "\n" : "\n  Test Running ");
     }
     memprobe();
-    logthenconsole("\n");
+    writeboth(report.log, order::logfirst, "\n");
     releasearrays();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bothstreams.h"
 #include "console.h"
 #include "gpudevice.h"
 #include "gpustate.h"
@@ -79,10 +80,10 @@ int endofrun() {
         if (gpunodevicereason()) fprintf(report.log, "  %s\n", gpunodevicereason());
         fprintf(report.log, "  No %s devices found \n\n", gpuruntimename());
     } else if (report.memoryerror) {
-        logthenconsole("  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(report.memoryerror));
+        writeboth(report.log, order::logfirst, "  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(report.memoryerror));
     } else {
         const int total = gpumegabytes(gpustate.totalmem);
-        logthenconsole("  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+        writeboth(report.log, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
                        total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
     }
     writechecks();

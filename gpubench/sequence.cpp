@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bothstreams.h"
 #include "console.h"
 #include "dispatcher.h"
 #include "runending.h"
@@ -111,15 +112,15 @@ static void verifyrow(const char* start) {
         fprintf(report.log, "%s         See later   No\n", start);
         printf("%s           See log   No\n", start);
     } else {
-        logthenconsole("%s %17.13f  Yes\n", start, double(w0));
+        writeboth(report.log, order::logfirst, "%s %17.13f  Yes\n", start, double(w0));
     }
     flushrunlog(report.log);
 }
 
 void standardsequence() {
-    logthenconsole("\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
+    writeboth(report.log, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
                    gpubuild::wordbytes);
-    logthenconsole("                   Words  /Wd  Passes                              Results Same\n\n");
+    writeboth(report.log, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
     const int basewords = gpustate.words, basepasses = gpustate.passes;
     for (int group = 0; group <= 2 && !stoprequested(); group++) {
         gpustate.opsgroup = group;
@@ -141,15 +142,15 @@ void standardsequence() {
                 verifyrow(start);
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
-                        logthenconsole("\n Extra tests not run as 2 second timeout is possible\n\n");
+                        writeboth(report.log, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
                         break;
                     }
-                    logthenconsole("\n Extra tests - loop in main CUDA Function\n\n");
+                    writeboth(report.log, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");
                 }
-                if (test == 4 || test == 6) logthenconsole("\n");
+                if (test == 4 || test == 6) writeboth(report.log, order::logfirst, "\n");
             }
             memprobe();
-            logthenconsole("\n");
+            writeboth(report.log, order::logfirst, "\n");
             releasearrays();
             gpustate.words *= 10;
             gpustate.passes /= 10;

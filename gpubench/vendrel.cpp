@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "buildbanner.h"
+#include "bothstreams.h"
 #include "console.h"
 #include "dispatcher.h"
 #include "fpenvironment.h"
@@ -103,7 +104,7 @@ int vendrelmain(int argc, char** argv) {
         noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
     if (req.rangedwords && req.words <= 0)
         noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
-    consolethenlog("%s", notes);
+    writeboth(report.log, order::consolefirst, "%s", notes);
 
     report.devicecount = gpudevicecount();
     if (report.devicecount == 0) {
@@ -113,9 +114,9 @@ int vendrelmain(int argc, char** argv) {
     }
     if (gpustate.threads > 512) {
         if (req.rangedthreads)
-            consolethenlog("  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
+            writeboth(report.log, order::consolefirst, "  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
         else
-            consolethenlog("  Error %d threads specified, reduced to 512\n", gpustate.threads);
+            writeboth(report.log, order::consolefirst, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
         gpustate.threads = 512;
     }
     int factor;
@@ -132,23 +133,23 @@ int vendrelmain(int argc, char** argv) {
     if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
         const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
         if (req.rangedwords)
-            consolethenlog("  Error %.40s words too high for 65535 blocksize, reduced to %d\n", req.rangedwords, reduced);
+            writeboth(report.log, order::consolefirst, "  Error %.40s words too high for 65535 blocksize, reduced to %d\n", req.rangedwords, reduced);
         else
-            consolethenlog("  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
+            writeboth(report.log, order::consolefirst, "  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
         gpustate.words = reduced;
     }
-    consolethenlog("  %s devices found \n", gpuruntimename());
+    writeboth(report.log, order::consolefirst, "  %s devices found \n", gpuruntimename());
     gpuproperties p;
     const int queryerror = gpudeviceproperties(&p);
     if (queryerror) {
-        consolethenlog("  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
+        writeboth(report.log, order::consolefirst, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
     } else {
-        consolethenlog("  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+        writeboth(report.log, order::consolefirst, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
                        p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-        consolethenlog("  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+        writeboth(report.log, order::consolefirst, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
                        gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
     }
-    consolethenlog("\n  Using %d Threads\n", gpustate.threads);
+    writeboth(report.log, order::consolefirst, "\n  Using %d Threads\n", gpustate.threads);
     flushrunlog(report.log);
     // Every kernel is loaded, and the device made ready, before any timing;
     // where that takes seconds, the console says so and how long it took.

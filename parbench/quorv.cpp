@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bothstreams.h"
 #include "buildbanner.h"
 #include "check.h"
 #include "console.h"
@@ -56,17 +57,12 @@ quorvoptions readquorvoptions(int argc, char** argv) {
     return o;
 }
 
-static void bothstreams(FILE* log, const char* text) {
-    fputs(text, log);
-    fputs(text, stdout);
-}
-
 static FILE* runlog = nullptr;
 
 // Ends the run after a failure that leaves no further row: the message on
 // the console and in the log, what the checks collected so far, the wait.
 [[noreturn]] static void stoprun(const char* message) {
-    bothstreams(runlog, message);
+    writeboth(runlog, order::logfirst, "%s", message);
     reportchecks(runlog, stdout);
     writeerrorend(runlog, runstatus(1));
     closerunlog(runlog);
@@ -140,29 +136,28 @@ int quorvmain(int argc, char** argv) {
             snprintf(typed, sizeof typed, "%.40s", o.rangedthreads);
         else
             snprintf(typed, sizeof typed, "%d", o.tvalue);
-        snprintf(text, sizeof text, "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n", typed, qstate.nthreads);
-        bothstreams(log, text);
+        writeboth(log, order::logfirst, "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n", typed,
+                  qstate.nthreads);
     }
     if (o.wvalue) {
         if (o.rangedwords)
             snprintf(typed, sizeof typed, "%.40s", o.rangedwords);
         else
             snprintf(typed, sizeof typed, "%d", o.wvalue);
-        snprintf(text, sizeof text, "  %s Words invalid. Must be at most %d, %d used\n\n", typed, maxquorvwords,
-                 maxquorvwords);
-        bothstreams(log, text);
+        writeboth(log, order::logfirst, "  %s Words invalid. Must be at most %d, %d used\n\n", typed, maxquorvwords,
+                  maxquorvwords);
     }
     if (o.rangedpasses) {
         text[0] = 0;
         noterange(text, sizeof text, 'R', o.rangedpasses, qstate.passes, "passes");
-        bothstreams(log, text);
+        writeboth(log, order::logfirst, "%s", text);
     }
     fprintf(log, " ********************************************************\n\n");
     fprintf(log, "  %s, %d threads, %s\n", title, qstate.nthreads, date);
     fprintf(log, "  Via %s, OpenMP %s, for %s\n", BUILDCOMPILER, parallelversion(), BUILDTARGET);
     printf("\n");
-    bothstreams(log, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
-    bothstreams(log, "                    Words  Word   Passes                         Results  Same\n\n");
+    writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
+    writeboth(log, order::logfirst, "                    Words  Word   Passes                         Results  Same\n\n");
     flushrunlog(log);
 
     // The team is started once, before any timed pass, and kept by the runtime.
@@ -220,7 +215,7 @@ int quorvmain(int argc, char** argv) {
             qstate.passes /= 10;
             if (qstate.passes < 1) qstate.passes = 1;
         }
-        if (rows > 0) bothstreams(log, "\n");
+        if (rows > 0) writeboth(log, order::logfirst, "\n");
     }
 
     useloginfoheadings();

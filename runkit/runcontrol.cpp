@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "bothstreams.h"
 #include "console.h"
 #include "platform.h"
 
@@ -106,10 +107,7 @@ void clockfaultmessage(char* out, size_t size, double secs) {
 }
 
 void writeerrorend(FILE* log, int status) {
-    char line[80];
-    snprintf(line, sizeof line, " Run ended on an error (exit status %d)\n", status & 0xFF);
-    fputs(line, stdout);
-    if (log) fputs(line, log);
+    writeboth(log, order::consolefirst, " Run ended on an error (exit status %d)\n", status & 0xFF);
 }
 
 void writestopline(FILE* log) {
@@ -117,10 +115,7 @@ void writestopline(FILE* log) {
         if (brokenlog) writeerrorend(log, 1);
         return;
     }
-    char line[80];
-    snprintf(line, sizeof line, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
-    fputs(line, stdout);
-    if (log) fputs(line, log);
+    writeboth(log, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
 }
 
 int runstatus(int status) {
