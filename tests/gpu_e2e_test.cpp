@@ -3,6 +3,7 @@
 // reliability mode, the CUDA builds (where built) take the no-device path on
 // this machine.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ const gpubuildinfo openclbuilds[] = {
     {"vendrel-sp-cl", false, false, true},
     {"vendrel-dp-cl", true, false, true},
 };
+
+void PrintTo(const gpubuildinfo& b, std::ostream* os) { *os << b.program; }
+
+std::string buildname(const ::testing::TestParamInfo<gpubuildinfo>& info) { return testnameof(info.param.program); }
 
 std::string program(const char* name) { return std::string(BINDIR) + "/" + name; }
 
@@ -153,11 +158,16 @@ std::vector<std::string> logpatterns(const gpubuildinfo& b, int words, int passe
 
 struct simprogram : ::testing::TestWithParam<gpubuildinfo> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, simprogram, ::testing::ValuesIn(simbuilds), [](const auto& info) { return testnameof(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(Builds, simprogram, ::testing::ValuesIn(simbuilds), buildname);
 
-TEST_P(simprogram, DefaultStandardRun) {
+// The default table of the 64-bit builds; the 32-bit ones, the same code,
+// run the smaller tables below.
+struct simdefault : ::testing::TestWithParam<gpubuildinfo> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, simdefault, ::testing::Values(simbuilds[0], simbuilds[1]), buildname);
+
+TEST_P(simdefault, DefaultStandardRun) {
     const gpubuildinfo& b = GetParam();
-    if (b.bits32) GTEST_SKIP() << "the 32-bit builds are run with smaller tables below";
     tempdir dir;
     runresult r = runprogram(program(b.program), {}, dir.path);
     EXPECT_EQ(r.status, 0);
@@ -321,29 +331,42 @@ TEST(GpuProgram, HostThreadsThatCannotBeCreated) {
 #endif
 
 // A real reliability run of one minute on the simulated device.
-TEST(GpuProgram, ReliabilityMinute) {
+// Reports of a real reliability run (every 2 seconds), which a stop after
+// the second ends; the whole minute of reports is the fake clock's (gpu_test).
+int reports(const std::string& log) {
+    static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
+    int n = 0;
+    for (const std::string& l : splitlines(log))
+        if (std::regex_match(l, report)) n++;
+    return n;
+}
+
+bool tworeports(const std::string& log) { return reports(log) >= 2; }
+
+TEST(GpuProgram, ReliabilityReportsUntilStopped) {
     tempdir dir;
-    runresult r = runprogram(program("vendrel-sp-sim"), {"M", "1", "W", "1000000"}, dir.path);
-    EXPECT_EQ(r.status, 0);
+    runningprogram run = startprogram(program("vendrel-sp-sim"), {"M", "1", "W", "1000000", "S", "2"}, dir.path);
+    ASSERT_TRUE(waitforfile(dir.file("CudaLog.txt"), tworeports));
+    kill(run.pid, SIGINT);
+    runresult r = finishprogram(run);
+    EXPECT_EQ(r.status, 128 + SIGINT);
     std::string log = readfile(dir.file("CudaLog.txt"));
-    EXPECT_NE(log.find("\n  Calculate      Reliability Test 1 minutes, report every 15 seconds\n"), std::string::npos);
+    EXPECT_NE(log.find("\n  Calculate      Reliability Test 1 minutes, report every 2 seconds\n"), std::string::npos);
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  Repeat CUDA [0-9]+ times at +[0-9.]+ seconds\. Repeat former [0-9]+ times\n)")));
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(  Tests - 1000000 4 Byte Words, 32 Operations Per Word, [0-9]+ Repeat Passes\n)")));
     EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
-    std::regex report(R"( +([1-4]) +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
-    int reports = 0;
-    for (const std::string& l : splitlines(log))
-        if (std::regex_match(l, report)) reports++;
-    EXPECT_EQ(reports, 4) << log;
+    EXPECT_GE(reports(log), 2) << log;
+    EXPECT_LT(reports(log), 30) << log;
     EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
     EXPECT_EQ(log.find("ERROR"), std::string::npos);
+    EXPECT_NE(log.find(" Run stopped by SIGINT (signal 2)\n"), std::string::npos);
 }
 
 // The OpenCL builds on PoCL: the same table as the simulated device, with
 // the same first words.
 struct openclprogram : ::testing::TestWithParam<gpubuildinfo> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, openclprogram, ::testing::ValuesIn(openclbuilds), [](const auto& info) { return testnameof(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(Builds, openclprogram, ::testing::ValuesIn(openclbuilds), buildname);
 
 // The first-result column of every row of a run's table.
 std::vector<std::string> firstresults(const std::string& out) {
@@ -376,24 +399,23 @@ TEST_P(openclprogram, SmallTablesAsOnTheSimulatedDevice) {
 }
 
 // A reliability minute of each precision, side by side.
-TEST(OpenclProgram, ReliabilityMinute) {
+// Reliability reports of each precision, side by side, until a stop.
+TEST(OpenclProgram, ReliabilityReportsUntilStopped) {
     tempdir sp, dp;
-    runningprogram runs[2] = {startprogram(program("vendrel-sp-cl"), {"M", "1", "W", "100000", "FC"}, sp.path),
-                              startprogram(program("vendrel-dp-cl"), {"M", "1", "W", "100000"}, dp.path)};
+    runningprogram runs[2] = {startprogram(program("vendrel-sp-cl"), {"M", "1", "W", "100000", "S", "2", "FC"}, sp.path),
+                              startprogram(program("vendrel-dp-cl"), {"M", "1", "W", "100000", "S", "2"}, dp.path)};
     const char* tests[2] = {"Shared Memory ", "Calculate     "};
     const tempdir* dirs[2] = {&sp, &dp};
+    for (int i = 0; i < 2; i++) ASSERT_TRUE(waitforfile(dirs[i]->file("CudaLog.txt"), tworeports));
+    for (int i = 0; i < 2; i++) kill(runs[i].pid, SIGINT);
     for (int i = 0; i < 2; i++) {
         runresult r = finishprogram(runs[i]);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
         std::string log = readfile(dirs[i]->file("CudaLog.txt"));
-        EXPECT_NE(log.find(std::string("\n  ") + tests[i] + " Reliability Test 1 minutes, report every 15 seconds\n"),
+        EXPECT_NE(log.find(std::string("\n  ") + tests[i] + " Reliability Test 1 minutes, report every 2 seconds\n"),
                   std::string::npos) << log;
         EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
-        std::regex report(R"( +([1-4]) +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
-        int reports = 0;
-        for (const std::string& l : splitlines(log))
-            if (std::regex_match(l, report)) reports++;
-        EXPECT_EQ(reports, 4) << log;
+        EXPECT_GE(reports(log), 2) << log;
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     }
 }

@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "runprogram.h"
 
 namespace {
 
+// Every program this build makes (PROGRAMS, from the build): a missing one fails.
 TEST(HelpWords, EveryProgramAnswersWithoutRunning) {
-    const char* programs[] = {"sysinfo",        "tarnel-sse",     "kestrel",      "tarnel-sse1",
-                              "tarnel-i87",     "quorv",          "avxstart",     "vendrel-sp-sim",
-                              "vendrel-dp-sim", "vendrel32-sp",   "vendrel32-dp", "vendrel-sp",
-                              "vendrel-dp",     "zorbin-report"};
-    for (const char* name : programs) {
+    std::istringstream list(PROGRAMS);
+    std::vector<std::string> programs;
+    for (std::string name; list >> name;) programs.push_back(name);
+    ASSERT_GE(programs.size(), 8u) << PROGRAMS;
+    for (const std::string& program : programs) {
+        const char* name = program.c_str();
         const std::string path = std::string(BINDIR) + "/" + name;
-        if (!fileexists(path)) continue;  // the CUDA builds, where nvcc is missing
+        ASSERT_TRUE(fileexists(path)) << path;
         for (const char* word : {"-h", "--help", "-help", "help", "-?", "/?", "/h", "/help", "--version"}) {
             tempdir dir;
             runresult r = runprogram(path, {word, "R", "100"}, dir.path);

@@ -77,8 +77,29 @@ int count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// Every program, the GPU benchmark in both modes.
 struct endings : ::testing::TestWithParam<benchprogram> {};
 INSTANTIATE_TEST_SUITE_P(Programs, endings, ::testing::ValuesIn(programs), testname);
+
+// The programs' tables (the reliability mode shares their log handling).
+std::vector<benchprogram> tables() {
+    std::vector<benchprogram> t;
+    for (const benchprogram& p : programs)
+        if (p.rows) t.push_back(p);
+    return t;
+}
+struct tableendings : ::testing::TestWithParam<benchprogram> {};
+INSTANTIATE_TEST_SUITE_P(Programs, tableendings, ::testing::ValuesIn(tables()), testname);
+
+// One build of each program.
+std::vector<benchprogram> oneofeach() {
+    std::vector<benchprogram> t;
+    for (const benchprogram& p : tables())
+        if (std::string(p.name) != "tarnel-i87") t.push_back(p);
+    return t;
+}
+struct sharedlogs : ::testing::TestWithParam<benchprogram> {};
+INSTANTIATE_TEST_SUITE_P(Programs, sharedlogs, ::testing::ValuesIn(oneofeach()), testname);
 
 // The first signal lets the row or report in progress finish, then the run
 // ends as a normal run does, with the stop line and 128 + the signal.
@@ -122,9 +143,8 @@ TEST_P(endings, ASignalStopsAfterTheRowInProgress) {
 bool noticeshown(const std::string& text) { return text.find("a second signal ends it at once") != std::string::npos; }
 
 // A second signal ends the run at once; the log already holds every finished row.
-TEST_P(endings, ASecondSignalEndsAtOnce) {
-    const benchprogram& p = GetParam();
-    if (std::string(p.name) != "tarnel-sse") GTEST_SKIP() << "one program shows it";
+TEST(Endings, ASecondSignalEndsAtOnce) {
+    const benchprogram& p = programs[0];
     tempdir dir;
     runningprogram run = startprogram(path(p), p.longrun, dir.path);
     ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
@@ -158,9 +178,8 @@ TEST_P(endings, AKilledRunKeepsEveryFinishedRow) {
 // A log that cannot be opened, or is no regular file, is named with the
 // reason, nothing runs, and the status is 1. A FIFO would lose every line,
 // or block the run once full; a device is no log either.
-TEST_P(endings, ALogThatCannotBeOpened) {
+TEST_P(tableendings, ALogThatCannotBeOpened) {
     const benchprogram& p = GetParam();
-    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
     struct kind {
         const char* what;
         const char* reason;
@@ -201,9 +220,8 @@ TEST_P(endings, ALogThatCannotBeOpened) {
 
 // A log that cannot be written is named with the reason; the run stops and
 // ends with status 1, never with success.
-TEST_P(endings, ALogThatCannotBeWritten) {
+TEST_P(tableendings, ALogThatCannotBeWritten) {
     const benchprogram& p = GetParam();
-    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
     if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
     tempdir dir;
     // The limit holds for the program alone; its console reaches the capture
@@ -295,9 +313,8 @@ TEST(Endings, ANearlyFullFilesystem) {
 
 // A console that its reader closes (a pipe into head) ends neither the run
 // nor a row: the log holds every row whole and the run's normal end.
-TEST_P(endings, AClosedConsoleLosesNoRow) {
+TEST_P(tableendings, AClosedConsoleLosesNoRow) {
     const benchprogram& p = GetParam();
-    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
     for (const char* reader : {"head -c 1", "head -n 20"}) {
         tempdir dir;
         std::vector<std::string> argv = {"-c", std::string("set -o pipefail; \"$0\" \"$@\" | ") + reader, path(p)};
@@ -315,9 +332,8 @@ TEST_P(endings, AClosedConsoleLosesNoRow) {
 }
 
 // Standard output closed: the log is not opened in its place.
-TEST_P(endings, ClosedStandardOutputIsNotTheLog) {
+TEST_P(tableendings, ClosedStandardOutputIsNotTheLog) {
     const benchprogram& p = GetParam();
-    if (!p.rows) GTEST_SKIP() << "the standard run shows it";
     tempdir dir;
     std::string command = "exec \"$0\"";
     for (const std::string& a : p.smallrun) command += " " + a;
@@ -334,9 +350,8 @@ bool waiting(const std::string& text) { return text.find("is being written by an
 
 // Two runs of one log: the second waits for the first, and the log holds two
 // whole runs one after the other.
-TEST_P(endings, TwoRunsOfOneLogFollowEachOther) {
+TEST_P(sharedlogs, TwoRunsOfOneLogFollowEachOther) {
     const benchprogram& p = GetParam();
-    if (!p.rows || std::string(p.name) == "tarnel-i87") GTEST_SKIP() << "one build of each program shows it";
     tempdir dir;
     // The test holds the lock as a run would, until both runs wait for it.
     // A POSIX record lock on the whole file, as Wine takes one for a Windows run.

@@ -98,10 +98,21 @@ std::vector<std::string> logpatterns(const build& b, int threads, int passes, in
     return p;
 }
 
+void PrintTo(const build& b, std::ostream* os) { *os << b.program; }
+
+std::string buildname(const ::testing::TestParamInfo<build>& info) { return testnameof(info.param.program); }
+
 // Each test below runs once per build.
 struct tarnelbuild : ::testing::TestWithParam<build> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(builds), [](const auto& info) { return testnameof(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(builds), buildname);
+
+// The default table, whose rules (the processor count as threads and in the
+// passes) the unit tests of every build check too: the x87 build, the
+// slowest by far and with the rules of tarnel-sse1, is left out here.
+struct tarneldefault : ::testing::TestWithParam<build> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, tarneldefault, ::testing::Values(builds[0], builds[1], builds[2]), buildname);
 
 TEST_P(tarnelbuild, TableWithSmallPassCounts) {
     const build& b = GetParam();
@@ -122,7 +133,7 @@ TEST_P(tarnelbuild, TableWithSmallPassCounts) {
     }
 }
 
-TEST_P(tarnelbuild, DefaultRunUsesEveryProcessorItMayRunOn) {
+TEST_P(tarneldefault, DefaultRunUsesEveryProcessorItMayRunOn) {
     if (access("/usr/bin/taskset", X_OK) != 0) GTEST_SKIP() << "taskset not installed";
     const build& b = GetParam();
     {

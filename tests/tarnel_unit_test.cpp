@@ -290,13 +290,15 @@ TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
     }
 }
 
+#if TARNEL_BUILD <= 2
+// The vector builds only: elsewhere T 0 means the processor count.
 TEST_F(reliabilityfixture, MainThreadRunsAreNeverCalibrated) {
-    if (!vec) GTEST_SKIP() << "T 0 means the processor count in this build";
     int status = -1;
     auto rows = run({"R", "100", "T", "0", "M", "1"}, &status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(rows.size(), 9u);
     for (auto& r : rows) EXPECT_EQ(r[0], "100");
 }
+#endif
 
 }  // namespace

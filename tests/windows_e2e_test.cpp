@@ -90,6 +90,8 @@ const pairedrun pairs[] = {
 
 struct windowsprogramrun : ::testing::TestWithParam<pairedrun> {};
 
+void PrintTo(const pairedrun& p, std::ostream* os) { *os << p.program; }
+
 INSTANTIATE_TEST_SUITE_P(Programs, windowsprogramrun, ::testing::ValuesIn(pairs), [](const auto& info) { return testnameof(info.param.program); });
 
 // The same rows and first words as the Linux build, and the same console and
