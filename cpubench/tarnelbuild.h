@@ -13,22 +13,22 @@ namespace tarnel {
 constexpr const char* program = "tarnel-sse";
 constexpr const char* title = "64 Bit MP SSE Zorbin C2";
 constexpr const char* kernelform = "SSE 4-word vector";
-constexpr const char* defaultruntime = "3 seconds";
+constexpr const char* defaultruntime = "2 seconds";
 #elif TARNEL_BUILD == 2
 constexpr const char* program = "kestrel";
 constexpr const char* title = "64 Bit MP AVX Zorbin 2";
 constexpr const char* kernelform = "AVX-encoded 4-word vector";
-constexpr const char* defaultruntime = "3 seconds";
+constexpr const char* defaultruntime = "2 seconds";
 #elif TARNEL_BUILD == 3
 constexpr const char* program = "tarnel-sse1";
 constexpr const char* title = "64 Bit MP SSE Zorbin 1";
 constexpr const char* kernelform = "scalar SSE";
-constexpr const char* defaultruntime = "8 seconds";
+constexpr const char* defaultruntime = "5 seconds";
 #elif TARNEL_BUILD == 4
 constexpr const char* program = "tarnel-i87";
 constexpr const char* title = "Windows 32 Bit MP i87 Zorbin 1";
 constexpr const char* kernelform = "x87";
-constexpr const char* defaultruntime = "40 seconds";
+constexpr const char* defaultruntime = "25 seconds";
 #endif
 constexpr bool vectorbuild = TARNEL_BUILD <= 2;
 // The T value that stands for "T not given"; 0 means the main thread in the

@@ -55,7 +55,7 @@ static const char* usagetext(const char* name) {
              "  FC         the reliability test on the shared-memory kernel\n"
              "\n"
              "Appends to CudaLog.txt in the current directory and waits for a key at the\n"
-             "end. The default table takes about 6 seconds (single precision) or 12\n"
+             "end. The default table takes about 3 seconds (single precision) or 6\n"
              "seconds (double) on a typical machine. A stop (Ctrl-C) lets the row or\n"
              "report in progress finish.\n"
              "\n%s",

@@ -95,7 +95,7 @@ static const char usagetext[] =
     "\n"
     "The OMP_* and GOMP_* environment variables are ignored. Appends to\n"
     "QuorvLog.txt in the current directory and waits for a key at the end. The\n"
-    "default table takes about 2 seconds on a typical machine. A stop (Ctrl-C)\n"
+    "default table takes about a second on a typical machine. A stop (Ctrl-C)\n"
     "lets the row in progress finish.\n"
     "\n";
 
