@@ -1,7 +1,5 @@
 #include "fpenvironment.h"
 
-bool kernelarithmeticset = true;
-
 // Every x86-64 processor has SSE; a 32-bit program asks the processor.
 static bool hasmxcsr() {
 #if defined(__x86_64__)
@@ -35,8 +33,3 @@ fpenvironment enterkernelarithmetic() {
 }
 
 void leavekernelarithmetic(const fpenvironment& saved) { setfpenvironment(saved); }
-
-fpenvironment enterkernelthreadarithmetic() {
-    if (!kernelarithmeticset) return currentfpenvironment();
-    return enterkernelarithmetic();
-}

@@ -24,9 +24,9 @@ void setfpenvironment(const fpenvironment& e);
 fpenvironment enterkernelarithmetic();
 void leavekernelarithmetic(const fpenvironment& saved);
 
-// The same for the threads and passes that run kernels. Fault builds of the
-// programs clear kernelarithmeticset to show that the checks then fail.
-extern bool kernelarithmeticset;
+// The same for the threads and passes that run kernels (kernelthreads.cpp;
+// a fault build of the tests links one that keeps the thread's environment,
+// to show that the checks then fail).
 fpenvironment enterkernelthreadarithmetic();
 
 // Runs f in the kernels' environment and restores the caller's: the known

@@ -6,7 +6,7 @@
 #include "check.h"
 #include "fpenvironment.h"
 #include "kernels.h"
-#include "passfault.h"
+#include "passhooks.h"
 #include "timer.h"
 
 runstaterecord runstate = {102400, 2500, 0, 0, 1, 0, nullptr};
@@ -20,14 +20,9 @@ threadfailure lastthreadfailure = {0, 0};
 static void passloop(int32_t first, int32_t count, bool last) {
     float* x = runstate.data + first;
     const int32_t testnum = runstate.testnum;
-    int32_t passes = runstate.passes;
-    if (injectedfault != passfault::none) {
-        if (injectedfault == passfault::passtoofew) passes--;
-        if (last && injectedfault == passfault::wordunchanged) count--;
-        if (last && injectedfault == passfault::sliceskipped) passes = 0;
-    }
+    const workerrun run = hookedworkerrun(runstate.passes, count, last);
     int ops = 0;
-    for (int32_t p = 0; p < passes; p++) ops = kernelpass(testnum, count, x);
+    for (int32_t p = 0; p < run.passes; p++) ops = kernelpass(testnum, run.count, x);
     if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);
 }
 

@@ -6,7 +6,7 @@
 #include "fpenvironment.h"
 #include "kconst.h"
 #include "parallelrange.h"
-#include "passfault.h"
+#include "passhooks.h"
 
 quorvstate qstate = {100000, 2500, 4, 0, 0, nullptr};
 
@@ -49,14 +49,11 @@ static void qcalc(int words, const float (&c)[count], float* x) {
     alignas(16) vec constants[count];
     for (int k = 0; k < count; k++) constants[k] = _mm_set1_ps(c[k]);
     int tail = 0;
-    if (injectedfault == passfault::wordunchanged) words--;
     if (words >= 8) {
-        int limit = words - words % 8;
+        const int limit = words - words % 8;
         captured<ops> arg = {constants, x};
-        // A skipped slice: the last step of eight words gets no passes.
-        if (injectedfault == passfault::sliceskipped) limit -= 8;
-        if (limit > 0) parallelrange(limit, qstate.nthreads, qbody<ops>, &arg);
-        tail = words - words % 8;
+        parallelrange(limit, qstate.nthreads, qbody<ops>, &arg);
+        tail = limit;
     }
     for (int i = tail; i < words; i++) x[i] = formula<ops>(x[i], c);
 }
@@ -84,19 +81,19 @@ void qpasses() {
     const fpenvironment saved = enterkernelthreadarithmetic();
     const float* k = kconst;
     float* x = qstate.data;
-    const int passes = injectedfault == passfault::passtoofew ? qstate.passes - 1 : qstate.passes;
+    const int passes = hookedpasses(qstate.passes), words = hookedwords(qstate.words);
     for (int p = 0; p < passes; p++) {
         switch (qstate.testnum) {
         case 0:
-            qcalc2(qstate.words, k[1], k[0], x);
+            qcalc2(words, k[1], k[0], x);
             qstate.opsword = 2;
             break;
         case 1:
-            qcalc8(qstate.words, k[1], k[2], k[3], k[4], k[5], k[6], x);
+            qcalc8(words, k[1], k[2], k[3], k[4], k[5], k[6], x);
             qstate.opsword = 8;
             break;
         default:
-            qcalc32(qstate.words, k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12],
+            qcalc32(words, k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12],
                     k[13], k[14], k[15], k[16], k[17], k[18], k[19], k[20], k[21], k[22], x);
             qstate.opsword = 32;
             break;

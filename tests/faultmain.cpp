@@ -2,19 +2,16 @@
 // tests can prove the checks catch it: faulty-program FAULT [options...],
 // FAULT one of "unchanged", "skipped", "toofew", or "arithmetic": the
 // kernels run in whatever floating-point environment their threads start with.
-#include <cstring>
 #include <vector>
 
-#include "fpenvironment.h"
-#include "passfault.h"
+#include "faultbuild.h"
 #include "runcontrol.h"
 
 int benchmarkmain(int argc, char** argv);
 
 int main(int argc, char** argv) {
     programstart();
-    if (argc > 1) injectedfault = passfaultnamed(argv[1]);
-    if (argc > 1 && strcmp(argv[1], "arithmetic") == 0) kernelarithmeticset = false;
+    if (argc > 1) injectedfault = faultnamed(argv[1]);
     std::vector<char*> args = {argv[0]};
     for (int i = 2; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);

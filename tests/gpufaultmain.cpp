@@ -2,10 +2,9 @@
 // vendrel-sp-sim-faulty FAULT [options...], FAULT one of "unchanged",
 // "corrupt", "repeatfewer", or "arithmetic": the kernels run in whatever
 // floating-point environment their threads start with.
-#include <cstring>
 #include <vector>
 
-#include "fpenvironment.h"
+#include "faultbuild.h"
 #include "runcontrol.h"
 #include "simdevice.h"
 #include "vendrel.h"
@@ -13,7 +12,7 @@
 int main(int argc, char** argv) {
     programstart();
     if (argc > 1) simsettings.fault = simfaultnamed(argv[1]);
-    if (argc > 1 && strcmp(argv[1], "arithmetic") == 0) kernelarithmeticset = false;
+    if (argc > 1) injectedfault = faultnamed(argv[1]);  // "arithmetic" (passfaults.cpp)
     std::vector<char*> args = {argv[0]};
     for (int i = 2; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);

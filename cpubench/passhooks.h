@@ -1,0 +1,18 @@
+// Where the test builds inject the faults that prove the checks catch them:
+// the passes and words of a worker's run, and of a quorv pass. The programs
+// link passhooks.cpp, which changes nothing; the fault builds (tests/,
+// *-faulty) link their own definitions in its place, so that the programs
+// people run carry no fault code.
+#pragma once
+
+struct workerrun {
+    int passes;  // passes over the worker's words
+    int count;   // the worker's words
+};
+
+// A worker's run; last marks the worker that holds the array's last words.
+workerrun hookedworkerrun(int passes, int count, bool last);
+
+// quorv: the passes of a row and the words every pass covers.
+int hookedpasses(int passes);
+int hookedwords(int words);
