@@ -5,6 +5,28 @@
 // c holds addend and multiplier of each term in turn: a1, m1, a2, m2, ...
 #pragma once
 
+// The suite's three formulas by test (0, 1, 2): the operations per word and
+// how many of the 23 constants each takes. Every benchmark picks its kernel,
+// records its operations and gathers its constants from this table.
+struct formuladef {
+    int ops;    // 2, 8 or 32
+    int count;  // constants in the kernel's parameters
+};
+constexpr formuladef formulatable[3] = {{2, 2}, {8, 6}, {32, 22}};
+
+// Where constant i of test's formula stands in kconst: the 2-operation
+// formula takes its addend kconst[1] before its multiplier kconst[0], the
+// others addend and multiplier of each term in turn from kconst[1] on.
+constexpr int constantindex(int test, int i) { return test == 0 ? 1 - i : 1 + i; }
+
+// The constants of test's formula in parameter order, from k (kconst, or its
+// copy in another word type); returns how many.
+template <class W>
+inline int gatherconstants(int test, const W* k, W* c) {
+    for (int i = 0; i < formulatable[test].count; i++) c[i] = k[constantindex(test, i)];
+    return formulatable[test].count;
+}
+
 template <class V>
 inline V calc2(V x, V a, V m) {
     return (x + a) * m;

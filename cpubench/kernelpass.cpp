@@ -1,18 +1,17 @@
+#include "formulas.h"
 #include "kconst.h"
 #include "kernels.h"
 
 int kernelpass(int testnum, int n, float* x) {
-    const float* k = kconst;
+    float c[22] = {};
+    gatherconstants(testnum, kconst, c);
     switch (testnum) {
-    case 0:
-        mpcalc2(n, k[1], k[0], x);
-        return 2;
-    case 1:
-        mpcalc8(n, k[1], k[2], k[3], k[4], k[5], k[6], x);
-        return 8;
+    case 0: mpcalc2(n, c[0], c[1], x); break;
+    case 1: mpcalc8(n, c[0], c[1], c[2], c[3], c[4], c[5], x); break;
     default:
-        mpcalc32(n, k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12], k[13],
-                 k[14], k[15], k[16], k[17], k[18], k[19], k[20], k[21], k[22], x);
-        return 32;
+        mpcalc32(n, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14],
+                 c[15], c[16], c[17], c[18], c[19], c[20], c[21], x);
+        break;
     }
+    return formulatable[testnum].ops;
 }

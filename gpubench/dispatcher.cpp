@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formulas.h"
 #include "gpudevice.h"
 #include "gpustate.h"
 #include "runcontrol.h"
@@ -34,26 +35,23 @@ void cutilcheckmsg(const char* message, const char* file, int line) {
         cutilcheckmsg("Kernel execution failed", __FILE_NAME__, __LINE__); \
     } while (0)
 
+// Each kernel family holds the three formulas in order: calc2, calc8, calc32, ...
+static int formulaof(gpukernel kernel) { return int(kernel) % 3; }
+
 static void launch(gpukernel kernel, int sharedbytes, int rep) {
-    const gpuword* k = gpustate.kconst;
-    // The 2-operation kernels take a = kconst 1 and b = kconst 0; the others
-    // take kconst 1 onwards in order.
-    const gpuword two[2] = {k[1], k[0]};
-    const bool twoops = kernel == kcalc2 || kernel == kcalc2r || kernel == ksharecalc2;
-    gpulaunch(kernel, gpustate.blocks, gpustate.threads, sharedbytes, gpustate.words, rep, twoops ? two : k + 1,
-              gpustate.devbuf);
+    gpuword c[22] = {};
+    gatherconstants(formulaof(kernel), gpustate.kconst, c);
+    gpulaunch(kernel, gpustate.blocks, gpustate.threads, sharedbytes, gpustate.words, rep, c, gpustate.devbuf);
+    gpustate.opsword = formulatable[formulaof(kernel)].ops;
 }
 
 void runtest() {
     const int t = gpustate.testid;
     if (t <= 2) {
-        static const gpukernel bygroup[3] = {kcalc2, kcalc8, kcalc32};
-        static const int ops[3] = {2, 8, 32};
-        const gpukernel kernel = bygroup[gpustate.opsgroup];
+        const gpukernel kernel = gpukernel(kcalc2 + gpustate.opsgroup);
         for (int p = 1; p <= gpustate.passes; p++) {
             if (t == 0) cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
             launch(kernel, 0, 0);
-            gpustate.opsword = ops[gpustate.opsgroup];
             CHECKS();
             if (t <= 1) cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
         }
@@ -63,32 +61,26 @@ void runtest() {
     switch (t) {
     case 3:
         launch(kcalc2r, 0, rep);
-        gpustate.opsword = 2;
         CHECKS();
         break;
     case 4:
         launch(ksharecalc2, shared, rep);
-        gpustate.opsword = 2;
         CHECKS();
         break;
     case 5:
         launch(kcalc8r, 0, rep);
-        gpustate.opsword = 8;
         CHECKS();
         break;
     case 6:
         launch(ksharecalc3, shared, rep);
-        gpustate.opsword = 8;
         CHECKS();
         break;
     case 7:
         launch(kcalc32r, 0, rep);
-        gpustate.opsword = 32;
         CHECKS();
         break;
     default:
         launch(ksharecalc, shared, rep);
-        gpustate.opsword = 32;
         CHECKS();
         break;
     }

@@ -1,6 +1,7 @@
 #include "gpuanswer.h"
 
 #include "fixedpoint.h"
+#include "formulas.h"
 #include "fpenvironment.h"
 
 #include "gpuformulas.h"
@@ -14,10 +15,8 @@ gpuword gpuknownword(int ops, long long passes) {
         gpuword answer;
     } last = {};
     if (last.valid && last.ops == ops && last.passes == passes) return last.answer;
-    const gpuword* k = gpustate.kconst;
-    // The 2-operation kernels take kconst 1 and 0; the others kconst 1 onwards.
-    const gpuword two[2] = {k[1], k[0]};
-    const gpuword* c = ops == 2 ? two : k + 1;
+    gpuword c[22] = {};
+    gatherconstants(ops == 2 ? 0 : ops == 8 ? 1 : 2, gpustate.kconst, c);
     const gpuword z = inkernelarithmetic([&] {
         return iterateword(gpustartvalue, passes, [&](gpuword x) {
             return ops == 2 ? gpucalc2(x, c) : ops == 8 ? gpucalc8(x, c) : gpucalc32(x, c);

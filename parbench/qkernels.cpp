@@ -79,25 +79,21 @@ void qcalc32(int words, float a1, float m1, float a2, float m2, float a3, float 
 void qpasses() {
     // The calling thread takes part in every pass and computes the tail.
     const fpenvironment saved = enterkernelthreadarithmetic();
-    const float* k = kconst;
+    const int test = qstate.testnum;
+    float c[22] = {};
+    gatherconstants(test, kconst, c);
     float* x = qstate.data;
     const int passes = hookedpasses(qstate.passes), words = hookedwords(qstate.words);
     for (int p = 0; p < passes; p++) {
-        switch (qstate.testnum) {
-        case 0:
-            qcalc2(words, k[1], k[0], x);
-            qstate.opsword = 2;
-            break;
-        case 1:
-            qcalc8(words, k[1], k[2], k[3], k[4], k[5], k[6], x);
-            qstate.opsword = 8;
-            break;
+        switch (test) {
+        case 0: qcalc2(words, c[0], c[1], x); break;
+        case 1: qcalc8(words, c[0], c[1], c[2], c[3], c[4], c[5], x); break;
         default:
-            qcalc32(words, k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12],
-                    k[13], k[14], k[15], k[16], k[17], k[18], k[19], k[20], k[21], k[22], x);
-            qstate.opsword = 32;
+            qcalc32(words, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13],
+                    c[14], c[15], c[16], c[17], c[18], c[19], c[20], c[21], x);
             break;
         }
+        qstate.opsword = formulatable[test].ops;
     }
     leavekernelarithmetic(saved);
 }

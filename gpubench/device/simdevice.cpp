@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gpudevice.h"
+#include "formulas.h"
 #include "fpenvironment.h"
 #include "gpuformulas.h"
 #include "platform.h"
@@ -186,13 +187,8 @@ DISPATCHED(calcr, (int first, int block, int n, int rep, const gpuword* c, gpuwo
 DISPATCHED(share, (int first, int block, int rep, const gpuword* c, gpuword* __restrict xi, gpuword* __restrict shared),
            (first, block, rep, c, xi, shared))
 
-static int opsof(gpukernel k) {
-    switch (k) {
-    case kcalc2: case kcalc2r: case ksharecalc2: return 2;
-    case kcalc8: case kcalc8r: case ksharecalc3: return 8;
-    default: return 32;
-    }
-}
+// Each kernel family holds the three formulas in order: calc2, calc8, calc32, ...
+static int opsof(gpukernel k) { return formulatable[int(k) % 3].ops; }
 
 // The host threads that run the blocks of a launch. A launch hands out
 // chunks of blocks through one counter that also carries the launch's
