@@ -5,9 +5,9 @@
 
 const char testname[] = "Data in & out ";
 
-mismatch mismatches[maxmismatches];
+wrongword mismatches[maxmismatches];
 int mismatchcount = 0;
-wronganswer wronganswers[maxmismatches];
+wrongword wronganswers[maxmismatches];
 int wronganswercount = 0;
 int firstsame = 0;
 int failedrows = 0;
@@ -32,22 +32,13 @@ static uint32_t bitsof(float f) {
 bool checkrow(FILE* log, FILE* console, const char* start, const float* data, int words, int opsword, int passes,
               float expected) {
     const float first = data[0];
-    bool good = true;
-    if (first == startvalue) {
-        good = false;
-        firstsame = 1;
-    }
-    if (bitsof(first) != bitsof(expected)) {
-        good = false;
-        if (wronganswercount < maxmismatches) wronganswers[wronganswercount++] = {words, opsword, passes, first, expected};
-    }
-    for (int i = 1; i < words; i++) {
-        if (!(data[i] == first)) {  // a NaN is never equal
-            good = false;
-            if (mismatchcount < maxmismatches)
-                mismatches[mismatchcount++] = {i, words, opsword, passes, data[i], first};
-        }
-    }
+    const wordcheck c = checkwords(data, words, startvalue, expected, [&](int i, float w) {
+        if (mismatchcount < maxmismatches) mismatches[mismatchcount++] = {0, i, words, opsword, passes, w, first};
+    });
+    if (c.unchanged) firstsame = 1;
+    if (c.notanswer && wronganswercount < maxmismatches)
+        wronganswers[wronganswercount++] = {0, 0, words, opsword, passes, first, expected};
+    const bool good = c.good();
     char line[256];
     if (good) {
         snprintf(line, sizeof line, "%s %10.6f   Yes\n", start, first);
@@ -70,7 +61,7 @@ void reportchecks(FILE* log, FILE* console) {
     if (mismatchcount > 0) {
         fprintf(log, " First Unexpected Results\n");
         for (int i = 0; i < mismatchcount; i++) {
-            const mismatch& m = mismatches[i];
+            const wrongword& m = mismatches[i];
             fprintf(log, "%15s %9d %5d %8d word %9d was %10.6f not %10.6f\n", testname, m.words, m.opsword,
                     m.passes, m.index, m.found, m.expected);
         }
@@ -79,10 +70,10 @@ void reportchecks(FILE* log, FILE* console) {
     if (wronganswercount > 0) {
         fprintf(log, " First Results Not The Known Answer\n");
         for (int i = 0; i < wronganswercount; i++) {
-            const wronganswer& w = wronganswers[i];
+            const wrongword& w = wronganswers[i];
             fprintf(log, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n", testname,
-                    w.words, w.opsword, w.passes, w.found, w.expected, unsigned(bitsof(w.found)),
-                    unsigned(bitsof(w.expected)));
+                    w.words, w.opsword, w.passes, w.found, w.expected, unsigned(bitsof(float(w.found))),
+                    unsigned(bitsof(float(w.expected))));
         }
         fprintf(log, "\n");
     }

@@ -1,36 +1,56 @@
 // Verification of a row: every word must equal the first, the first must
 // have moved away from the start value, and it must be the known answer of
-// the row's passes. Keeps the first ten unexpected words and the first ten
-// wrong first words of the run for the log. Shared by the CPU benchmarks
-// and quorv.
+// the row's passes. checkwords is the check of every benchmark, CPU and
+// GPU; checkrow and reportchecks are the CPU benchmarks' and quorv's use of
+// it, which keep the first ten unexpected words and the first ten wrong first
+// words of the run for the log.
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 constexpr float startvalue = 0.999999f;  // bit pattern 0x3F7FFFEF
 extern const char testname[];            // "Data in & out "
 
-struct mismatch {
+// A word of a row that is not what it should be: a word unlike the row's
+// first (index 1 on, expected the first word), or a first word that is not
+// the row's known answer (index 0, expected the answer).
+struct wrongword {
+    int testid;  // the test in the program's table of test names
     int index;
     int words;
     int opsword;
     int passes;
-    float found;
-    float expected;
+    double found;  // the words' own type, widened
+    double expected;
 };
 
-constexpr int maxmismatches = 10;
-extern mismatch mismatches[maxmismatches];
-extern int mismatchcount;
-// A first word that is not the row's known answer.
-struct wronganswer {
-    int words;
-    int opsword;
-    int passes;
-    float found;
-    float expected;
+// What the check of a row found.
+struct wordcheck {
+    bool unchanged;  // the first word still holds the start value
+    bool notanswer;  // the first word is not the known answer, bit for bit
+    int differing;   // words unlike the first (a NaN is unlike everything)
+    bool good() const { return !unchanged && !notanswer && differing == 0; }
 };
-extern wronganswer wronganswers[maxmismatches];
+
+// Checks a row's words of type W; unlike(i, word) is called for every word
+// unlike the first, in index order.
+template <class W, class F>
+wordcheck checkwords(const W* data, int words, W start, W expected, F unlike) {
+    const W first = data[0];
+    wordcheck c = {first == start, memcmp(&first, &expected, sizeof first) != 0, 0};
+    for (int i = 1; i < words; i++)
+        if (!(data[i] == first)) {
+            c.differing++;
+            unlike(i, data[i]);
+        }
+    return c;
+}
+
+constexpr int maxmismatches = 10;
+extern wrongword mismatches[maxmismatches];
+extern int mismatchcount;
+extern wrongword wronganswers[maxmismatches];  // first words that are not the known answer
 extern int wronganswercount;
 
 extern int firstsame;   // a row's first word still held the start value

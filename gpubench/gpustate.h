@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "check.h"
 #include "gpubuild.h"
 
 struct gpustaterecord {
@@ -31,26 +32,14 @@ extern gpustaterecord gpustate;
 
 extern const char* const testnames[9];
 
-// One word that differed from word 0 of its row.
-struct badword {
-    int testid, words, opsword, passes, index;
-    double found, expected;
-};
-
-// A first word that is not the row's known answer.
-struct gpuwronganswer {
-    int testid, words, opsword, passes;
-    double found, expected;
-};
-
 struct gpureport {
     FILE* log;
     char date[26];
     int devicecount;
     bool nocalc;
-    badword badwords[10];
+    wrongword badwords[10];  // words unlike word 0 of their row
     int badcount;
-    gpuwronganswer wronganswers[10];
+    wrongword wronganswers[10];  // first words that are not the known answer
     int wrongcount;
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0

@@ -55,7 +55,7 @@ void writechecks() {
     if (report.badcount > 0) {
         fprintf(report.log, " First Unexpected Results - not same as word 0\n");
         for (int i = 0; i < report.badcount; i++) {
-            const badword& b = report.badwords[i];
+            const wrongword& b = report.badwords[i];
             fprintf(report.log, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
                     b.opsword, b.passes, b.index, b.found, b.expected);
         }
@@ -64,7 +64,7 @@ void writechecks() {
     if (report.wrongcount > 0) {
         fprintf(report.log, " First Results Not The Known Answer\n");
         for (int i = 0; i < report.wrongcount; i++) {
-            const gpuwronganswer& w = report.wronganswers[i];
+            const wrongword& w = report.wronganswers[i];
             fprintf(report.log, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
                     w.words, w.opsword, w.passes, w.found, w.expected);
         }

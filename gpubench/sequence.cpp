@@ -86,28 +86,17 @@ double gpumflops(int opsword, int words, double passes, double secs) {
 // start and the verdict, to the log in one piece and then to the console.
 static void verifyrow(const char* start) {
     const gpuword w0 = gpustate.hostbuf[0];
-    bool failed = false;
     const gpuword expected = gpuknownword(gpustate.opsword, gpustate.passes);
-    if (memcmp(&w0, &expected, sizeof w0) != 0) {
-        failed = true;
-        if (report.wrongcount < 10)
-            report.wronganswers[report.wrongcount++] = {gpustate.testid, gpustate.words, gpustate.opsword,
-                                                        gpustate.passes, double(w0), double(expected)};
-    }
-    if (w0 == gpustartvalue) {
-        report.nocalc = true;
-        failed = true;
-    }
-    for (int i = 1; i < gpustate.words; i++) {
-        const gpuword w = gpustate.hostbuf[i];
-        if (!(w == w0)) {
-            failed = true;
-            if (report.badcount < 10)
-                report.badwords[report.badcount++] = {gpustate.testid, gpustate.words, gpustate.opsword,
-                                                      gpustate.passes, i, double(w), double(w0)};
-        }
-    }
-    if (failed) {
+    const wordcheck c = checkwords(gpustate.hostbuf, gpustate.words, gpustartvalue, expected, [&](int i, gpuword w) {
+        if (report.badcount < 10)
+            report.badwords[report.badcount++] = {gpustate.testid, i, gpustate.words, gpustate.opsword,
+                                                  gpustate.passes, double(w), double(w0)};
+    });
+    if (c.notanswer && report.wrongcount < 10)
+        report.wronganswers[report.wrongcount++] = {gpustate.testid, 0, gpustate.words, gpustate.opsword,
+                                                    gpustate.passes, double(w0), double(expected)};
+    if (c.unchanged) report.nocalc = true;
+    if (!c.good()) {
         report.failed = true;
         fprintf(report.log, "%s         See later   No\n", start);
         printf("%s           See log   No\n", start);
