@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "programhelp.h"
 #include "runcontrol.h"
+#include "tarneloptions.h"
 
 static const char title[] = "64 Bit MP AVX Zorbin 2";
 static const char separator[] = "##############################################\n\n";
@@ -85,21 +86,30 @@ static int cannotrun(const avxoptions& o) {
     return written ? statusunavailable : 1;
 }
 
-static const char usage[] =
-    "Usage: avxstart [R passes] [T threads] [M minutes]\n"
-    "\n"
-    "Starts kestrel, the AVX build of the CPU benchmark, from the directory of this\n"
-    "program, where the processor reports AVX, with R, T and M (see kestrel --help;\n"
-    "without R: 2500 x the processors, without T: the processors). Without AVX it\n"
-    "records in TarnelLog.txt that kestrel cannot run, and waits for Enter.\n"
-    "\n"
-    "Exit status: kestrel's own; 1 when kestrel cannot be found or started, or the\n"
-    "log cannot be opened; 3 this machine lacks what the program measures (no AVX:\n"
-    "the record says so).\n";
+static const char* usagetext() {
+    static char text[2000];
+    char options[800] = "";
+    optionusage(tarneloptiontable(true), tarneloptioncount, options, sizeof options);
+    snprintf(text, sizeof text,
+             "Usage: avxstart [R passes] [T threads] [M minutes]\n"
+             "\n"
+             "Starts kestrel, the AVX build of the CPU benchmark, from the directory of this\n"
+             "program, where the processor reports AVX, with R, T and M read by kestrel's\n"
+             "rules:\n"
+             "\n%s\n"
+             "Without AVX it records in TarnelLog.txt that kestrel cannot run, and waits\n"
+             "for Enter.\n"
+             "\n"
+             "Exit status: kestrel's own; 1 when kestrel cannot be found or started, or the\n"
+             "log cannot be opened; 3 this machine lacks what the program measures (no AVX:\n"
+             "the record says so).\n",
+             options);
+    return text;
+}
 
 int main(int argc, char** argv) {
     programstart();
-    if (answerhelp(argc, argv, usage, "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
+    if (answerhelp(argc, argv, usagetext(), "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
     identify();
     avxoptions o = computeavxoptions(argc, argv, cpuident.cpucount);
     return cpuident.hasavx ? startkestrel(o) : cannotrun(o);

@@ -15,6 +15,7 @@
 #include "kernels.h"
 #include "knownanswer.h"
 #include "options.h"
+#include "tarneloptions.h"
 #include "programhelp.h"
 #include "rowarray.h"
 #include "runcontrol.h"
@@ -26,36 +27,9 @@ static const char logname[] = "TarnelLog.txt";
 static char buildbanner[160];
 
 tarneloptions readtarneloptions(int argc, char** argv) {
-    tarneloptions o = {2500, 0, 1, tarnel::tunset, 0, nullptr, nullptr, nullptr};
-    optionpair pairs[4];
-    int n = readoptions(argc, argv, 4, pairs);
-    for (int i = 0; i < n; i++) {
-        const optionpair& p = pairs[i];
-        if (!p.readable) continue;  // nothing read: the value held stays
-        const char* ranged = p.outofrange ? p.text : nullptr;
-        if (p.letter == 'R') {
-            o.rangedpasses = ranged;
-            o.rvalue = p.value;
-            if (p.value > 0) o.passes = p.value;
-            if (o.passes < 100) o.passes = 100;
-        } else if (p.letter == 'T') {
-            o.rangedthreads = ranged;
-            o.tvalue = p.value;
-            if (tarnel::vectorbuild ? p.value >= 0 : p.value > 0) o.nthreads = p.value;
-            if (o.nthreads > maxthreads) o.nthreads = maxthreads;
-        } else if (p.letter == 'M') {
-            o.rangedminutes = ranged;
-            if (p.value > 0) o.minutes = p.value;
-        }
-    }
-    return o;
-}
-
-void rangenotes(const tarneloptions& o, char* notes, size_t size) {
-    notes[0] = 0;
-    if (o.rangedpasses) noterange(notes, size, 'R', o.rangedpasses, o.passes, "passes");
-    if (o.rangedthreads) noterange(notes, size, 'T', o.rangedthreads, o.nthreads, "threads");
-    if (o.rangedminutes) noterange(notes, size, 'M', o.rangedminutes, o.minutes, "minutes");
+    optionvalue v[tarneloptioncount];
+    readoptiontable(argc, argv, 4, tarneloptiontable(tarnel::vectorbuild), tarneloptioncount, v);
+    return {v[0].value, v[0].read, v[1].value, v[1].read, v[2].value, v[0].ranged, v[1].ranged, v[2].ranged};
 }
 
 void applyprocessordefaults(tarneloptions* o, int cpucount) {
@@ -66,6 +40,13 @@ void applyprocessordefaults(tarneloptions* o, int cpucount) {
         int64_t p = int64_t(o->passes) * processors;
         o->passes = p > INT_MAX ? INT_MAX : int(p);
     }
+}
+
+void rangenotes(const tarneloptions& o, char* notes, size_t size) {
+    notes[0] = 0;
+    if (o.rangedpasses) noterange(notes, size, 'R', o.rangedpasses, o.passes, "passes");
+    if (o.rangedthreads) noterange(notes, size, 'T', o.rangedthreads, o.nthreads, "threads");
+    if (o.rangedminutes) noterange(notes, size, 'M', o.rangedminutes, o.minutes, "minutes");
 }
 
 float rowanswer(int testnum, long long passes, float start) {
@@ -120,6 +101,8 @@ static const char* versiontext() {
 
 static const char* usagetext() {
     static char text[3000];
+    char options[800] = "";
+    optionusage(tarneloptiontable(tarnel::vectorbuild), tarneloptioncount, options, sizeof options);
     snprintf(text, sizeof text,
              "Usage: %s [R passes] [T threads] [M minutes]\n"
              "\n"
@@ -129,20 +112,13 @@ static const char* usagetext() {
              "known answer. Options come in pairs, a word whose first letter counts (any\n"
              "case) and a number; up to four pairs are read.\n"
              "\n"
-             "  R passes   passes over the smallest array, at least 100 (default 2500 x the\n"
-             "             processors); the larger arrays get a tenth and a hundredth\n"
-             "  T threads  worker threads, at most 64 (default: the processors this process\n"
-             "             may run on)%s\n"
-             "  M minutes  a reliability test of that many minutes instead of the table:\n"
-             "             32 operations over 102400 words, rows of about 15 seconds\n"
+             "%s"
              "\n"
              "Appends to TarnelLog.txt in the current directory and waits for Enter at the\n"
              "end. The default table takes about %s on a typical machine. A stop\n"
              "(Ctrl-C) lets the row in progress finish.\n"
              "\n%s",
-             tarnel::program, tarnel::title, tarnel::kernelform,
-             tarnel::vectorbuild ? "; T 0 runs the kernels on the main thread" : "",
-             tarnel::defaultruntime,
+             tarnel::program, tarnel::title, tarnel::kernelform, options, tarnel::defaultruntime,
              exitstatuswords("an array or a worker thread could not be had, or the clock failed", "a row failed its check",
                              nullptr, false));
     return text;

@@ -2,46 +2,34 @@
 
 #include <strings.h>
 
-#include <cctype>
+#include <climits>
 
-#include "options.h"
+#include "optiontable.h"
+
+// The GPU benchmark's options; a value that is no number reads as 0. M alone
+// selects the reliability test of one minute; after any R with a value, the
+// request is at least 100 passes.
+static const optiondef optiontable[gpuoptioncount] = {
+    {'M', "minutes", 0, 0, 0, 1, INT_MAX, nullptr, 0, nonnumber::readszero, true,
+     "a reliability test of that many minutes instead of the table"},
+    {'R', "passes", 0, 0, 0, 100, INT_MAX, nullptr, 0, nonnumber::readszero, false,
+     "passes at the smallest size, at least 100 (default 2500)"},
+    {'S', "seconds", 15, 0, 0, INT_MIN, INT_MAX, nullptr, 0, nonnumber::readszero, false,
+     "reliability report interval (default 15)"},
+    {'T', "threads", 256, 0, 0, INT_MIN, INT_MAX, nullptr, 0, nonnumber::readszero, false,
+     "threads per block, at most 512 (default 256)"},
+    {'W', "words", 0, 0, 0, INT_MIN, INT_MAX, nullptr, 0, nonnumber::readszero, false,
+     "words of the smallest array (default 100000; 10000000 in the\nreliability test)"},
+};
+
+const optiondef* gpuoptiontable() { return optiontable; }
 
 gpurequests readgpuoptions(int argc, char** argv) {
-    gpurequests r = {false, 0, 0, 15, 256, 0, 7, nullptr, nullptr, nullptr, nullptr, nullptr};
-    for (int word = 1; word <= 7 && word < argc; word += 2) {
-        const bool hasvalue = word + 1 < argc;
-        int v = 0;
-        bool outofrange = false;
-        if (hasvalue && !readinteger(argv[word + 1], &v, &outofrange)) v = 0;  // unreadable text reads as 0
-        const char* ranged = outofrange ? argv[word + 1] : nullptr;
-        switch (toupper((unsigned char)argv[word][0])) {
-        case 'M':
-            r.relmode = true;
-            r.minutes = hasvalue && v >= 1 ? v : 1;
-            r.rangedminutes = ranged;
-            break;
-        case 'R':
-            if (!hasvalue) break;
-            if (v > 0) r.passes = v;
-            if (r.passes < 100) r.passes = 100;
-            r.rangedpasses = ranged;
-            break;
-        case 'S':
-            if (hasvalue && v > 0) r.seconds = v;
-            if (hasvalue) r.rangedseconds = ranged;
-            break;
-        case 'T':
-            if (hasvalue && v > 0) r.threads = v;
-            if (hasvalue) r.rangedthreads = ranged;
-            break;
-        case 'W':
-            if (hasvalue && v > 0) r.words = v;
-            if (hasvalue) r.rangedwords = ranged;
-            break;
-        default:
-            break;
-        }
-    }
+    optionvalue v[gpuoptioncount];
+    readoptiontable(argc, argv, 4, optiontable, gpuoptioncount, v);
+    gpurequests r = {v[0].given, v[0].value, v[1].value, v[2].value, v[3].value, v[4].value, 7,
+                     v[0].ranged, v[1].ranged, v[2].ranged, v[3].ranged, v[4].ranged};
+    // Any argument beginning with FC, wherever it stands, picks the shared-memory test.
     for (int i = 1; i < argc; i++)
         if (strncasecmp(argv[i], "FC", 2) == 0) r.reltest = 8;
     return r;

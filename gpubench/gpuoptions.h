@@ -19,3 +19,8 @@ struct gpurequests {
 };
 
 gpurequests readgpuoptions(int argc, char** argv);
+
+// The table of M, R, S, T and W, which also writes the usage's options.
+struct optiondef;
+constexpr int gpuoptioncount = 5;
+const optiondef* gpuoptiontable();

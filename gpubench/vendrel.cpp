@@ -12,6 +12,7 @@
 #include "gpuoptions.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "optiontable.h"
 #include "options.h"
 #include "programhelp.h"
 #include "reliability.h"
@@ -36,6 +37,8 @@ int corespermultiprocessor(int major, int minor, bool simulated) {
 
 static const char* usagetext(const char* name) {
     static char text[3000];
+    char options[800] = "";
+    optionusage(gpuoptiontable(), gpuoptioncount, options, sizeof options);
     snprintf(text, sizeof text,
              "Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
              "\n"
@@ -46,12 +49,7 @@ static const char* usagetext(const char* name) {
              "answer. Options come in pairs, a word whose first letter counts (any case)\n"
              "and a number; up to four pairs are read.\n"
              "\n"
-             "  M minutes  a reliability test of that many minutes instead of the table\n"
-             "  R passes   passes at the smallest size, at least 100 (default 2500)\n"
-             "  S seconds  reliability report interval (default 15)\n"
-             "  T threads  threads per block, at most 512 (default 256)\n"
-             "  W words    words of the smallest array (default 100000; 10000000 in the\n"
-             "             reliability test)\n"
+             "%s"
              "  FC         the reliability test on the shared-memory kernel\n"
              "\n"
              "Appends to CudaLog.txt in the current directory and waits for a key at the\n"
@@ -59,7 +57,7 @@ static const char* usagetext(const char* name) {
              "seconds (double) on a typical machine. A stop (Ctrl-C) lets the row or\n"
              "report in progress finish.\n"
              "\n%s",
-             name, gpubuild::prefix, gpubuild::precision, gpudevicekind(),
+             name, gpubuild::prefix, gpubuild::precision, gpudevicekind(), options,
              exitstatuswords("an array or a host thread could not be had, or the clock failed",
                              "a row or a report found wrong words", "no device", true));
     return text;

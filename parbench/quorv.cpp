@@ -1,6 +1,7 @@
 #include "quorv.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "knownanswer.h"
+#include "optiontable.h"
 #include "options.h"
 #include "parallelrange.h"
 #include "platform.h"
@@ -23,38 +25,23 @@
 static const char title[] = "64 Bit Qpar Zorbin 1";
 static const char logname[] = "QuorvLog.txt";
 
+static const int teamsizes[] = {1, 2, 4, 8, 16};
+
+// quorv's options; a value that is no number reads as 0.
+static const optiondef optiontable[3] = {
+    {'R', "passes", 2500, 0, 0, INT_MIN, INT_MAX, nullptr, 0, nonnumber::readszero, false,
+     "passes over the smallest array (default 2500); the larger arrays\nget a tenth and a hundredth"},
+    {'T', "threads", 4, 0, 0, INT_MIN, INT_MAX, teamsizes, 5, nonnumber::readszero, false,
+     "1, 2, 4, 8 or 16 (default 4); another value is named and 4 used"},
+    {'W', "words", 100000, 0, 0, INT_MIN, maxquorvwords, nullptr, 0, nonnumber::readszero, false,
+     "words of the smallest array (default 100000, at most 21474836)"},
+};
+
 quorvoptions readquorvoptions(int argc, char** argv) {
-    quorvoptions o = {2500, 100000, 4, 0, false, 0, nullptr, nullptr, nullptr};
-    optionpair pairs[3];
-    int n = readoptions(argc, argv, 3, pairs);
-    for (int i = 0; i < n; i++) {
-        const int v = pairs[i].readable ? pairs[i].value : 0;  // a non-number reads as 0
-        const char* ranged = pairs[i].outofrange ? pairs[i].text : nullptr;
-        switch (pairs[i].letter) {
-        case 'R':
-            o.rangedpasses = ranged;
-            if (v > 0) o.passes = v;
-            break;
-        case 'T':
-            o.rangedthreads = ranged;
-            o.tvalue = v;
-            if (v == 1 || v == 2 || v == 4 || v == 8 || v == 16)
-                o.nthreads = v;
-            else
-                o.badthreads = true;
-            break;
-        case 'W':
-            o.rangedwords = ranged;
-            if (v > maxquorvwords) {
-                o.wvalue = v;
-                o.words = maxquorvwords;
-            } else if (v > 0) {
-                o.words = v;
-            }
-            break;
-        }
-    }
-    return o;
+    optionvalue v[3];
+    readoptiontable(argc, argv, 3, optiontable, 3, v);
+    return {v[0].value,  v[2].value,  v[1].value, v[1].read,   v[1].invalid,
+            v[2].read > maxquorvwords ? v[2].read : 0, v[0].ranged, v[1].ranged, v[2].ranged};
 }
 
 static FILE* runlog = nullptr;
@@ -88,10 +75,7 @@ static const char usagetext[] =
     "known answer. Options come in pairs, a word whose first letter counts (any\n"
     "case) and a number; up to three pairs are read.\n"
     "\n"
-    "  R passes   passes over the smallest array (default 2500); the larger arrays\n"
-    "             get a tenth and a hundredth\n"
-    "  T threads  1, 2, 4, 8 or 16 (default 4); another value is named and 4 used\n"
-    "  W words    words of the smallest array (default 100000, at most 21474836)\n"
+    "%s"
     "\n"
     "The OMP_* and GOMP_* environment variables are ignored. Appends to\n"
     "QuorvLog.txt in the current directory and waits for a key at the end. The\n"
@@ -106,8 +90,10 @@ int quorvmain(int argc, char** argv) {
     char version[200];
     snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
              BUILDTARGET);
-    char usage[2400];
-    snprintf(usage, sizeof usage, "%s%s", usagetext,
+    char options[800] = "", usageformat[2400], usage[2400];
+    optionusage(optiontable, 3, options, sizeof options);
+    snprintf(usageformat, sizeof usageformat, usagetext, options);
+    snprintf(usage, sizeof usage, "%s%s", usageformat,
              exitstatuswords("an array or the threads could not be had, or the clock failed", "a row failed its check",
                              nullptr, false));
     if (answerhelp(argc, argv, usage, version)) return 0;

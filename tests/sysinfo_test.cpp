@@ -14,6 +14,7 @@
 #include "fusedmuladd.h"
 #include "hostinfo.h"
 #include "options.h"
+#include "optiontable.h"
 #include "platform.h"
 #include "timer.h"
 
@@ -350,34 +351,52 @@ TEST(HostInfo, RealMachine) {
     EXPECT_TRUE(cpuident.hassse2);
 }
 
-TEST(Options, PairsLettersAndValues) {
+// The option reader on a small table of each kind of rule: a value above a
+// floor replaces with clamps after it, one of a set of choices, a flag, a
+// non-number that keeps the value or reads as 0; the first character of the
+// word counts, in any case; at most three pairs; other letters are skipped.
+const int choices[] = {1, 2, 4};
+const optiondef table[] = {
+    {'R', "passes", 2500, 0, 0, 100, 5000, nullptr, 0, nonnumber::keeps, false, "passes\nover two lines"},
+    {'T', "threads", 4, 0, 0, INT_MIN, INT_MAX, choices, 3, nonnumber::readszero, false, "threads"},
+    {'M', "minutes", 0, 0, 0, 1, INT_MAX, nullptr, 0, nonnumber::readszero, true, "minutes"},
+};
+
+TEST(Options, TheTableReader) {
     struct row {
         std::vector<const char*> args;
-        std::string expected;  // letter value readable, per pair
+        std::string expected;  // value/read/given/invalid of R, T, M
     } rows[] = {
-        {{}, ""},
-        {{"R", "50"}, "R50+"},
-        {{"r", "300", "t", "4"}, "R300+T4+"},
-        {{"Threads", "8", "x", "1"}, "T8+X1+"},
-        {{"T"}, ""},
-        {{"R", "5", "T"}, "R5+"},
-        {{"R", "abc"}, "R0-"},
-        {{"R", "12abc"}, "R12+"},
-        {{"R", "-5"}, "R-5+"},
-        {{"R", "99999999999"}, "R2147483647+"},
-        {{"R", "-99999999999"}, "R-2147483648+"},
-        {{"a", "1", "b", "2", "c", "3", "d", "4", "e", "5"}, "A1+B2+C3+D4+"},
+        {{}, "2500/0 4/0 0/0"},
+        {{"R", "50"}, "100/50+ 4/0 0/0"},
+        {{"r", "7000", "threads", "2"}, "5000/7000+ 2/2+ 0/0"},
+        {{"R", "abc"}, "2500/0 4/0 0/0"},
+        {{"R", "12abc", "T", "x"}, "100/12+ 4/0+! 0/0"},
+        {{"T", "3", "T", "4"}, "2500/0 4/4+! 0/0"},
+        {{"M"}, "2500/0 4/0 1/0+"},
+        {{"M", "5", "R"}, "2500/0 4/0 5/5+"},
+        {{"X", "9", "R", "300", "Q", "1", "T", "1"}, "300/300+ 4/0 0/0"},
+        {{"R", "-99999999999"}, "2500/-2147483648+ 4/0 0/0"},
     };
     for (const row& r : rows) {
         std::vector<char*> argv = {const_cast<char*>("prog")};
         for (const char* a : r.args) argv.push_back(const_cast<char*>(a));
-        optionpair out[4];
-        int n = readoptions(int(argv.size()), argv.data(), 4, out);
+        optionvalue v[3];
+        readoptiontable(int(argv.size()), argv.data(), 3, table, 3, v);
         std::string got;
-        for (int i = 0; i < n; i++)
-            got += std::string(1, out[i].letter) + std::to_string(out[i].value) + (out[i].readable ? "+" : "-");
-        EXPECT_EQ(got, r.expected);
+        for (const optionvalue& o : v)
+            got += (got.empty() ? "" : " ") + std::to_string(o.value) + "/" + std::to_string(o.read) +
+                   (o.given ? "+" : "") + (o.invalid ? "!" : "");
+        EXPECT_EQ(got, r.expected) << (r.args.empty() ? "" : r.args[0]);
     }
+    char big[] = "99999999999";
+    std::vector<char*> argv = {const_cast<char*>("prog"), const_cast<char*>("R"), big};
+    optionvalue v[3];
+    readoptiontable(3, argv.data(), 3, table, 3, v);
+    EXPECT_EQ(v[0].ranged, big) << "a value beyond the int range is kept as typed";
+    char usage[400] = "";
+    optionusage(table, 3, usage, sizeof usage);
+    EXPECT_STREQ(usage, "  R passes   passes\n             over two lines\n  T threads  threads\n  M minutes  minutes\n");
 }
 
 }  // namespace

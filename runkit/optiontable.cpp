@@ -1,0 +1,83 @@
+#include "optiontable.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "options.h"
+
+static void applyvalue(const optiondef& d, int v, optionvalue* o) {
+    o->read = v;
+    if (d.choices) {
+        bool allowed = false;
+        for (int i = 0; i < d.nchoices; i++) allowed = allowed || d.choices[i] == v;
+        if (allowed)
+            o->value = v;
+        else
+            o->invalid = true;
+    } else if (v > d.above) {
+        o->value = v;
+    }
+}
+
+static void clamp(const optiondef& d, optionvalue* o) {
+    if (o->value < d.lowest) o->value = d.lowest;
+    if (o->value > d.highest) o->value = d.highest;
+}
+
+void readoptiontable(int argc, char** argv, int maxpairs, const optiondef* table, int count, optionvalue* out) {
+    for (int i = 0; i < count; i++) out[i] = {table[i].start, table[i].noread, false, false, nullptr};
+    for (int p = 0; p < maxpairs; p++) {
+        const int word = 1 + 2 * p;
+        if (word >= argc) break;
+        const bool hasvalue = word + 1 < argc;
+        const char letter = char(toupper((unsigned char)argv[word][0]));
+        for (int i = 0; i < count; i++) {
+            const optiondef& d = table[i];
+            if (d.letter != letter) continue;
+            optionvalue* o = &out[i];
+            if (!hasvalue) {
+                if (d.flag) {  // as if its start value had been given
+                    o->given = true;
+                    o->value = d.start;
+                    clamp(d, o);
+                }
+                break;
+            }
+            int v = 0;
+            bool beyond = false;
+            const bool readable = readinteger(argv[word + 1], &v, &beyond);
+            if (!readable && d.unreadable == nonnumber::keeps) break;
+            if (!readable) v = 0;
+            o->ranged = beyond ? argv[word + 1] : nullptr;
+            o->given = true;
+            applyvalue(d, v, o);
+            clamp(d, o);
+            break;
+        }
+    }
+}
+
+const optiondef* optionnamed(const optiondef* table, int count, char letter) {
+    for (int i = 0; i < count; i++)
+        if (table[i].letter == letter) return &table[i];
+    return nullptr;
+}
+
+void optionusage(const optiondef* table, int count, char* out, size_t size) {
+    for (int i = 0; i < count; i++) {
+        size_t at = strlen(out);
+        snprintf(out + at, size - at, "  %c %-8s ", table[i].letter, table[i].name);
+        for (const char* c = table[i].usage; *c; c++) {
+            at = strlen(out);
+            if (*c == '\n')
+                snprintf(out + at, size - at, "\n%13s", "");
+            else if (at + 1 < size) {
+                out[at] = *c;
+                out[at + 1] = 0;
+            }
+        }
+        at = strlen(out);
+        snprintf(out + at, size - at, "\n");
+    }
+}
