@@ -357,7 +357,9 @@ TEST(GpuProgram, ReliabilityReportsUntilStopped) {
     EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
     EXPECT_GE(reports(log), 2) << log;
     EXPECT_LT(reports(log), 30) << log;
-    EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
+    // (A call longer than the 2 seconds of a report, on a slow machine, makes
+    // reports without calls, and so without dots.)
+    EXPECT_NE(r.out.find("  Test Running "), std::string::npos);
     EXPECT_EQ(log.find("ERROR"), std::string::npos);
     EXPECT_NE(log.find(" Run stopped by SIGINT (signal 2)\n"), std::string::npos);
 }
