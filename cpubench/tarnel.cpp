@@ -124,6 +124,94 @@ static const char* usagetext() {
     return text;
 }
 
+// What the table or the reliability test runs, and how far it has come.
+struct tarnelrun {
+    FILE* log;
+    int minutes;             // 0 for the table
+    int firsttest, sizes;    // the table: tests 0 to 2 at three sizes; the test: test 2 at one
+    int64_t iterationbound;  // the table: one iteration; the test: at most minutes x 10000 + 1 rows
+    bool calibrationpending;
+    int32_t basewords, basepasses;
+    double totalsecs;  // of the measured rows
+};
+
+enum class rowend { finished, stopped, failed };
+
+// One row of test over runstate's words and passes: the array, its start
+// value, the calibration where it is pending, the timed run, the check and
+// the row's line. A failure writes message (the run then ends on it).
+static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
+    float* data = allocwords(runstate.words);
+    if (!data) {
+        snprintf(message, size, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
+                 wordbytes(runstate.words), runstate.words, strerror(errno));
+        return rowend::failed;
+    }
+    runstate.data = data;
+    fillstart(data, runstate.words);
+    rowend end = rowend::finished;
+    float rowstart = startvalue;  // the value every word starts the measured run from
+    double secs = 0;
+    if (run->calibrationpending && runstate.nthreads >= 1) {
+        const int32_t calibrationpasses = runstate.passes;
+        const double calibration = calibrate(tarnel::refillaftercalibration);
+        run->calibrationpending = false;
+        run->basepasses = runstate.passes;
+        if (!lastthreadfailure.error && !(calibration > 0)) {
+            clockfaultmessage(message, size, calibration);
+            end = rowend::failed;
+        } else if (!lastthreadfailure.error && stoprequested()) {
+            end = rowend::stopped;  // a stop during the calibration: no row of 15 seconds
+        } else if (!tarnel::refillaftercalibration) {
+            rowstart = rowanswer(test, calibrationpasses, startvalue);
+        }
+    }
+    if (end == rowend::finished && !lastthreadfailure.error) {
+        secs = runrow();
+        if (!lastthreadfailure.error && secs < 0) {
+            clockfaultmessage(message, size, secs);
+            end = rowend::failed;
+        }
+    }
+    if (end == rowend::finished && lastthreadfailure.error) {
+        snprintf(message, size, " ERROR - Cannot start worker thread %d of %d: %s - no result\n",
+                 lastthreadfailure.index + 1, runstate.nthreads, strerror(lastthreadfailure.error));
+        end = rowend::failed;
+    }
+    if (end == rowend::finished) {
+        run->totalsecs += secs;
+        const float rate = mflops(runstate.opsword, runstate.words, runstate.passes, secs);
+        char start[120];
+        snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
+                 runstate.passes, secs, rate);
+        checkrow(run->log, stdout, start, data, runstate.words, runstate.opsword, runstate.passes,
+                 rowanswer(test, runstate.passes, rowstart));
+        flushrunlog(run->log);
+    }
+    freewords(data, runstate.words);
+    runstate.data = nullptr;
+    return end;
+}
+
+// The end of a run: the checks' summary, the stop line, the end time, the
+// wait for Enter unless a signal stopped it.
+static int endrun(tarnelrun* run) {
+    if (run->minutes > 0) writeboth(run->log, order::logfirst, "\n");
+    reportchecks(run->log, stdout);
+    writestopline(run->log);
+    char date[26];
+    datetext(date);
+    printf("               End of test %s", date);
+    fprintf(run->log, "               End of test %s\n", date);
+    closerunlog(run->log);
+    releasestops();
+    const int status = runstatus(failedrows > 0 ? 2 : 0);
+    if (stopsignal()) return status;  // stopped on request: no wait
+    printf("\n Press Enter\n");
+    waitenter();
+    return status;
+}
+
 int tarnelmain(int argc, char** argv) {
     // The run's own arithmetic, its rates and the printing of its words
     // round to nearest, whatever the program was started with.
@@ -139,115 +227,43 @@ int tarnelmain(int argc, char** argv) {
 
     runstate = {102400, o.passes, 0, 0, o.nthreads, 0, nullptr};
     resetchecks();
-    const int minutes = o.minutes;
-    const int firsttest = minutes > 0 ? 2 : 0;
-    const int sizes = minutes > 0 ? 1 : 3;
-    bool calibrationpending = minutes > 0;
-    const int32_t basewords = runstate.words;
-    int32_t basepasses = runstate.passes;
-    double totalsecs = 0;
-    const int64_t iterationbound = int64_t(minutes) * 10000 + 1;
+    const bool reliability = o.minutes > 0;
+    tarnelrun run = {nullptr, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
+                     reliability, runstate.words, runstate.passes, 0};
 
     printf("\n\n");
-    FILE* log = openrunlog(logname);
-    if (!log) return cannotopenlog(false);
+    run.log = openrunlog(logname);
+    if (!run.log) return cannotopenlog(false);
     // The run starts when the log is its own, after any wait for another run.
     char date[26];
     datetext(date);
     catchstops("row");
-    writeheaders(log, runstate.nthreads, minutes, date, notes);
-    flushrunlog(log);
+    writeheaders(run.log, runstate.nthreads, run.minutes, date, notes);
+    flushrunlog(run.log);
 
     bool stopped = false;
-    for (int64_t iteration = 0; iteration < iterationbound && !stopped; iteration++) {
-        for (int test = firsttest; test <= 2 && !stopped; test++) {
+    for (int64_t iteration = 0; iteration < run.iterationbound && !stopped; iteration++) {
+        for (int test = run.firsttest; test <= 2 && !stopped; test++) {
             runstate.testnum = test;
-            runstate.words = basewords;
-            runstate.passes = basepasses;
+            runstate.words = run.basewords;
+            runstate.passes = run.basepasses;
             int rows = 0;
-            for (int size = 0; size < sizes; size++) {
-                if (stoprequested()) {
+            for (int size = 0; size < run.sizes && !stopped; size++) {
+                char message[240];
+                const rowend end = stoprequested() ? rowend::stopped : runonerow(&run, test, message, sizeof message);
+                if (end == rowend::failed) return stoprun(run.log, message, 1);
+                if (end == rowend::stopped) {
                     stopped = true;
                     break;
                 }
-                float* data = allocwords(runstate.words);
-                if (!data) {
-                    char message[200];
-                    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
-                             wordbytes(runstate.words), runstate.words, strerror(errno));
-                    return stoprun(log, message, 1);
-                }
-                runstate.data = data;
-                fillstart(data, runstate.words);
-                // The value every word starts the measured run from.
-                float rowstart = startvalue;
-                if (calibrationpending && runstate.nthreads >= 1) {
-                    const int32_t calibrationpasses = runstate.passes;
-                    const double calibration = calibrate(tarnel::refillaftercalibration);
-                    calibrationpending = false;
-                    basepasses = runstate.passes;
-                    if (!lastthreadfailure.error && !(calibration > 0)) {
-                        freewords(data, runstate.words);
-                        char message[160];
-                        clockfaultmessage(message, sizeof message, calibration);
-                        return stoprun(log, message, 1);
-                    }
-                    if (!tarnel::refillaftercalibration) rowstart = rowanswer(test, calibrationpasses, startvalue);
-                    // A stop asked for during the calibration ends the run before a row of 15 seconds.
-                    if (!lastthreadfailure.error && stoprequested()) {
-                        freewords(data, runstate.words);
-                        stopped = true;
-                        break;
-                    }
-                }
-                const double secs = lastthreadfailure.error ? 0 : runrow();
-                if (lastthreadfailure.error) {
-                    freewords(data, runstate.words);
-                    char message[160];
-                    snprintf(message, sizeof message,
-                             " ERROR - Cannot start worker thread %d of %d: %s - no result\n",
-                             lastthreadfailure.index + 1, runstate.nthreads, strerror(lastthreadfailure.error));
-                    return stoprun(log, message, 1);
-                }
-                if (secs < 0) {
-                    freewords(data, runstate.words);
-                    char message[160];
-                    clockfaultmessage(message, sizeof message, secs);
-                    return stoprun(log, message, 1);
-                }
-                totalsecs += secs;
-                if (totalsecs > minutes * 60.0) iteration = iterationbound;
-
-                float rate = mflops(runstate.opsword, runstate.words, runstate.passes, secs);
-                char start[120];
-                snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words,
-                         runstate.opsword, runstate.passes, secs, rate);
-                checkrow(log, stdout, start, data, runstate.words, runstate.opsword, runstate.passes,
-                         rowanswer(test, runstate.passes, rowstart));
-                flushrunlog(log);
-                freewords(data, runstate.words);
-                runstate.data = nullptr;
                 rows++;
-
+                if (run.totalsecs > run.minutes * 60.0) iteration = run.iterationbound;
                 runstate.words *= 10;
                 runstate.passes /= 10;
                 if (runstate.passes < 1) runstate.passes = 1;
             }
-            if (minutes == 0 && rows > 0) writeboth(log, order::logfirst, "\n");
+            if (!reliability && rows > 0) writeboth(run.log, order::logfirst, "\n");
         }
     }
-
-    if (minutes > 0) writeboth(log, order::logfirst, "\n");
-    reportchecks(log, stdout);
-    writestopline(log);
-    datetext(date);
-    printf("               End of test %s", date);
-    fprintf(log, "               End of test %s\n", date);
-    closerunlog(log);
-    releasestops();
-    const int status = runstatus(failedrows > 0 ? 2 : 0);
-    if (stopsignal()) return status;  // stopped on request: no wait
-    printf("\n Press Enter\n");
-    waitenter();
-    return status;
+    return endrun(&run);
 }
