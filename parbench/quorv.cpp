@@ -83,39 +83,20 @@ static const char usagetext[] =
     "lets the row in progress finish.\n"
     "\n";
 
-int quorvmain(int argc, char** argv) {
-    // The run's own arithmetic, its rates and the printing of its words
-    // round to nearest, whatever the program was started with.
-    enterkernelarithmetic();
-    char version[200];
-    snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
-             BUILDTARGET);
-    char options[800] = "", usageformat[2400], usage[2400];
+static const char* usage() {
+    static char text[2400];
+    char options[800] = "", head[2400];
     optionusage(optiontable, 3, options, sizeof options);
-    snprintf(usageformat, sizeof usageformat, usagetext, options);
-    snprintf(usage, sizeof usage, "%s%s", usageformat,
+    snprintf(head, sizeof head, usagetext, options);
+    snprintf(text, sizeof text, "%s%s", head,
              exitstatuswords("an array or the threads could not be had, or the clock failed", "a row failed its check",
                              nullptr, false));
-    if (answerhelp(argc, argv, usage, version)) return 0;
-    quorvoptions o = readquorvoptions(argc, argv);
-    qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
-    resetchecks();
-    const int basewords = qstate.words, basepasses = qstate.passes;
+    return text;
+}
 
-    FILE* log = openrunlog(logname);
-    if (!log) return cannotopenlog(true);
-    // The run starts when the log is its own, after any wait for another run.
-    char date[26];
-    datetext(date);
-    runlog = log;
-    catchstops("row");
-    hostinfo(infoform::withavx);
-
-    printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
-    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
-    printf("\n\n");
-    char text[160];
-    // A value beyond the int range is named as it was typed.
+// The option messages, named as typed where a value lay beyond the int
+// range, on the log and the console.
+static void optionmessages(FILE* log, const quorvoptions& o) {
     char typed[48];
     if (o.badthreads) {
         if (o.rangedthreads)
@@ -134,10 +115,17 @@ int quorvmain(int argc, char** argv) {
                   maxquorvwords);
     }
     if (o.rangedpasses) {
-        text[0] = 0;
+        char text[160] = "";
         noterange(text, sizeof text, 'R', o.rangedpasses, qstate.passes, "passes");
         writeboth(log, order::logfirst, "%s", text);
     }
+}
+
+static void writeheaders(FILE* log, const quorvoptions& o, const char* date) {
+    printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
+    printf("\n\n");
+    optionmessages(log, o);
     fprintf(log, " ********************************************************\n\n");
     fprintf(log, "  %s, %d threads, %s\n", title, qstate.nthreads, date);
     fprintf(log, "  Via %s, OpenMP %s, for %s\n", BUILDCOMPILER, parallelversion(), BUILDTARGET);
@@ -145,65 +133,58 @@ int quorvmain(int argc, char** argv) {
     writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
     writeboth(log, order::logfirst, "                    Words  Word   Passes                         Results  Same\n\n");
     flushrunlog(log);
+}
 
-    // The team is started once, before any timed pass, and kept by the runtime.
+// Starts the team once, before any timed pass (the runtime keeps it), and
+// ends the run when it is not the team asked for.
+static void startteam() {
     parallelthreadfailure = teamfailure;
     const int team = startparallelteam(qstate.nthreads);
-    if (team != qstate.nthreads) {
-        if (team < 0)
-            snprintf(text, sizeof text, " ERROR WILL EXIT - %d of the %d threads were bound to fewer processors\n",
-                     -team, qstate.nthreads);
-        else
-            snprintf(text, sizeof text, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team,
-                     qstate.nthreads);
+    if (team == qstate.nthreads) return;
+    char text[160];
+    if (team < 0)
+        snprintf(text, sizeof text, " ERROR WILL EXIT - %d of the %d threads were bound to fewer processors\n", -team,
+                 qstate.nthreads);
+    else
+        snprintf(text, sizeof text, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team, qstate.nthreads);
+    stoprun(text);
+}
+
+// One row of test over qstate's words and passes: the array, the timed
+// passes, the check and the row's line; a failure ends the run.
+static void runonerow(FILE* log, int test) {
+    char text[240];
+    const size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
+    float* data = static_cast<float*>(alignedalloc(16, bytes));
+    if (!data) {
+        snprintf(text, sizeof text, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n", bytes,
+                 qstate.words, strerror(errno));
         stoprun(text);
     }
-
-    bool stopped = false;
-    for (int test = 0; test <= 2 && !stopped; test++) {
-        qstate.testnum = test;
-        qstate.words = basewords;
-        qstate.passes = basepasses;
-        int rows = 0;
-        for (int size = 0; size < 3; size++) {
-            if (stoprequested()) {
-                stopped = true;
-                break;
-            }
-            size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
-            float* data = static_cast<float*>(alignedalloc(16, bytes));
-            if (!data) {
-                snprintf(text, sizeof text, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
-                         bytes, qstate.words, strerror(errno));
-                stoprun(text);
-            }
-            qstate.data = data;
-            fillstart(data, qstate.words);
-            timerbegin();
-            qpasses();
-            timerend();
-            const double secs = elapsedsecs;
-            if (secs < 0) {
-                alignedfree(data);
-                clockfaultmessage(text, sizeof text, secs);
-                stoprun(text);
-            }
-            const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
-            snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword,
-                     qstate.passes, secs, rate);
-            checkrow(log, stdout, text, data, qstate.words, qstate.opsword, qstate.passes,
-                     knownanswer(test, qstate.passes, startvalue));
-            flushrunlog(log);
-            alignedfree(data);
-            qstate.data = nullptr;
-            rows++;
-            qstate.words *= 10;
-            qstate.passes /= 10;
-            if (qstate.passes < 1) qstate.passes = 1;
-        }
-        if (rows > 0) writeboth(log, order::logfirst, "\n");
+    qstate.data = data;
+    fillstart(data, qstate.words);
+    timerbegin();
+    qpasses();
+    timerend();
+    const double secs = elapsedsecs;
+    if (secs < 0) {
+        alignedfree(data);
+        clockfaultmessage(text, sizeof text, secs);
+        stoprun(text);
     }
+    const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
+    snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword, qstate.passes,
+             secs, rate);
+    checkrow(log, stdout, text, data, qstate.words, qstate.opsword, qstate.passes,
+             knownanswer(test, qstate.passes, startvalue));
+    flushrunlog(log);
+    alignedfree(data);
+    qstate.data = nullptr;
+}
 
+// The end of the run: the information block at the end of the log, the
+// checks' summary, the stop line, the key wait unless a signal stopped it.
+static int endrun(FILE* log) {
     useloginfoheadings();
     for (int i = infohardware; i <= infovirtual; i++) fprintf(log, "%s\n", infolines[i]);
     fprintf(log, "\n");
@@ -218,4 +199,46 @@ int quorvmain(int argc, char** argv) {
     printf(" Press any key\n");
     waitkey();
     return status;
+}
+
+int quorvmain(int argc, char** argv) {
+    // The run's own arithmetic, its rates and the printing of its words
+    // round to nearest, whatever the program was started with.
+    enterkernelarithmetic();
+    char version[200];
+    snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
+             BUILDTARGET);
+    if (answerhelp(argc, argv, usage(), version)) return 0;
+    const quorvoptions o = readquorvoptions(argc, argv);
+    qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
+    resetchecks();
+    const int basewords = qstate.words, basepasses = qstate.passes;
+
+    FILE* log = openrunlog(logname);
+    if (!log) return cannotopenlog(true);
+    // The run starts when the log is its own, after any wait for another run.
+    char date[26];
+    datetext(date);
+    runlog = log;
+    catchstops("row");
+    hostinfo(infoform::withavx);
+    writeheaders(log, o, date);
+    startteam();
+
+    bool stopped = false;
+    for (int test = 0; test <= 2 && !stopped; test++) {
+        qstate.testnum = test;
+        qstate.words = basewords;
+        qstate.passes = basepasses;
+        int rows = 0;
+        for (int size = 0; size < 3 && !(stopped = stoprequested()); size++) {
+            runonerow(log, test);
+            rows++;
+            qstate.words *= 10;
+            qstate.passes /= 10;
+            if (qstate.passes < 1) qstate.passes = 1;
+        }
+        if (rows > 0) writeboth(log, order::logfirst, "\n");
+    }
+    return endrun(log);
 }
