@@ -63,6 +63,94 @@ static const char* usagetext(const char* name) {
     return text;
 }
 
+// The title on both streams, the information block on the console (the log
+// gets it at the end), and the notes on values typed beyond the int range
+// (threads and words are named in their own limit messages).
+static void writeheaders(const gpurequests& req) {
+    char title[64];
+    snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
+    printf("\n  %s %s %s\n\n", "CUDA 3.1", title, report.date);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
+    printf("\n\n");
+    fprintf(report.log, " ********************************************************\n\n");
+    fprintf(report.log, "  %s %s %s\n", "CUDA 3.1", title, report.date);
+    char notes[400] = "";
+    if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
+    if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
+    if (req.rangedseconds) noterange(notes, sizeof notes, 'S', req.rangedseconds, req.seconds, "seconds");
+    if (req.rangedthreads && req.threads <= 512)
+        noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
+    if (req.rangedwords && req.words <= 0)
+        noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
+    writeboth(report.log, order::consolefirst, "%s", notes);
+}
+
+// The mode's passes and words, within 512 threads per block and 65535
+// blocks for the largest array, each limit named where it cuts.
+static void applylimits(const gpurequests& req) {
+    const order first = order::consolefirst;
+    if (gpustate.threads > 512) {
+        if (req.rangedthreads)
+            writeboth(report.log, first, "  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
+        else
+            writeboth(report.log, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
+        gpustate.threads = 512;
+    }
+    const int factor = gpustate.relmode ? 1 : 100;  // the largest array is W, or 100 W
+    gpustate.passes = gpustate.relmode ? 2 : req.passes ? req.passes : 2500;
+    gpustate.words = req.words ? req.words : gpustate.relmode ? 10000000 : 100000;
+    const int64_t largest = int64_t(gpustate.words) * factor;
+    if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
+        const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
+        if (req.rangedwords)
+            writeboth(report.log, first, "  Error %.40s words too high for 65535 blocksize, reduced to %d\n",
+                      req.rangedwords, reduced);
+        else
+            writeboth(report.log, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
+                      gpustate.words, reduced);
+        gpustate.words = reduced;
+    }
+}
+
+static void writedevicereport() {
+    const order first = order::consolefirst;
+    writeboth(report.log, first, "  %s devices found \n", gpuruntimename());
+    gpuproperties p;
+    const int queryerror = gpudeviceproperties(&p);
+    if (queryerror) {
+        writeboth(report.log, first, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
+    } else {
+        writeboth(report.log, first, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+                  p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
+        writeboth(report.log, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+                  gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
+    }
+    writeboth(report.log, first, "\n  Using %d Threads\n", gpustate.threads);
+    flushrunlog(report.log);
+}
+
+// Every kernel is loaded, and the device made ready, before any timing;
+// where that takes seconds, the console says so and how long it took.
+static void preload() {
+    const char* notice = gpupreloadnotice();
+    if (notice) {
+        printf("  %s ...", notice);
+        fflush(stdout);
+        timerbegin();
+    }
+    const int loaderror = gpupreload();
+    if (notice) {
+        timerend();
+        printf(" %.1f seconds\n", elapsedsecs);
+    }
+    if (loaderror == gpuerrorhostthread) {
+        char message[240];
+        snprintf(message, sizeof message, " ERROR - %s - no result\n", gpuerrortext(loaderror));
+        resourcefailure(message);
+    }
+    cudasafecall(loaderror, __FILE_NAME__, __LINE__);
+}
+
 int vendrelmain(int argc, char** argv) {
     // The run's own arithmetic, its rates and the printing of its words
     // round to nearest, whatever the program was started with.
@@ -85,89 +173,16 @@ int vendrelmain(int argc, char** argv) {
     datetext(report.date);
     catchstops(gpustate.relmode ? "report" : "row");
     hostinfo(infoform::featurescode);
-    char title[64];
-    snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
-    printf("\n  %s %s %s\n\n", "CUDA 3.1", title, report.date);
-    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
-    printf("\n\n");
-    fprintf(report.log, " ********************************************************\n\n");
-    fprintf(report.log, "  %s %s %s\n", "CUDA 3.1", title, report.date);
-    // Values typed beyond the int range, with the values used; threads and
-    // words are named in their own limit messages below.
-    char notes[400] = "";
-    if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
-    if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
-    if (req.rangedseconds) noterange(notes, sizeof notes, 'S', req.rangedseconds, req.seconds, "seconds");
-    if (req.rangedthreads && req.threads <= 512)
-        noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
-    if (req.rangedwords && req.words <= 0)
-        noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
-    writeboth(report.log, order::consolefirst, "%s", notes);
-
+    writeheaders(req);
     report.devicecount = gpudevicecount();
     if (report.devicecount == 0) {
         if (gpunodevicereason()) printf("  %s\n", gpunodevicereason());
         printf("  No %s devices found \n\n", gpuruntimename());
         return endofrun();
     }
-    if (gpustate.threads > 512) {
-        if (req.rangedthreads)
-            writeboth(report.log, order::consolefirst, "  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
-        else
-            writeboth(report.log, order::consolefirst, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
-        gpustate.threads = 512;
-    }
-    int factor;
-    if (!gpustate.relmode) {
-        gpustate.passes = req.passes ? req.passes : 2500;
-        gpustate.words = req.words ? req.words : 100000;
-        factor = 100;
-    } else {
-        gpustate.passes = 2;
-        gpustate.words = req.words ? req.words : 10000000;
-        factor = 1;
-    }
-    const int64_t largest = int64_t(gpustate.words) * factor;
-    if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
-        const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
-        if (req.rangedwords)
-            writeboth(report.log, order::consolefirst, "  Error %.40s words too high for 65535 blocksize, reduced to %d\n", req.rangedwords, reduced);
-        else
-            writeboth(report.log, order::consolefirst, "  Error %d words too high for 65535 blocksize, reduced to %d\n", gpustate.words, reduced);
-        gpustate.words = reduced;
-    }
-    writeboth(report.log, order::consolefirst, "  %s devices found \n", gpuruntimename());
-    gpuproperties p;
-    const int queryerror = gpudeviceproperties(&p);
-    if (queryerror) {
-        writeboth(report.log, order::consolefirst, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
-    } else {
-        writeboth(report.log, order::consolefirst, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
-                       p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-        writeboth(report.log, order::consolefirst, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
-                       gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
-    }
-    writeboth(report.log, order::consolefirst, "\n  Using %d Threads\n", gpustate.threads);
-    flushrunlog(report.log);
-    // Every kernel is loaded, and the device made ready, before any timing;
-    // where that takes seconds, the console says so and how long it took.
-    const char* notice = gpupreloadnotice();
-    if (notice) {
-        printf("  %s ...", notice);
-        fflush(stdout);
-        timerbegin();
-    }
-    const int loaderror = gpupreload();
-    if (notice) {
-        timerend();
-        printf(" %.1f seconds\n", elapsedsecs);
-    }
-    if (loaderror == gpuerrorhostthread) {
-        char message[240];
-        snprintf(message, sizeof message, " ERROR - %s - no result\n", gpuerrortext(loaderror));
-        resourcefailure(message);
-    }
-    cudasafecall(loaderror, __FILE_NAME__, __LINE__);
+    applylimits(req);
+    writedevicereport();
+    preload();
     if (gpustate.relmode)
         reliabilitymode();
     else
