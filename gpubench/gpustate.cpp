@@ -3,7 +3,7 @@
 #include "kconst.h"
 
 gpustaterecord gpustate;
-gpureport report;
+gpurunrecord gpurun;
 
 const char* const testnames[9] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ",
                                   "Shared Memory ", "Calculate     ", "Shared Memory ", "Calculate     ",
@@ -22,7 +22,7 @@ void resetgpustate() {
     for (int i = 0; i < 23; i++) gpustate.kconst[i] = gpuword(kconst[i]);
     gpustate.minfree = UINT64_MAX;
     gpustate.maxfree = 0;
-    report = {};
+    gpurun = {};
 }
 
 int gpumegabytes(uint64_t bytes) {

@@ -1,4 +1,5 @@
-// The GPU benchmark's run state and the run-wide records of its report.
+// The GPU benchmark's run state, and the record of the run: its log, date,
+// devices and what the checks found.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,8 @@ extern gpustaterecord gpustate;
 
 extern const char* const testnames[9];
 
-struct gpureport {
+// The run: its log and date, the devices, and what the checks found.
+struct gpurunrecord {
     FILE* log;
     char date[26];
     int devicecount;
@@ -44,7 +46,7 @@ struct gpureport {
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0
 };
-extern gpureport report;
+extern gpurunrecord gpurun;
 
 // The state as a fresh process holds it.
 void resetgpustate();

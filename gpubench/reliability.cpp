@@ -58,7 +58,7 @@ static void relcalibrate() {
 
 void reliabilitymode() {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
-    writeboth(report.log, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
+    writeboth(gpurun.log, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
@@ -68,7 +68,7 @@ void reliabilitymode() {
     relcalibrate();
     // A stop asked for during the calibration ends the run after the call in progress.
     if (stoprequested()) {
-        writeboth(report.log, order::logfirst, "\n");
+        writeboth(gpurun.log, order::logfirst, "\n");
         memprobe();
         releasearrays();
         return;
@@ -81,11 +81,11 @@ void reliabilitymode() {
     printf("  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
            gpubuild::wordbytes, gpustate.opsword, totalpasses);
     printf("  Test Running ");
-    fprintf(report.log, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
-    fprintf(report.log, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
+    fprintf(gpurun.log, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
+    fprintf(gpurun.log, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
             gpubuild::wordbytes, gpustate.opsword, totalpasses);
 
-    flushrunlog(report.log);
+    flushrunlog(gpurun.log);
 
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
@@ -108,16 +108,16 @@ void reliabilitymode() {
         fetcharray();
         if (r == 1) {
             w = gpustate.hostbuf[0];
-            fprintf(report.log, "\n  Results of all calculations should be -    %18.16f\n", double(w));
+            fprintf(gpurun.log, "\n  Results of all calculations should be -    %18.16f\n", double(w));
             printf("\n\n  Results of all calculations should be -    %18.16f\n", double(w));
             const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
             if (memcmp(&w, &expected, sizeof w) != 0) {
-                report.failed = true;
-                writeboth(report.log, order::logfirst, " ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
+                gpurun.failed = true;
+                writeboth(gpurun.log, order::logfirst, " ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
                                double(expected));
             }
-            writeboth(report.log, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");
-            writeboth(report.log, order::logfirst, "                                       Word \n\n");
+            writeboth(gpurun.log, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");
+            writeboth(gpurun.log, order::logfirst, "                                       Word \n\n");
         } else {
             printf("\n");
         }
@@ -137,14 +137,14 @@ void reliabilitymode() {
             snprintf(result, sizeof result, "  None found");
         else
             snprintf(result, sizeof result, "%9d %9d %19.16f", errors, firstindex, double(firstvalue));
-        if (errors) report.failed = true;
+        if (errors) gpurun.failed = true;
         char line[160];
         snprintf(line, sizeof line, "%4d %9.3f %8.0f %s", r, t, rate, result);
-        fprintf(report.log, "%s\n", line);
-        flushrunlog(report.log);
+        fprintf(gpurun.log, "%s\n", line);
+        flushrunlog(gpurun.log);
         printf("%s%s", line, r == reports ? "\n" : "\n  Test Running ");
     }
     memprobe();
-    writeboth(report.log, order::logfirst, "\n");
+    writeboth(gpurun.log, order::logfirst, "\n");
     releasearrays();
 }

@@ -14,25 +14,25 @@
 // log, with what the checks collected so far, then status -1.
 void deviceerror(const char* message) {
     fputs(message, stderr);
-    if (report.log) {
-        fprintf(report.log, "\n%s", message);
+    if (gpurun.log) {
+        fprintf(gpurun.log, "\n%s", message);
         writechecks();
-        writeerrorend(report.log, 255);
-        closerunlog(report.log);
-        report.log = nullptr;
+        writeerrorend(gpurun.log, 255);
+        closerunlog(gpurun.log);
+        gpurun.log = nullptr;
     }
     exit(-1);
 }
 
 void resourcefailure(const char* message) {
     fputs(message, stdout);
-    if (report.log) {
-        fputs(message, report.log);
+    if (gpurun.log) {
+        fputs(message, gpurun.log);
         writechecks();
     }
-    writeerrorend(report.log, runstatus(1));
-    if (report.log) closerunlog(report.log);
-    report.log = nullptr;
+    writeerrorend(gpurun.log, runstatus(1));
+    if (gpurun.log) closerunlog(gpurun.log);
+    gpurun.log = nullptr;
     releasestops();
     printf(" Press any key\n");
     waitkey();
@@ -47,51 +47,51 @@ void clockfault(double secs) {
 }
 
 void writechecks() {
-    if (report.nocalc) {
-        fprintf(report.log, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
+    if (gpurun.nocalc) {
+        fprintf(gpurun.log, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
                 double(0.999999f));
         printf(" ERROR - At least one first result of 0.999999 - no calculations?\n\n");
     }
-    if (report.badcount > 0) {
-        fprintf(report.log, " First Unexpected Results - not same as word 0\n");
-        for (int i = 0; i < report.badcount; i++) {
-            const wrongword& b = report.badwords[i];
-            fprintf(report.log, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
+    if (gpurun.badcount > 0) {
+        fprintf(gpurun.log, " First Unexpected Results - not same as word 0\n");
+        for (int i = 0; i < gpurun.badcount; i++) {
+            const wrongword& b = gpurun.badwords[i];
+            fprintf(gpurun.log, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
                     b.opsword, b.passes, b.index, b.found, b.expected);
         }
-        fprintf(report.log, "\n");
+        fprintf(gpurun.log, "\n");
     }
-    if (report.wrongcount > 0) {
-        fprintf(report.log, " First Results Not The Known Answer\n");
-        for (int i = 0; i < report.wrongcount; i++) {
-            const wrongword& w = report.wronganswers[i];
-            fprintf(report.log, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
+    if (gpurun.wrongcount > 0) {
+        fprintf(gpurun.log, " First Results Not The Known Answer\n");
+        for (int i = 0; i < gpurun.wrongcount; i++) {
+            const wrongword& w = gpurun.wronganswers[i];
+            fprintf(gpurun.log, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
                     w.words, w.opsword, w.passes, w.found, w.expected);
         }
-        fprintf(report.log, "\n");
+        fprintf(gpurun.log, "\n");
     }
 }
 
 int endofrun() {
     useloginfoheadings();
-    for (int i = infohardware; i <= infovirtual; i++) fprintf(report.log, "%s\n", infolines[i]);
-    fprintf(report.log, "\n");
-    if (report.devicecount == 0) {
-        if (gpunodevicereason()) fprintf(report.log, "  %s\n", gpunodevicereason());
-        fprintf(report.log, "  No %s devices found \n\n", gpuruntimename());
-    } else if (report.memoryerror) {
-        writeboth(report.log, order::logfirst, "  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(report.memoryerror));
+    for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log, "%s\n", infolines[i]);
+    fprintf(gpurun.log, "\n");
+    if (gpurun.devicecount == 0) {
+        if (gpunodevicereason()) fprintf(gpurun.log, "  %s\n", gpunodevicereason());
+        fprintf(gpurun.log, "  No %s devices found \n\n", gpuruntimename());
+    } else if (gpurun.memoryerror) {
+        writeboth(gpurun.log, order::logfirst, "  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(gpurun.memoryerror));
     } else {
         const int total = gpumegabytes(gpustate.totalmem);
-        writeboth(report.log, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+        writeboth(gpurun.log, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
                        total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
     }
     writechecks();
-    writestopline(report.log);
-    closerunlog(report.log);
-    report.log = nullptr;
+    writestopline(gpurun.log);
+    closerunlog(gpurun.log);
+    gpurun.log = nullptr;
     releasestops();
-    const int status = runstatus(report.devicecount == 0 ? statusunavailable : report.failed ? 2 : 0);
+    const int status = runstatus(gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0);
     if (!stopsignal()) {  // a run stopped on request ends without the wait
         printf(" Press any key\n");
         waitkey();

@@ -59,7 +59,7 @@ void fetcharray() {
 void memprobe() {
     const int error = gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
     if (error) {
-        if (!report.memoryerror) report.memoryerror = error;
+        if (!gpurun.memoryerror) gpurun.memoryerror = error;
         return;
     }
     if (gpustate.freemem > gpustate.maxfree) gpustate.maxfree = gpustate.freemem;
@@ -88,28 +88,28 @@ static void verifyrow(const char* start) {
     const gpuword w0 = gpustate.hostbuf[0];
     const gpuword expected = gpuknownword(gpustate.opsword, gpustate.passes);
     const wordcheck c = checkwords(gpustate.hostbuf, gpustate.words, gpustartvalue, expected, [&](int i, gpuword w) {
-        if (report.badcount < 10)
-            report.badwords[report.badcount++] = {gpustate.testid, i, gpustate.words, gpustate.opsword,
+        if (gpurun.badcount < 10)
+            gpurun.badwords[gpurun.badcount++] = {gpustate.testid, i, gpustate.words, gpustate.opsword,
                                                   gpustate.passes, double(w), double(w0)};
     });
-    if (c.notanswer && report.wrongcount < 10)
-        report.wronganswers[report.wrongcount++] = {gpustate.testid, 0, gpustate.words, gpustate.opsword,
+    if (c.notanswer && gpurun.wrongcount < 10)
+        gpurun.wronganswers[gpurun.wrongcount++] = {gpustate.testid, 0, gpustate.words, gpustate.opsword,
                                                     gpustate.passes, double(w0), double(expected)};
-    if (c.unchanged) report.nocalc = true;
+    if (c.unchanged) gpurun.nocalc = true;
     if (!c.good()) {
-        report.failed = true;
-        fprintf(report.log, "%s         See later   No\n", start);
+        gpurun.failed = true;
+        fprintf(gpurun.log, "%s         See later   No\n", start);
         printf("%s           See log   No\n", start);
     } else {
-        writeboth(report.log, order::logfirst, "%s %17.13f  Yes\n", start, double(w0));
+        writeboth(gpurun.log, order::logfirst, "%s %17.13f  Yes\n", start, double(w0));
     }
-    flushrunlog(report.log);
+    flushrunlog(gpurun.log);
 }
 
 void standardsequence() {
-    writeboth(report.log, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
+    writeboth(gpurun.log, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
                    gpubuild::wordbytes);
-    writeboth(report.log, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
+    writeboth(gpurun.log, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
     const int basewords = gpustate.words, basepasses = gpustate.passes;
     for (int group = 0; group <= 2 && !stoprequested(); group++) {
         gpustate.opsgroup = group;
@@ -131,15 +131,15 @@ void standardsequence() {
                 verifyrow(start);
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
-                        writeboth(report.log, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
+                        writeboth(gpurun.log, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
                         break;
                     }
-                    writeboth(report.log, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");
+                    writeboth(gpurun.log, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");
                 }
-                if (test == 4 || test == 6) writeboth(report.log, order::logfirst, "\n");
+                if (test == 4 || test == 6) writeboth(gpurun.log, order::logfirst, "\n");
             }
             memprobe();
-            writeboth(report.log, order::logfirst, "\n");
+            writeboth(gpurun.log, order::logfirst, "\n");
             releasearrays();
             gpustate.words *= 10;
             gpustate.passes /= 10;

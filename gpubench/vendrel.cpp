@@ -69,11 +69,11 @@ static const char* usagetext(const char* name) {
 static void writeheaders(const gpurequests& req) {
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
-    printf("\n  %s %s %s\n\n", "CUDA 3.1", title, report.date);
+    printf("\n  %s %s %s\n\n", "CUDA 3.1", title, gpurun.date);
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
-    fprintf(report.log, " ********************************************************\n\n");
-    fprintf(report.log, "  %s %s %s\n", "CUDA 3.1", title, report.date);
+    fprintf(gpurun.log, " ********************************************************\n\n");
+    fprintf(gpurun.log, "  %s %s %s\n", "CUDA 3.1", title, gpurun.date);
     char notes[400] = "";
     if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
     if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
@@ -82,7 +82,7 @@ static void writeheaders(const gpurequests& req) {
         noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
     if (req.rangedwords && req.words <= 0)
         noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
-    writeboth(report.log, order::consolefirst, "%s", notes);
+    writeboth(gpurun.log, order::consolefirst, "%s", notes);
 }
 
 // The mode's passes and words, within 512 threads per block and 65535
@@ -91,9 +91,9 @@ static void applylimits(const gpurequests& req) {
     const order first = order::consolefirst;
     if (gpustate.threads > 512) {
         if (req.rangedthreads)
-            writeboth(report.log, first, "  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
+            writeboth(gpurun.log, first, "  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
         else
-            writeboth(report.log, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
+            writeboth(gpurun.log, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
         gpustate.threads = 512;
     }
     const int factor = gpustate.relmode ? 1 : 100;  // the largest array is W, or 100 W
@@ -103,10 +103,10 @@ static void applylimits(const gpurequests& req) {
     if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
         const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
         if (req.rangedwords)
-            writeboth(report.log, first, "  Error %.40s words too high for 65535 blocksize, reduced to %d\n",
+            writeboth(gpurun.log, first, "  Error %.40s words too high for 65535 blocksize, reduced to %d\n",
                       req.rangedwords, reduced);
         else
-            writeboth(report.log, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
+            writeboth(gpurun.log, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
                       gpustate.words, reduced);
         gpustate.words = reduced;
     }
@@ -114,19 +114,19 @@ static void applylimits(const gpurequests& req) {
 
 static void writedevicereport() {
     const order first = order::consolefirst;
-    writeboth(report.log, first, "  %s devices found \n", gpuruntimename());
+    writeboth(gpurun.log, first, "  %s devices found \n", gpuruntimename());
     gpuproperties p;
     const int queryerror = gpudeviceproperties(&p);
     if (queryerror) {
-        writeboth(report.log, first, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
+        writeboth(gpurun.log, first, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
     } else {
-        writeboth(report.log, first, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+        writeboth(gpurun.log, first, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
                   p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-        writeboth(report.log, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+        writeboth(gpurun.log, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
                   gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
     }
-    writeboth(report.log, first, "\n  Using %d Threads\n", gpustate.threads);
-    flushrunlog(report.log);
+    writeboth(gpurun.log, first, "\n  Using %d Threads\n", gpustate.threads);
+    flushrunlog(gpurun.log);
 }
 
 // Every kernel is loaded, and the device made ready, before any timing;
@@ -167,15 +167,15 @@ int vendrelmain(int argc, char** argv) {
     gpustate.threads = req.threads;
     gpustate.reltest = req.reltest;
 
-    report.log = openrunlog("CudaLog.txt");
-    if (!report.log) return cannotopenlog(true);
+    gpurun.log = openrunlog("CudaLog.txt");
+    if (!gpurun.log) return cannotopenlog(true);
     // The run starts when the log is its own, after any wait for another run.
-    datetext(report.date);
+    datetext(gpurun.date);
     catchstops(gpustate.relmode ? "report" : "row");
     hostinfo(infoform::featurescode);
     writeheaders(req);
-    report.devicecount = gpudevicecount();
-    if (report.devicecount == 0) {
+    gpurun.devicecount = gpudevicecount();
+    if (gpurun.devicecount == 0) {
         if (gpunodevicereason()) printf("  %s\n", gpunodevicereason());
         printf("  No %s devices found \n\n", gpuruntimename());
         return endofrun();

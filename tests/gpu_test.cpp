@@ -22,6 +22,7 @@
 #include "runprogram.h"
 #include "sequence.h"
 #include "simdevice.h"
+#include "simfaults.h"
 #include "vendrel.h"
 
 namespace {
@@ -72,7 +73,8 @@ bool samebits(W a, W b) { return memcmp(&a, &b, sizeof a) == 0; }
 struct gpufixture : ::testing::Test {
     void SetUp() override {
         resetgpustate();
-        simsettings = {1, 1024, 49152, uint64_t(4) << 30, simfault::none};
+        simsettings = {1, 1024, 49152, uint64_t(4) << 30};
+        injectedsimfault = simfault::none;
     }
 };
 
@@ -342,7 +344,7 @@ struct runfixture : gpufixture {
 };
 
 TEST_F(runfixture, ADeviceThatLeavesTheArrayUnchanged) {
-    simsettings.fault = simfault::unchanged;
+    injectedsimfault = simfault::unchanged;
     int status;
     std::string console;
     std::string log = run({"R", "100", "W", "1000"}, &status, &console);
@@ -359,7 +361,7 @@ TEST_F(runfixture, ADeviceThatLeavesTheArrayUnchanged) {
 }
 
 TEST_F(runfixture, ADeviceThatCorruptsWords) {
-    simsettings.fault = simfault::corrupt;
+    injectedsimfault = simfault::corrupt;
     int status;
     std::string log = run({"R", "100", "W", "1000"}, &status);
     EXPECT_EQ(status, 2);
@@ -458,7 +460,7 @@ TEST_F(runfixture, ADeviceArrayThatCannotBeHadEndsTheRunWithStatusOne) {
 // only the known answer of the first report shows it.
 TEST_F(runfixture, ReliabilityChecksTheFirstReportAgainstTheKnownAnswer) {
     for (simfault fault : {simfault::none, simfault::repeatfewer}) {
-        simsettings.fault = fault;
+        injectedsimfault = fault;
         fakenow = 0;
         fakestep = 1750000000;  // calibrated at once: 2 passes a call, far from the fixed point
         perfcountersource = fakecounter;

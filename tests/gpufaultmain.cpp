@@ -7,11 +7,12 @@
 #include "faultbuild.h"
 #include "runcontrol.h"
 #include "simdevice.h"
+#include "simfaults.h"
 #include "vendrel.h"
 
 int main(int argc, char** argv) {
     programstart();
-    if (argc > 1) simsettings.fault = simfaultnamed(argv[1]);
+    if (argc > 1) injectedsimfault = simfaultnamed(argv[1]);
     if (argc > 1) injectedfault = faultnamed(argv[1]);  // "arithmetic" (passfaults.cpp)
     std::vector<char*> args = {argv[0]};
     for (int i = 2; i < argc; i++) args.push_back(argv[i]);

@@ -26,7 +26,7 @@
 #include "platform.h"
 #include "simdevice.h"
 
-simconfig simsettings = {1, 1024, 49152, uint64_t(4) << 30, simfault::none};
+simconfig simsettings = {1, 1024, 49152, uint64_t(4) << 30};
 
 enum : int {
     simsuccess = 0,
@@ -63,7 +63,7 @@ static int hostprocessors() {
 
 int gpudeviceproperties(gpuproperties* p) {
     memset(p, 0, sizeof *p);
-    if (simsettings.fault == simfault::queriesfail) return siminitializationerror;
+    if (simdevicefault() == simfault::queriesfail) return siminitializationerror;
     snprintf(p->name, sizeof p->name, "Simulated device on the host CPU");
     p->totalglobalmem = simsettings.totalmem;
     p->sharedmemperblock = simsettings.sharedmemperblock;
@@ -389,8 +389,8 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
     const size_t reach = shared ? size_t(grid) * block : size_t(n < grid * block ? (n > 0 ? n : 0) : grid * block);
     if (shared && sharedbytes < block * int(sizeof(gpuword))) return pendingerror = siminvalidvalue;
     if (reach && !insidedevice(x, reach * sizeof(gpuword))) return pendingerror = siminvaliddevicepointer;
-    if (simsettings.fault == simfault::unchanged) return simsuccess;
-    if (simsettings.fault == simfault::repeatfewer && kernel >= kcalc2r) rep--;
+    if (simdevicefault() == simfault::unchanged) return simsuccess;
+    if (simdevicefault() == simfault::repeatfewer && kernel >= kcalc2r) rep--;
     // The calling thread runs blocks too.
     const fpenvironment saved = enterkernelthreadarithmetic();
     switch (opsof(kernel)) {
@@ -399,12 +399,12 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
     default: rungrid<32>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
     }
     leavekernelarithmetic(saved);
-    if (simsettings.fault == simfault::corrupt)
+    if (simdevicefault() == simfault::corrupt)
         for (size_t i = 3; i < reach; i += 4) x[i] = x[i] * gpuword(0.5);
     return simsuccess;
 }
 
-int gpusynchronize() { return simsettings.fault == simfault::syncfails ? simlaunchfailure : simsuccess; }
+int gpusynchronize() { return simdevicefault() == simfault::syncfails ? simlaunchfailure : simsuccess; }
 
 int gpupreload() {
     const int wanted = hostprocessors() - 1;
@@ -421,15 +421,6 @@ const char* gpupreloadnotice() { return nullptr; }
 
 // The host threads run any launch shape as it comes.
 int gpuprepare(int, int, int, gpuword*) { return simsuccess; }
-
-simfault simfaultnamed(const char* name) {
-    if (strcmp(name, "unchanged") == 0) return simfault::unchanged;
-    if (strcmp(name, "corrupt") == 0) return simfault::corrupt;
-    if (strcmp(name, "repeatfewer") == 0) return simfault::repeatfewer;
-    if (strcmp(name, "syncfails") == 0) return simfault::syncfails;
-    if (strcmp(name, "queriesfail") == 0) return simfault::queriesfail;
-    return simfault::none;
-}
 
 int gpulasterror() {
     int e = pendingerror;
@@ -453,7 +444,7 @@ const char* gpuerrortext(int code) {
 }
 
 int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
-    if (simsettings.fault == simfault::queriesfail) {
+    if (simdevicefault() == simfault::queriesfail) {
         *freebytes = *totalbytes = 0;
         return siminitializationerror;
     }

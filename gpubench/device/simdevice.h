@@ -1,5 +1,6 @@
 // Settings of the simulated device, for tests that need another device:
-// its limits, its memory, no device at all, or a faulty one.
+// its limits, its memory or no device at all; and the faults that test builds
+// give it.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +14,15 @@ enum class simfault {
     queriesfail,  // the property and memory queries fail
 };
 
-// The fault that a test build's first argument names ("unchanged",
-// "corrupt", "repeatfewer", "syncfails", "queriesfail"); none for anything
-// else.
-simfault simfaultnamed(const char* name);
+// The device's fault: none in the programs (simfaulthook.cpp); the test
+// builds link a definition of their own in its place (tests/simfaults.cpp).
+simfault simdevicefault();
 
 struct simconfig {
     int devices;
     int maxthreadsperblock;
     int sharedmemperblock;
     uint64_t totalmem;
-    simfault fault;
 };
 
 // The current settings; tests change them before the program runs.

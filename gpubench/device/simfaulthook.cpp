@@ -1,0 +1,4 @@
+#include "simdevice.h"
+
+// The programs' simulated device has no fault.
+simfault simdevicefault() { return simfault::none; }
