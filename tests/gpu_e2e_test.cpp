@@ -331,8 +331,9 @@ TEST(GpuProgram, HostThreadsThatCannotBeCreated) {
 #endif
 
 // A real reliability run of one minute on the simulated device.
-// Reports of a real reliability run (every 2 seconds), which a stop after
-// the second ends; the whole minute of reports is the fake clock's (gpu_test).
+// Reports of a real reliability run (every 10 seconds, some five calls of the
+// calibrated 1.75 s), which a stop after the second ends, four reports before
+// its minute would; the whole minute of reports is the fake clock's (gpu_test).
 int reports(const std::string& log) {
     static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
     int n = 0;
@@ -345,21 +346,19 @@ bool tworeports(const std::string& log) { return reports(log) >= 2; }
 
 TEST(GpuProgram, ReliabilityReportsUntilStopped) {
     tempdir dir;
-    runningprogram run = startprogram(program("vendrel-sp-sim"), {"M", "1", "W", "1000000", "S", "2"}, dir.path);
+    runningprogram run = startprogram(program("vendrel-sp-sim"), {"M", "1", "W", "1000000", "S", "10"}, dir.path);
     ASSERT_TRUE(waitforfile(dir.file("CudaLog.txt"), tworeports));
     kill(run.pid, SIGINT);
     runresult r = finishprogram(run);
     EXPECT_EQ(r.status, 128 + SIGINT);
     std::string log = readfile(dir.file("CudaLog.txt"));
-    EXPECT_NE(log.find("\n  Calculate      Reliability Test 1 minutes, report every 2 seconds\n"), std::string::npos);
+    EXPECT_NE(log.find("\n  Calculate      Reliability Test 1 minutes, report every 10 seconds\n"), std::string::npos);
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  Repeat CUDA [0-9]+ times at +[0-9.]+ seconds\. Repeat former [0-9]+ times\n)")));
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(  Tests - 1000000 4 Byte Words, 32 Operations Per Word, [0-9]+ Repeat Passes\n)")));
     EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
     EXPECT_GE(reports(log), 2) << log;
-    EXPECT_LT(reports(log), 30) << log;
-    // (A call longer than the 2 seconds of a report, on a slow machine, makes
-    // reports without calls, and so without dots.)
-    EXPECT_NE(r.out.find("  Test Running "), std::string::npos);
+    EXPECT_LT(reports(log), 6) << log;
+    EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
     EXPECT_EQ(log.find("ERROR"), std::string::npos);
     EXPECT_NE(log.find(" Run stopped by SIGINT (signal 2)\n"), std::string::npos);
 }
@@ -404,8 +403,8 @@ TEST_P(openclprogram, SmallTablesAsOnTheSimulatedDevice) {
 // Reliability reports of each precision, side by side, until a stop.
 TEST(OpenclProgram, ReliabilityReportsUntilStopped) {
     tempdir sp, dp;
-    runningprogram runs[2] = {startprogram(program("vendrel-sp-cl"), {"M", "1", "W", "100000", "S", "2", "FC"}, sp.path),
-                              startprogram(program("vendrel-dp-cl"), {"M", "1", "W", "100000", "S", "2"}, dp.path)};
+    runningprogram runs[2] = {startprogram(program("vendrel-sp-cl"), {"M", "1", "W", "100000", "S", "10", "FC"}, sp.path),
+                              startprogram(program("vendrel-dp-cl"), {"M", "1", "W", "100000", "S", "10"}, dp.path)};
     const char* tests[2] = {"Shared Memory ", "Calculate     "};
     const tempdir* dirs[2] = {&sp, &dp};
     for (int i = 0; i < 2; i++) ASSERT_TRUE(waitforfile(dirs[i]->file("CudaLog.txt"), tworeports));
@@ -414,7 +413,7 @@ TEST(OpenclProgram, ReliabilityReportsUntilStopped) {
         runresult r = finishprogram(runs[i]);
         EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
         std::string log = readfile(dirs[i]->file("CudaLog.txt"));
-        EXPECT_NE(log.find(std::string("\n  ") + tests[i] + " Reliability Test 1 minutes, report every 2 seconds\n"),
+        EXPECT_NE(log.find(std::string("\n  ") + tests[i] + " Reliability Test 1 minutes, report every 10 seconds\n"),
                   std::string::npos) << log;
         EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
         EXPECT_GE(reports(log), 2) << log;
