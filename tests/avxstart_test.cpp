@@ -126,7 +126,7 @@ TEST(AvxStart, BecomesKestrelSoEverySignalActsOnce) {
         // setsid gives the run a process group of its own, which the test signals whole.
         runningprogram run = group ? startprogram("/usr/bin/setsid", {avxstart, "R", "100000", "T", "1"}, dir.path)
                                    : startprogram(avxstart, {"R", "100000", "T", "1"}, dir.path);
-        ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+        ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), hasfinishedrow));
         char exe[4096] = "";
         const ssize_t n = readlink(("/proc/" + std::to_string(run.pid) + "/exe").c_str(), exe, sizeof exe - 1);
         ASSERT_GT(n, 0);

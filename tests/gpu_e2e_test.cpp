@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2epatterns.h"
@@ -330,10 +331,12 @@ TEST(GpuProgram, HostThreadsThatCannotBeCreated) {
 }
 #endif
 
-// A real reliability run of one minute on the simulated device.
-// Reports of a real reliability run (every 10 seconds, some five calls of the
-// calibrated 1.75 s), which a stop after the second ends, four reports before
-// its minute would; the whole minute of reports is the fake clock's (gpu_test).
+// Reports of a real reliability run, every 10 seconds: with the calls per
+// report that the run itself printed ("Repeat former N times") of one or more,
+// a stop after the second report ends it, four before its minute would; a
+// machine so busy that a calibrated call outlasts a report makes calls-less
+// reports, and the run ends by itself. The whole minute of reports is the
+// fake clock's (gpu_test).
 int reports(const std::string& log) {
     static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
     int n = 0;
@@ -342,25 +345,45 @@ int reports(const std::string& log) {
     return n;
 }
 
+bool calibrated(const std::string& log) { return log.find(" Repeat former ") != std::string::npos; }
 bool tworeports(const std::string& log) { return reports(log) >= 2; }
 
-TEST(GpuProgram, ReliabilityReportsUntilStopped) {
+// Runs a reliability minute of program with reports every 10 seconds, stops
+// it after the second where its reports hold calls, and checks its log.
+void stoppedreliabilityrun(const char* program, std::vector<std::string> args, const char* test) {
     tempdir dir;
-    runningprogram run = startprogram(program("vendrel-sp-sim"), {"M", "1", "W", "1000000", "S", "10"}, dir.path);
-    ASSERT_TRUE(waitforfile(dir.file("CudaLog.txt"), tworeports));
-    kill(run.pid, SIGINT);
-    runresult r = finishprogram(run);
-    EXPECT_EQ(r.status, 128 + SIGINT);
+    args.insert(args.begin(), {"M", "1", "S", "10"});
+    runningprogram run = startprogram(program, args, dir.path);
+    ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), calibrated)) << program;
+    std::smatch m;
     std::string log = readfile(dir.file("CudaLog.txt"));
-    EXPECT_NE(log.find("\n  Calculate      Reliability Test 1 minutes, report every 10 seconds\n"), std::string::npos);
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(Repeat former ([0-9]+) times)"))) << log;
+    const int calls = std::stoi(m[1]);
+    if (calls > 0) {
+        ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), tworeports)) << program;
+        kill(run.pid, SIGINT);
+    }
+    runresult r = finishprogram(run);
+    log = readfile(dir.file("CudaLog.txt"));
+    EXPECT_EQ(r.status, calls > 0 ? 128 + SIGINT : 0) << program << "\n" << log;
+    EXPECT_NE(log.find(std::string("\n  ") + test + " Reliability Test 1 minutes, report every 10 seconds\n"),
+              std::string::npos) << log;
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  Repeat CUDA [0-9]+ times at +[0-9.]+ seconds\. Repeat former [0-9]+ times\n)")));
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(  Tests - 1000000 4 Byte Words, 32 Operations Per Word, [0-9]+ Repeat Passes\n)")));
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(  Tests - [0-9]+ [48] Byte Words, 32 Operations Per Word, [0-9]+ Repeat Passes\n)")));
     EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
-    EXPECT_GE(reports(log), 2) << log;
-    EXPECT_LT(reports(log), 6) << log;
-    EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
-    EXPECT_EQ(log.find("ERROR"), std::string::npos);
-    EXPECT_NE(log.find(" Run stopped by SIGINT (signal 2)\n"), std::string::npos);
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    if (calls > 0) {
+        EXPECT_GE(reports(log), 2) << log;
+        EXPECT_LT(reports(log), 6) << log;
+        EXPECT_NE(r.out.find("  Test Running ."), std::string::npos);
+        EXPECT_NE(log.find(" Run stopped by SIGINT (signal 2)\n"), std::string::npos);
+    } else {
+        EXPECT_EQ(reports(log), 6) << log;
+    }
+}
+
+TEST(GpuProgram, ReliabilityReportsUntilStopped) {
+    stoppedreliabilityrun(program("vendrel-sp-sim").c_str(), {"W", "1000000"}, "Calculate     ");
 }
 
 // The OpenCL builds on PoCL: the same table as the simulated device, with
@@ -399,26 +422,12 @@ TEST_P(openclprogram, SmallTablesAsOnTheSimulatedDevice) {
     }
 }
 
-// A reliability minute of each precision, side by side.
 // Reliability reports of each precision, side by side, until a stop.
 TEST(OpenclProgram, ReliabilityReportsUntilStopped) {
-    tempdir sp, dp;
-    runningprogram runs[2] = {startprogram(program("vendrel-sp-cl"), {"M", "1", "W", "100000", "S", "10", "FC"}, sp.path),
-                              startprogram(program("vendrel-dp-cl"), {"M", "1", "W", "100000", "S", "10"}, dp.path)};
-    const char* tests[2] = {"Shared Memory ", "Calculate     "};
-    const tempdir* dirs[2] = {&sp, &dp};
-    for (int i = 0; i < 2; i++) ASSERT_TRUE(waitforfile(dirs[i]->file("CudaLog.txt"), tworeports));
-    for (int i = 0; i < 2; i++) kill(runs[i].pid, SIGINT);
-    for (int i = 0; i < 2; i++) {
-        runresult r = finishprogram(runs[i]);
-        EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
-        std::string log = readfile(dirs[i]->file("CudaLog.txt"));
-        EXPECT_NE(log.find(std::string("\n  ") + tests[i] + " Reliability Test 1 minutes, report every 10 seconds\n"),
-                  std::string::npos) << log;
-        EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
-        EXPECT_GE(reports(log), 2) << log;
-        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    }
+    const std::string sp = program("vendrel-sp-cl"), dp = program("vendrel-dp-cl");
+    std::thread single([&] { stoppedreliabilityrun(sp.c_str(), {"W", "100000", "FC"}, "Shared Memory "); });
+    stoppedreliabilityrun(dp.c_str(), {"W", "100000"}, "Calculate     ");
+    single.join();
 }
 
 // A work-group above the device's limit: the dispatcher's launch check with

@@ -123,7 +123,7 @@ TEST(ReportOnRealLogs, FailedInterruptedAndAppendedRuns) {
     runresult failed = runprogram(std::string(TESTBINDIR) + "/tarnel-sse-faulty", {"toofew", "R", "100", "T", "2"}, dir.path);
     ASSERT_EQ(failed.status, 2);
     runningprogram run = startprogram(program("tarnel-sse"), {"R", "100000", "T", "1"}, dir.path);
-    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), [](const std::string& t) {
+    ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), [](const std::string& t) {
         return std::count(t.begin(), t.end(), '\n') > 0 && t.rfind("   Yes\n") != std::string::npos;
     }));
     kill(run.pid, SIGINT);

@@ -109,7 +109,7 @@ TEST_P(endings, ASignalStopsAfterTheRowInProgress) {
     const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGINT";
     tempdir dir;
     runningprogram run = startprogram(path(p), p.longrun, dir.path);
-    ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
+    ASSERT_TRUE(waitforfile(run, dir.file(p.logname), hasfinishedrow));
     kill(run.pid, sig);
     runresult r = finishprogram(run);
     std::string log = readfile(dir.file(p.logname));
@@ -147,9 +147,9 @@ TEST(Endings, ASecondSignalEndsAtOnce) {
     const benchprogram& p = programs[0];
     tempdir dir;
     runningprogram run = startprogram(path(p), p.longrun, dir.path);
-    ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
+    ASSERT_TRUE(waitforfile(run, dir.file(p.logname), hasfinishedrow));
     kill(run.pid, SIGINT);
-    ASSERT_TRUE(waitforfile(run.outname, noticeshown));
+    ASSERT_TRUE(waitforfile(run, run.outname, noticeshown));
     kill(run.pid, SIGINT);
     runresult r = finishprogram(run);
     std::string log = readfile(dir.file(p.logname));
@@ -165,7 +165,7 @@ TEST_P(endings, AKilledRunKeepsEveryFinishedRow) {
     const benchprogram& p = GetParam();
     tempdir dir;
     runningprogram run = startprogram(path(p), p.longrun, dir.path);
-    ASSERT_TRUE(waitforfile(dir.file(p.logname), hasfinishedrow));
+    ASSERT_TRUE(waitforfile(run, dir.file(p.logname), hasfinishedrow));
     kill(run.pid, SIGKILL);
     runresult r = finishprogram(run);
     EXPECT_EQ(r.status, 128 + SIGKILL);
@@ -251,7 +251,7 @@ TEST(Endings, AStopDuringTheCalibrationEndsTheRunBeforeAnyRow) {
     for (const auto& c : cases) {
         tempdir dir;
         runningprogram run = startprogram(std::string(BINDIR) + "/" + c.program, c.args, dir.path);
-        ASSERT_TRUE(waitforfile(run.outname, reliabilitystarted)) << c.program;
+        ASSERT_TRUE(waitforfile(run, run.outname, reliabilitystarted)) << c.program;
         kill(run.pid, SIGINT);
         runresult r = finishprogram(run);
         EXPECT_EQ(r.status, 128 + SIGINT) << c.program << "\n" << r.out;
@@ -363,8 +363,8 @@ TEST_P(sharedlogs, TwoRunsOfOneLogFollowEachOther) {
     ASSERT_EQ(fcntl(held, F_SETLKW, &whole), 0);
     runningprogram a = startprogram(path(p), p.smallrun, dir.path);
     runningprogram b = startprogram(path(p), p.smallrun, dir.path);
-    ASSERT_TRUE(waitforfile(a.outname, waiting));
-    ASSERT_TRUE(waitforfile(b.outname, waiting));
+    ASSERT_TRUE(waitforfile(a, a.outname, waiting));
+    ASSERT_TRUE(waitforfile(b, b.outname, waiting));
     // Both have waited past a second: a run's date is when the log became its own.
     usleep(1100000);
     const time_t released = time(nullptr);

@@ -65,6 +65,19 @@ bool waitforfile(const std::string& path, bool (*ready)(const std::string& text)
     return false;
 }
 
+bool waitforfile(const runningprogram& p, const std::string& path, bool (*ready)(const std::string& text),
+                 double timeout) {
+    for (double waited = 0; waited < timeout; waited += 0.02) {
+        if (ready(readfile(path))) return true;
+        siginfo_t info = {};
+        // WNOWAIT leaves the ended program to finishprogram.
+        if (waitid(P_PID, id_t(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == p.pid)
+            return ready(readfile(path));
+        usleep(20000);
+    }
+    return false;
+}
+
 std::string maketempdir() {
     std::string t = (std::filesystem::temp_directory_path() / "suitetest.XXXXXX").string();
     if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");

@@ -28,6 +28,10 @@ runresult finishprogram(const runningprogram& p);
 // Waits until the file holds text for which ready is true; false after
 // timeout seconds (generous: tests must not depend on the machine's speed).
 bool waitforfile(const std::string& path, bool (*ready)(const std::string& text), double timeout = 600);
+// The same while p runs: false as soon as p has ended (it stays to be
+// finished) without the file being ready.
+bool waitforfile(const runningprogram& p, const std::string& path, bool (*ready)(const std::string& text),
+                 double timeout = 600);
 
 std::string maketempdir();
 void removetree(const std::string& path);

@@ -227,7 +227,7 @@ TEST(WindowsPrograms, CtrlCEndsTheRunAfterTheRowInProgress) {
     ASSERT_EQ(runprogram("/bin/cp", {windowsprogram("tarnel-sse"), dir.file("tarnel-sse.exe")}, dir.path).status, 0);
     runningprogram run = startprogram("/usr/bin/wine", {dir.file("tarnel-sse.exe"), "T", "2"}, dir.path,
                                       {"WINEDEBUG=-all"});
-    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+    ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), hasfinishedrow));
     const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
     int pid = 0;
     for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse.exe")); i++) usleep(100000);
@@ -274,10 +274,10 @@ TEST(WindowsPrograms, ALinuxAndAWindowsRunOfOneLogFollowEachOther) {
         wineshort.insert(wineshort.end(), shortrun.begin(), shortrun.end());
         runningprogram first = linuxfirst ? startprogram(linux, longrun, dir.path)
                                           : startprogram(wine, winelong, dir.path, {"WINEDEBUG=-all"});
-        ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+        ASSERT_TRUE(waitforfile(first, dir.file("TarnelLog.txt"), hasfinishedrow));
         runningprogram second = linuxfirst ? startprogram(wine, wineshort, dir.path, {"WINEDEBUG=-all"})
                                            : startprogram(linux, shortrun, dir.path);
-        ASSERT_TRUE(waitforfile(second.outname, waiting, 120)) << (linuxfirst ? "Windows" : "Linux") << " waits";
+        ASSERT_TRUE(waitforfile(second, second.outname, waiting, 120)) << (linuxfirst ? "Windows" : "Linux") << " waits";
         int pid = first.pid;
         if (!linuxfirst) {
             const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
@@ -310,7 +310,7 @@ TEST(WindowsPrograms, AvxstartWaitsForKestrelAfterCtrlC) {
         ASSERT_EQ(runprogram("/bin/cp", {windowsprogram(name), dir.file(std::string(name) + ".exe")}, dir.path).status, 0);
     runningprogram run = startprogram("/usr/bin/wine", {dir.file("avxstart.exe"), "R", "100000", "T", "1"}, dir.path,
                                       {"WINEDEBUG=-all"});
-    ASSERT_TRUE(waitforfile(dir.file("TarnelLog.txt"), hasfinishedrow));
+    ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), hasfinishedrow));
     const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
     int avx = 0, kestrel = 0;
     for (int i = 0; i < 100 && !(avx && kestrel); i++) {
