@@ -6,7 +6,7 @@
 #include <string>
 
 #include "avxoptions.h"
-#include "bothstreams.h"
+#include "cannotrun.h"
 #include "console.h"
 #include "buildbanner.h"
 #include "hostinfo.h"
@@ -16,7 +16,6 @@
 #include "tarneloptions.h"
 
 static const char title[] = "64 Bit MP AVX Zorbin 2";
-static const char separator[] = "##############################################\n\n";
 
 #ifdef AVXSTART_WITHOUT_AVX
 // Test build: the processor identification with its AVX bit cleared.
@@ -67,29 +66,10 @@ static int startkestrel(const avxoptions& o) {
     }
 }
 
-// The record that AVX is missing, on the console and in the CPU benchmarks' log.
-static int cannotrun(const avxoptions& o) {
-    printf("\n\n");
-    FILE* log = openrunlog("TarnelLog.txt");
-    if (!log) return cannotopenlog(false);
-    char date[26];
-    datetext(date);
-    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
-    printf("\n");
-    fprintf(log, "\n%s", separator);
-    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
-    writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, o.threads, date);
-    writeboth(log, order::consolefirst, "  Cannot run, AVX instructions not available\n\n");
-    const bool written = closerunlog(log);
-    printf("\n Press Enter\n");
-    waitenter();
-    return written ? statusunavailable : 1;
-}
-
 static const char* usagetext() {
     static char text[2000];
     char options[800] = "";
-    optionusage(tarneloptiontable(true), tarneloptioncount, options, sizeof options);
+    optionusage(tarneloptiontable(tarnelrules::vector), tarneloptioncount, options, sizeof options);
     snprintf(text, sizeof text,
              "Usage: avxstart [R passes] [T threads] [M minutes]\n"
              "\n"
@@ -112,5 +92,5 @@ int main(int argc, char** argv) {
     if (answerhelp(argc, argv, usagetext(), "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
     identify();
     avxoptions o = computeavxoptions(argc, argv, cpuident.cpucount);
-    return cpuident.hasavx ? startkestrel(o) : cannotrun(o);
+    return cpuident.hasavx ? startkestrel(o) : cannotrunrecord(title, o.threads, "AVX instructions", nullptr);
 }

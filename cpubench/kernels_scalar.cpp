@@ -20,3 +20,14 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
     wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
 }
+
+// The limit probe: probechains independent words, one scalar operation at a time.
+int probewords() { return probechains; }
+
+void probesteps(int steps, float* state, const float* c) {
+    float v[probechains];
+    for (int j = 0; j < probechains; j++) v[j] = state[j];
+    for (int s = 0; s < steps; s++)
+        for (int j = 0; j < probechains; j++) v[j] = calc32(v[j], c);
+    for (int j = 0; j < probechains; j++) state[j] = v[j];
+}

@@ -1,44 +1,64 @@
-// 4-word vector kernels: two vectors (8 words) per step over the first
-// n - n % 8 words. Built with SSE encoding for tarnel-sse and with -mavx for
-// kestrel, which turns the same 128-bit operations into their VEX forms.
-// Loads and stores are unaligned, so a slice may start at any word.
+// Vector kernels of VECTOR_WORDS words: 4 (128-bit, built with SSE encoding
+// for tarnel-sse and with -mavx for kestrel, which turns the same operations
+// into their VEX forms), 8 (256-bit AVX, kestrel-256) or 16 (512-bit
+// AVX-512F, kestrel-512). Two vectors per step over the first n - n % (2 x
+// VECTOR_WORDS) words, then one vector at a time, then the words left over
+// with the scalar formula. Loads and stores are unaligned, so a slice may
+// start at any word.
 #include <immintrin.h>
 
 #include "formulas.h"
 #include "kernels.h"
 
-typedef __m128 vec;
+#ifndef VECTOR_WORDS
+#define VECTOR_WORDS 4
+#endif
 
+#if VECTOR_WORDS == 4
+typedef __m128 vec;
 static inline vec load(const float* p) { return _mm_loadu_ps(p); }
 static inline void store(float* p, vec v) { _mm_storeu_ps(p, v); }
+static inline vec broadcast(float f) { return _mm_set1_ps(f); }
+#elif VECTOR_WORDS == 8
+typedef __m256 vec;
+static inline vec load(const float* p) { return _mm256_loadu_ps(p); }
+static inline void store(float* p, vec v) { _mm256_storeu_ps(p, v); }
+static inline vec broadcast(float f) { return _mm256_set1_ps(f); }
+#elif VECTOR_WORDS == 16
+typedef __m512 vec;
+static inline vec load(const float* p) { return _mm512_loadu_ps(p); }
+static inline void store(float* p, vec v) { _mm512_storeu_ps(p, v); }
+static inline vec broadcast(float f) { return _mm512_set1_ps(f); }
+#else
+#error "VECTOR_WORDS must be 4, 8 or 16"
+#endif
+
+constexpr int W = VECTOR_WORDS;
+
+// The words from i on: two vectors a step, then one, then word by word;
+// vector(v) and word(f) are the new values of a vector and of a word.
+template <class V, class F>
+static inline void vectorsteps(int n, float* x, V vector, F word) {
+    int i = 0;
+    for (const int end = n - n % (2 * W); i < end; i += 2 * W) {
+        vec v0 = load(x + i), v1 = load(x + i + W);
+        store(x + i, vector(v0));
+        store(x + i + W, vector(v1));
+    }
+    for (; n - i >= W; i += W) store(x + i, vector(load(x + i)));
+    wordsteps(i, n, x, word);
+}
 
 void mpcalc2(int n, float a, float m, float* x) {
-    const vec va = _mm_set1_ps(a), vm = _mm_set1_ps(m);
-    int i = 0;
-    if (n >= 8) {
-        for (const int end = n - n % 8; i < end; i += 8) {
-            vec v0 = load(x + i), v1 = load(x + i + 4);
-            store(x + i, calc2(v0, va, vm));
-            store(x + i + 4, calc2(v1, va, vm));
-        }
-    }
-    for (; n - i >= 4; i += 4) store(x + i, calc2(load(x + i), va, vm));
-    for (; i < n; i++) x[i] = calc2(x[i], a, m);
+    const vec va = broadcast(a), vm = broadcast(m);
+    vectorsteps(n, x, [&](vec v) { return calc2(v, va, vm); }, [&](float v) { return calc2(v, a, m); });
 }
 
 void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
     const float c[6] = {a1, m1, a2, m2, a3, m3};
-    int i = 0;
-    if (n >= 8) {
-        vec vc[6];
-        for (int k = 0; k < 6; k++) vc[k] = _mm_set1_ps(c[k]);
-        for (const int end = n - n % 8; i < end; i += 8) {
-            vec v0 = load(x + i), v1 = load(x + i + 4);
-            store(x + i, calc8(v0, vc));
-            store(x + i + 4, calc8(v1, vc));
-        }
-    }
-    wordsteps(i, n, x, [&](float v) { return calc8(v, c); });
+    vec vc[6];
+    for (int k = 0; k < 6; k++) vc[k] = broadcast(c[k]);
+    vectorsteps(n, x, [&](vec v) { return calc8(v, vc); }, [&](float v) { return calc8(v, c); });
 }
 
 void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
@@ -46,15 +66,20 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float m9, float a10, float m10, float a11, float m11, float* x) {
     const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    int i = 0;
-    if (n >= 8) {
-        vec vc[22];
-        for (int k = 0; k < 22; k++) vc[k] = _mm_set1_ps(c[k]);
-        for (const int end = n - n % 8; i < end; i += 8) {
-            vec v0 = load(x + i), v1 = load(x + i + 4);
-            store(x + i, calc32(v0, vc));
-            store(x + i + 4, calc32(v1, vc));
-        }
-    }
-    wordsteps(i, n, x, [&](float v) { return calc32(v, c); });
+    vec vc[22];
+    for (int k = 0; k < 22; k++) vc[k] = broadcast(c[k]);
+    vectorsteps(n, x, [&](vec v) { return calc32(v, vc); }, [&](float v) { return calc32(v, c); });
+}
+
+// The limit probe: probechains independent vectors, each taken through the
+// 32-operation formula steps times in the registers, no memory between.
+int probewords() { return probechains * W; }
+
+void probesteps(int steps, float* state, const float* c) {
+    vec vc[22], v[probechains];
+    for (int k = 0; k < 22; k++) vc[k] = broadcast(c[k]);
+    for (int j = 0; j < probechains; j++) v[j] = load(state + j * W);
+    for (int s = 0; s < steps; s++)
+        for (int j = 0; j < probechains; j++) v[j] = calc32(v[j], vc);
+    for (int j = 0; j < probechains; j++) store(state + j * W, v[j]);
 }

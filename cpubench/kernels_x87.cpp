@@ -25,3 +25,15 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
                        m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
     wordsteps(0, n, x, [&](float v) { return float(calc32(ext(v), c)); });
 }
+
+// The limit probe: probechains independent words in the x87 registers.
+int probewords() { return probechains; }
+
+void probesteps(int steps, float* state, const float* c) {
+    ext vc[22], v[probechains];
+    for (int k = 0; k < 22; k++) vc[k] = c[k];
+    for (int j = 0; j < probechains; j++) v[j] = state[j];
+    for (int s = 0; s < steps; s++)
+        for (int j = 0; j < probechains; j++) v[j] = float(calc32(v[j], vc));
+    for (int j = 0; j < probechains; j++) state[j] = float(v[j]);
+}

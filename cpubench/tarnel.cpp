@@ -6,20 +6,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
 #include "bothstreams.h"
 #include "buildbanner.h"
+#include "cannotrun.h"
 #include "check.h"
 #include "console.h"
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "kernels.h"
 #include "knownanswer.h"
+#include "limitprobe.h"
 #include "options.h"
 #include "tarneloptions.h"
 #include "programhelp.h"
 #include "rowarray.h"
 #include "runcontrol.h"
 #include "tarnelbuild.h"
+#include "vectorsupport.h"
 #include "workers.h"
 
 static const char separator[] = "##############################################\n\n";
@@ -28,13 +33,14 @@ static char buildbanner[160];
 
 tarneloptions readtarneloptions(int argc, char** argv) {
     optionvalue v[tarneloptioncount];
-    readoptiontable(argc, argv, 4, tarneloptiontable(tarnel::vectorbuild), tarneloptioncount, v);
+    readoptiontable(argc, argv, 4, tarneloptiontable(tarnel::rules), tarneloptioncount, v);
     return {v[0].value, v[0].read, v[1].value, v[1].read, v[2].value, v[0].ranged, v[1].ranged, v[2].ranged};
 }
 
 void applyprocessordefaults(tarneloptions* o, int cpucount) {
     const int processors = cpucount > 0 ? cpucount : 1;
-    // The thread table holds 64 workers, however many processors there are.
+    // The thread table holds 64 workers (1024 in the wide builds), however
+    // many processors there are.
     if (o->tvalue == tarnel::tunset) o->nthreads = processors < maxthreads ? processors : maxthreads;
     if (o->rvalue == 0) {
         int64_t p = int64_t(o->passes) * processors;
@@ -45,7 +51,11 @@ void applyprocessordefaults(tarneloptions* o, int cpucount) {
 void rangenotes(const tarneloptions& o, char* notes, size_t size) {
     notes[0] = 0;
     if (o.rangedpasses) noterange(notes, size, 'R', o.rangedpasses, o.passes, "passes");
-    if (o.rangedthreads) noterange(notes, size, 'T', o.rangedthreads, o.nthreads, "threads");
+    if (o.rangedthreads) {
+        noterange(notes, size, 'T', o.rangedthreads, o.nthreads, "threads");
+    } else if (tarnel::wide && o.tvalue > maxthreads) {
+        noterange(notes, size, 'T', std::to_string(o.tvalue).c_str(), o.nthreads, "threads");
+    }
     if (o.rangedminutes) noterange(notes, size, 'M', o.rangedminutes, o.minutes, "minutes");
 }
 
@@ -99,10 +109,25 @@ static const char* versiontext() {
     return text;
 }
 
+// What the wide builds add to the usage.
+static const char* widetext() {
+    if (!tarnel::wide) return "";
+    static char text[600];
+    snprintf(text, sizeof text,
+             "\n"
+             "After the table it measures the arithmetic limit of its workers, the\n"
+             "32-operation formula on %d-word vectors held in registers, and writes what\n"
+             "share of it the best 32-operation row reached. It runs only where the\n"
+             "processor and the operating system support %d-bit vectors; elsewhere it\n"
+             "records what is missing in TarnelLog.txt and ends with status 3.\n",
+             tarnel::vectorbits / 32, tarnel::vectorbits);
+    return text;
+}
+
 static const char* usagetext() {
-    static char text[3000];
+    static char text[3600];
     char options[800] = "";
-    optionusage(tarneloptiontable(tarnel::vectorbuild), tarneloptioncount, options, sizeof options);
+    optionusage(tarneloptiontable(tarnel::rules), tarneloptioncount, options, sizeof options);
     snprintf(text, sizeof text,
              "Usage: %s [R passes] [T threads] [M minutes]\n"
              "\n"
@@ -117,10 +142,11 @@ static const char* usagetext() {
              "Appends to TarnelLog.txt in the current directory and waits for Enter at the\n"
              "end. The default table takes about %s on a typical machine. A stop\n"
              "(Ctrl-C) lets the row in progress finish.\n"
+             "%s"
              "\n%s",
-             tarnel::program, tarnel::title, tarnel::kernelform, options, tarnel::defaultruntime,
+             tarnel::program, tarnel::title, tarnel::kernelform, options, tarnel::defaultruntime, widetext(),
              exitstatuswords("an array or a worker thread could not be had, or the clock failed", "a row failed its check",
-                             nullptr, false));
+                             tarnel::wide ? "this processor cannot run this build" : nullptr, false));
     return text;
 }
 
@@ -133,6 +159,7 @@ struct tarnelrun {
     bool calibrationpending;
     int32_t basewords, basepasses;
     double totalsecs;  // of the measured rows
+    float best32;      // the fastest 32-operation row that passed its check
 };
 
 enum class rowend { finished, stopped, failed };
@@ -148,7 +175,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         return rowend::failed;
     }
     runstate.data = data;
-    fillstart(data, runstate.words);
+    fillrow();
     rowend end = rowend::finished;
     float rowstart = startvalue;  // the value every word starts the measured run from
     double secs = 0;
@@ -184,13 +211,39 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         char start[120];
         snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
                  runstate.passes, secs, rate);
-        checkrow(run->log, stdout, start, data, runstate.words, runstate.opsword, runstate.passes,
-                 rowanswer(test, runstate.passes, rowstart));
+        const bool passed = checkrow(run->log, stdout, start, data, runstate.words, runstate.opsword,
+                                     runstate.passes, rowanswer(test, runstate.passes, rowstart));
         flushrunlog(run->log);
+        if (passed && runstate.opsword == 32 && rate > run->best32) run->best32 = rate;
     }
     freewords(data, runstate.words);
     runstate.data = nullptr;
     return end;
+}
+
+// The wide builds' limit line after the table: the arithmetic limit of the
+// run's workers, measured now, and the share of it the best 32-operation row
+// reached.
+static void writelimitline(const tarnelrun& run) {
+    const limitmeasure m = measurelimit(runstate.nthreads, 0.1);
+    const int threads = runstate.nthreads < 1 ? 1 : runstate.nthreads;
+    char line[300];
+    if (m.error) {
+        snprintf(line, sizeof line, "  Arithmetic limit not measured: cannot start worker thread %d of %d: %s\n\n",
+                 m.threadindex + 1, threads, strerror(m.error));
+    } else if (!(m.mflops > 0)) {
+        snprintf(line, sizeof line, "  Arithmetic limit not measured: the clock did not advance\n\n");
+    } else {
+        int at = snprintf(line, sizeof line,
+                          "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ",
+                          m.mflops, tarnel::vectorbits / 32, threads, threads == 1 ? "" : "s");
+        if (run.best32 > 0)
+            snprintf(line + at, sizeof line - at, "best 32-operation row %.0f%%\n\n", 100.0 * run.best32 / m.mflops);
+        else
+            snprintf(line + at, sizeof line - at, "no 32-operation row passed to compare\n\n");
+    }
+    writeboth(run.log, order::logfirst, "%s", line);
+    flushrunlog(run.log);
 }
 
 // The end of a run: the checks' summary, the stop line, the end time, the
@@ -222,6 +275,11 @@ int tarnelmain(int argc, char** argv) {
     tarneloptions o = readtarneloptions(argc, argv);
     hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);
     applyprocessordefaults(&o, cpuident.cpucount);
+    char missing[160];
+    if (vectorsmissing(tarnel::vectorbits, cpuidinstruction, xgetbvinstruction, missing, sizeof missing)) {
+        const char* what = tarnel::vectorbits == 512 ? "512-bit AVX-512 instructions" : "256-bit AVX instructions";
+        return cannotrunrecord(tarnel::title, o.nthreads, what, missing);
+    }
     char notes[400];
     rangenotes(o, notes, sizeof notes);
 
@@ -229,7 +287,7 @@ int tarnelmain(int argc, char** argv) {
     resetchecks();
     const bool reliability = o.minutes > 0;
     tarnelrun run = {nullptr, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
-                     reliability, runstate.words, runstate.passes, 0};
+                     reliability, runstate.words, runstate.passes, 0, 0};
 
     printf("\n\n");
     run.log = openrunlog(logname);
@@ -265,5 +323,6 @@ int tarnelmain(int argc, char** argv) {
             if (!reliability && rows > 0) writeboth(run.log, order::logfirst, "\n");
         }
     }
+    if (tarnel::wide && !reliability && !stopped && !stoprequested()) writelimitline(run);
     return endrun(&run);
 }

@@ -20,4 +20,19 @@ static const optiondef othertable[tarneloptioncount] = {
     vectortable[2],
 };
 
-const optiondef* tarneloptiontable(bool vectorbuild) { return vectorbuild ? vectortable : othertable; }
+// No T is told by a value no one types, so that T 99 is 99 workers.
+static const optiondef widetable[tarneloptioncount] = {
+    vectortable[0],
+    {'T', "threads", 1, INT_MIN, -1, INT_MIN, 1024, nullptr, 0, nonnumber::keeps, false,
+     "worker threads, at most 1024 (default: the processors this process\n"
+     "may run on); T 0 runs the kernels on the main thread"},
+    vectortable[2],
+};
+
+const optiondef* tarneloptiontable(tarnelrules rules) {
+    switch (rules) {
+    case tarnelrules::vector: return vectortable;
+    case tarnelrules::wide: return widetable;
+    default: return othertable;
+    }
+}

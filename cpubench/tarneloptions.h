@@ -6,6 +6,14 @@
 #include "optiontable.h"
 
 constexpr int tarneloptioncount = 3;  // R, T, M in that order
-// The table of the vector builds (T 0: the main thread; 99 stands for no
-// T) or of the others (T 0 stands for no T).
-const optiondef* tarneloptiontable(bool vectorbuild);
+
+// The rules of T by build: the 4-word vector builds (T 0: the main thread;
+// 99 stands for no T; at most 64), the wide vector builds (T 0: the main
+// thread; at most 1024, a larger T noted) and the others (T 0 stands for no
+// T; at most 64).
+enum class tarnelrules { vector, wide, other };
+const optiondef* tarneloptiontable(tarnelrules rules);
+// The T value read that stands for "T not given".
+constexpr int tarnelunsetthreads(tarnelrules rules) {
+    return rules == tarnelrules::vector ? 99 : rules == tarnelrules::wide ? INT_MIN : 0;
+}

@@ -26,14 +26,28 @@ static void passloop(int32_t first, int32_t count, bool last) {
     if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);
 }
 
+int32_t slicewords(int32_t words, int32_t nthreads) {
+    const int32_t even = words / nthreads;
+    // 16 words are a 64-byte line: the arrays start on a page.
+    return tarnel::slicesbyline ? even - even % 16 : even;
+}
+
+// The words of worker t's slice; the last also takes the words left over.
+static int32_t slicecount(int32_t t) {
+    const bool last = t == runstate.nthreads - 1;
+    return last ? runstate.words - t * runstate.slice : runstate.slice;
+}
+
 void* mpworker(void* index) {
     const int32_t t = int32_t(intptr_t(index));
-    int32_t count = runstate.slice;
-    // The last worker also takes the words left over by the division.
-    const bool last = t == runstate.nthreads - 1;
-    if (last) count += runstate.words - runstate.nthreads * runstate.slice;
     enterkernelthreadarithmetic();  // the thread ends with the row
-    passloop(t * runstate.slice, count, last);
+    passloop(t * runstate.slice, slicecount(t), t == runstate.nthreads - 1);
+    return nullptr;
+}
+
+static void* fillworker(void* index) {
+    const int32_t t = int32_t(intptr_t(index));
+    fillstart(runstate.data + t * runstate.slice, slicecount(t));
     return nullptr;
 }
 
@@ -43,19 +57,46 @@ void mpsingle() {
     leavekernelarithmetic(saved);
 }
 
-// Creates the workers in index order and joins them in index order.
-static double threadedrun() {
-    runstate.slice = runstate.words / runstate.nthreads;
-    timerbegin();
-    int created = 0, error = 0;
+// Creates the workers in index order and joins them in index order; returns
+// how many were created, the first failure's error in *error.
+static int runworkers(void* (*work)(void*), int* error) {
+    // A worker needs little stack: in the wide builds, whose thousand workers
+    // should not take gigabytes of address space, it gets no more.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (tarnel::workerstack) pthread_attr_setstacksize(&attr, tarnel::workerstack);
+    int created = 0;
+    *error = 0;
     for (; created < runstate.nthreads; created++) {
-        error = createthread(&threadtab[created], nullptr, mpworker, (void*)intptr_t(created));
-        if (error) break;
+        *error = createthread(&threadtab[created], tarnel::workerstack ? &attr : nullptr, work, (void*)intptr_t(created));
+        if (*error) break;
     }
+    pthread_attr_destroy(&attr);
     for (int t = 0; t < created; t++) pthread_join(threadtab[t], nullptr);
+    return created;
+}
+
+static double threadedrun() {
+    runstate.slice = slicewords(runstate.words, runstate.nthreads);
+    timerbegin();
+    int error = 0;
+    const int created = runworkers(mpworker, &error);
     timerend();
     lastthreadfailure = {created, error};
     return elapsedsecs;
+}
+
+void fillrow() {
+    if (!tarnel::slicesbyline || runstate.nthreads < 1) {
+        fillstart(runstate.data, runstate.words);
+        return;
+    }
+    runstate.slice = slicewords(runstate.words, runstate.nthreads);
+    int error = 0;
+    const int created = runworkers(fillworker, &error);
+    // Slices whose worker could not start are filled here; the timed run
+    // meets the same failure and reports it.
+    for (int t = created; t < runstate.nthreads; t++) fillstart(runstate.data + t * runstate.slice, slicecount(t));
 }
 
 double runrow() {
@@ -85,6 +126,6 @@ double calibrate(bool refill) {
     const double secs = threadedrun();
     if (lastthreadfailure.error || !(secs > 0)) return secs;
     runstate.passes = calibratedpasses(runstate.passes, secs);
-    if (refill) fillstart(runstate.data, runstate.words);
+    if (refill) fillrow();
     return secs;
 }

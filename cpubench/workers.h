@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "tarnelbuild.h"
+
 struct runstaterecord {
     int32_t words;     // words of the current row
     int32_t passes;    // passes of the current row
@@ -17,7 +19,7 @@ struct runstaterecord {
     float* data;       // the row's array
 };
 
-constexpr int maxthreads = 64;
+constexpr int maxthreads = tarnel::maxthreads;
 extern runstaterecord runstate;
 extern pthread_t threadtab[maxthreads];
 
@@ -35,6 +37,14 @@ extern threadfailure lastthreadfailure;
 // worker could not be created, those already running are joined first and
 // lastthreadfailure says why.
 double runrow();
+
+// Writes the start value into the row's array: each worker into its own
+// slice in the wide builds (so that its pages are placed near it), the main
+// thread into the whole array in the others. Untimed.
+void fillrow();
+
+// The words of each worker's slice but the last, which also takes the rest.
+int32_t slicewords(int32_t words, int32_t nthreads);
 
 // Runs the row once, timed, and sets passes so that a run takes about 15
 // seconds (clamped into 1 .. 2147483647); returns the run's seconds. The

@@ -54,6 +54,8 @@ struct runrecord {
     std::vector<std::string> wronganswers;  // "First Results Not The Known Answer" records
     std::vector<std::string> errors;        // ERROR and failure lines
     std::string notes;                      // option messages before the run
+    double limitmflops = 0;                 // the wide builds' arithmetic limit; 0 for none
+    std::string limitline;                  // its line as written, without the leading blanks
     bool ended = false;                     // its end was written
     std::string stoppedby;                  // the signal that stopped it, or empty
     bool endedonerror = false;              // it ended on a failure of its own

@@ -245,9 +245,21 @@ struct reader {
             return true;
         }
         if (startswith(s, "        Compiled by ")) return true;
-        if (s == "  Cannot run, AVX instructions not available") {
+        // avxstart's record that kestrel cannot run, and a wide build's own.
+        if (startswith(s, "  Cannot run, ") && endswith(s, " not available")) {
             run->errors.push_back(trimmed(s));
             run->ended = true;
+            return true;
+        }
+        if (startswith(s, "  Missing: ") && run->ended) {
+            run->errors.push_back(trimmed(s));
+            return true;
+        }
+        if (startswith(s, "  Arithmetic limit ")) {
+            std::vector<std::string_view> t = tokens(s);
+            double v;
+            if (t.size() >= 4 && t[3] == "MFLOPS" && real(t[2], &v) && v > 0) run->limitmflops = v;
+            run->limitline = trimmed(s);
             return true;
         }
         return readtitle(s, " Threads, ");

@@ -39,6 +39,7 @@ void writesummaries(FILE* out, const logcontents& logs) {
             fprintf(out, "  fastest  %.0f MFLOPS, %s, %lld words, %d operations per word\n", best.mflops,
                     best.test.c_str(), best.words, best.ops);
         }
+        if (!r.limitline.empty()) fprintf(out, "  limit    %s\n", r.limitline.c_str());
         if (!r.reports.empty()) {
             long long errors = 0;
             for (const reliabilityreport& x : r.reports) errors += x.errors;
@@ -59,7 +60,8 @@ void writesummaries(FILE* out, const logcontents& logs) {
 // The fields of a row record, in the order of the CSV columns.
 static const char* const fields[] = {"file",   "run",     "line",   "kind",  "title",  "date",   "threads", "processor",
                                      "mhz",    "cpus",    "memory_mb", "os", "device", "test",   "words",   "ops",
-                                     "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by"};
+                                     "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by",
+                                     "limit_mflops"};
 
 // A JSON string; damaged input may hold bytes that are not UTF-8, which are replaced.
 static std::string jsontext(const std::string& s) {
@@ -89,7 +91,8 @@ void writecsv(FILE* out, const logcontents& logs) {
                                     std::to_string(r.threads) + "," + csvtext(m.processor) + "," + std::to_string(m.mhz) +
                                     "," + std::to_string(m.cpus) + "," + std::to_string(m.memorymb) + "," + csvtext(m.os) +
                                     "," + csvtext(m.device) + ",";
-        const std::string tail = std::string(",") + endof(r) + "," + csvtext(r.stoppedby);
+        const std::string tail = std::string(",") + endof(r) + "," + csvtext(r.stoppedby) + "," +
+                                 (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : std::string());
         for (const rowrecord& row : r.rows) {
             fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s\n", head.c_str(), row.line, machine.c_str(),
                     csvtext(row.test).c_str(), row.words, row.ops, row.passes, jsonnumber(row.seconds).c_str(),
@@ -114,7 +117,8 @@ void writejson(FILE* out, const logcontents& logs) {
             ", \"mhz\": " + std::to_string(m.mhz) + ", \"cpus\": " + std::to_string(m.cpus) +
             ", \"memory_mb\": " + std::to_string(m.memorymb) + ", \"os\": " + jsontext(m.os) +
             ", \"device\": " + jsontext(m.device) + ", \"test\": ";
-        const std::string tail = ", \"end\": \"" + std::string(endof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) + "}";
+        const std::string tail = ", \"end\": \"" + std::string(endof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) +
+                                 ", \"limit_mflops\": " + (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : "null") + "}";
         for (const rowrecord& row : r.rows) {
             fprintf(out, "%s\n  %s%d%s%s, \"words\": %lld, \"ops\": %d, \"passes\": %lld, \"seconds\": %s, \"mflops\": %s, "
                          "\"first\": %s, \"passed\": %s%s",

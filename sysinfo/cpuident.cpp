@@ -13,7 +13,7 @@ uint32_t tscstart = 0, tscend = 0, clockcycles = 0;
 
 void cpuidinstruction(uint32_t leaf, uint32_t regs[4]) {
     unsigned a, b, c, d;
-    __cpuid(leaf, a, b, c, d);
+    __cpuid_count(leaf, 0, a, b, c, d);  // subleaf 0 where the leaf has subleaves (7)
     regs[0] = a;
     regs[1] = b;
     regs[2] = c;

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Disassembles the kernel objects of one instruction form and fails when they
 # hold arithmetic that would change what is measured: fused multiply-adds
-# anywhere; 256-bit or legacy-encoded arithmetic in the AVX form; VEX in the
-# SSE form; packed arithmetic in the scalar form; SSE arithmetic in the x87 form.
-# usage: kernel_code_test.sh sse|avx|scalar|x87 object...
+# anywhere; 256-bit or legacy-encoded arithmetic in the AVX form; no 256-bit
+# (ymm) arithmetic, or 512-bit registers, in the AVX 256-bit form; no 512-bit
+# (zmm) arithmetic in the AVX-512 form; VEX in the SSE form; packed arithmetic
+# in the scalar form; SSE arithmetic in the x87 form.
+# usage: kernel_code_test.sh sse|avx|avx256|avx512|scalar|x87 object...
 set -e
 form=$1
 shift
@@ -30,6 +32,15 @@ case $form in
     require "^ *v(add|mul|sub)ps .*%xmm" "no VEX packed arithmetic"
     forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
     forbid "%ymm|%zmm" "256-bit or wider registers"
+    ;;
+  avx256)
+    require "^ *v(add|mul|sub)ps .*%ymm" "no 256-bit packed arithmetic"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
+    forbid "%zmm" "512-bit registers"
+    ;;
+  avx512)
+    require "^ *v(add|mul|sub)ps .*%zmm" "no 512-bit packed arithmetic"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
     ;;
   scalar)
     require "^ *(add|mul|sub)ss " "no scalar SSE arithmetic"

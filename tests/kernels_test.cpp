@@ -2,7 +2,8 @@
 // with the same formulas: reference values, short and misaligned runs, a count
 // of 0, untouched neighbours, and bit-for-bit equality of long arrays.
 // Built once per form; KERNELS_X87 marks the x87 build, whose reference keeps
-// every word's formula in extended precision.
+// every word's formula in extended precision, KERNELS_BITS the wide vector
+// forms, which run only where the processor and the system support them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,8 +16,20 @@
 #include "formulas.h"
 #include "kconst.h"
 #include "kernels.h"
+#include "vectorsupport.h"
 
 namespace {
+
+#ifndef KERNELS_BITS
+#define KERNELS_BITS 128
+#endif
+
+// Every test of a wide form is skipped, with the reason, where it cannot run.
+#define SKIP_WHERE_UNSUPPORTED()                                                                            \
+    do {                                                                                                    \
+        char why[160];                                                                                      \
+        if (vectorsmissing(KERNELS_BITS, cpuidinstruction, xgetbvinstruction, why, sizeof why)) GTEST_SKIP() << why; \
+    } while (0)
 
 #ifdef KERNELS_X87
 typedef long double reftype;
@@ -37,6 +50,7 @@ std::string printed(float v) {
 bool samebits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Kernels, OperationCounts) {
+    SKIP_WHERE_UNSUPPORTED();
     float x[1] = {startvalue};
     EXPECT_EQ(kernelpass(0, 1, x), 2);
     EXPECT_EQ(kernelpass(1, 1, x), 8);
@@ -44,6 +58,7 @@ TEST(Kernels, OperationCounts) {
 }
 
 TEST(Kernels, ReferenceValues) {
+    SKIP_WHERE_UNSUPPORTED();
     struct row {
         int testnum, passes;
         const char* value;
@@ -64,30 +79,53 @@ TEST(Kernels, ReferenceValues) {
     }
 }
 
+// Every count up to beyond two of the widest vectors and a tail: the pairs
+// of vectors, the single vector and the words left over.
 TEST(Kernels, ShortAndMisalignedRunsMatchTheReference) {
+    SKIP_WHERE_UNSUPPORTED();
     const int passes = 37;
     for (int testnum = 0; testnum < 3; testnum++) {
         const float expected = reference(testnum, passes);
-        for (int n = 1; n <= 21; n++) {
+        for (int n = 1; n <= 53; n++) {
             for (int offset = 0; offset < 4; offset++) {
-                // The run starts offset words past a 16-byte boundary; the
-                // guard words on both sides must stay untouched.
-                alignas(16) float buf[32];
+                // The run starts offset words past a 64-byte line; the guard
+                // words on both sides must stay untouched.
+                alignas(64) float buf[80];
                 for (float& g : buf) g = -1.0f;
-                float* x = buf + 4 + offset;
+                float* x = buf + 16 + offset;
                 for (int i = 0; i < n; i++) x[i] = startvalue;
                 for (int p = 0; p < passes; p++) kernelpass(testnum, n, x);
                 for (int i = 0; i < n; i++)
                     ASSERT_TRUE(samebits(x[i], expected))
                         << "test " << testnum << " n " << n << " offset " << offset << " word " << i;
                 for (float* g = buf; g < x; g++) ASSERT_EQ(*g, -1.0f);
-                for (float* g = x + n; g < buf + 32; g++) ASSERT_EQ(*g, -1.0f);
+                for (float* g = x + n; g < buf + 80; g++) ASSERT_EQ(*g, -1.0f);
             }
         }
     }
 }
 
+// The limit probe's chains are the 32-operation formula itself: after s
+// steps every word is the word of s passes, and the words beyond the chains
+// stay untouched.
+TEST(Kernels, ProbeChainsFollowTheFormula) {
+    SKIP_WHERE_UNSUPPORTED();
+    float c[22];
+    gatherconstants(2, kconst, c);
+    const int words = probewords();
+    ASSERT_GE(words, probechains);
+    ASSERT_LE(words, probechains * 16);
+    std::vector<float> state(words + 4, -1.0f);
+    for (int i = 0; i < words; i++) state[i] = startvalue;
+    probesteps(300, state.data(), c);
+    probesteps(200, state.data(), c);
+    const float expected = reference(2, 500);
+    for (int i = 0; i < words; i++) ASSERT_TRUE(samebits(state[i], expected)) << "word " << i;
+    for (int i = words; i < words + 4; i++) EXPECT_EQ(state[i], -1.0f);
+}
+
 TEST(Kernels, NoWordsLeavesTheArrayAlone) {
+    SKIP_WHERE_UNSUPPORTED();
     for (int testnum = 0; testnum < 3; testnum++) {
         float x[4] = {1, 2, 3, 4};
         kernelpass(testnum, 0, x);

@@ -81,6 +81,7 @@ struct realrun {
 TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
     const realrun runs[] = {
         {"tarnel-sse", {"R", "100", "T", "2"}, "TarnelLog.txt", "cpu", 2},
+        {"kestrel-256", {"R", "100", "T", "3"}, "TarnelLog.txt", "cpu", 3},
         {"tarnel-i87", {"R", "100", "T", "3"}, "TarnelLog.txt", "cpu", 3},
         {"quorv", {"R", "100", "W", "1000", "T", "3"}, "QuorvLog.txt", "quorv", 4},
         {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "64"}, "CudaLog.txt", "gpu", 64},
@@ -101,7 +102,14 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
             EXPECT_EQ(doc["format"], "zorbin-report rows");
             EXPECT_EQ(doc["version"], 1);
             expectrowsasprinted(doc["rows"], printedrows(r.out), what);
+            // The wide builds' arithmetic limit is a field of each of the run's rows.
+            std::smatch limit;
+            const bool haslimit = std::regex_search(r.out, limit, std::regex(R"(\n  Arithmetic limit ([0-9]+) MFLOPS )"));
             for (const nlohmann::json& row : doc["rows"]) {
+                if (haslimit)
+                    EXPECT_EQ(row["limit_mflops"].get<double>(), std::stod(limit[1])) << what;
+                else
+                    EXPECT_TRUE(row["limit_mflops"].is_null()) << what;
                 EXPECT_EQ(row["kind"], x.kind);
                 EXPECT_EQ(row["threads"].get<int>(), x.threads) << what;
                 EXPECT_EQ(row["end"], "ended");
@@ -115,6 +123,28 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
             }
         }
     }
+}
+
+// The record of a wide build that cannot run here is read as such: a run
+// without rows whose errors say why; where it runs, the summary carries its
+// limit line.
+TEST(ReportOnRealLogs, AWideBuildsRecordOrLimit) {
+    tempdir dir;
+    runresult r = runprogram(program("kestrel-512"), {"R", "100", "T", "2"}, dir.path);
+    ASSERT_TRUE(r.status == 0 || r.status == 3) << r.status;
+    runresult s = runprogram(report, {"TarnelLog.txt"}, dir.path);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    EXPECT_NE(s.out.find(": 64 Bit MP 512-bit AVX-512 Zorbin 2, "), std::string::npos) << s.out;
+    if (r.status == 3) {
+        EXPECT_NE(s.out.find("\n  rows     0, 0 passed, 0 failed\n"), std::string::npos) << s.out;
+        EXPECT_NE(s.out.find("\n  error    Cannot run, 512-bit AVX-512 instructions not available\n  error    Missing: "),
+                  std::string::npos)
+            << s.out;
+    } else {
+        EXPECT_NE(s.out.find("\n  limit    Arithmetic limit "), std::string::npos) << s.out;
+    }
+    EXPECT_NE(s.out.find("\n  end      ended\n"), std::string::npos) << s.out;
 }
 
 TEST(ReportOnRealLogs, FailedInterruptedAndAppendedRuns) {

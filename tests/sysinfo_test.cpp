@@ -17,6 +17,7 @@
 #include "optiontable.h"
 #include "platform.h"
 #include "timer.h"
+#include "vectorsupport.h"
 
 namespace {
 
@@ -399,7 +400,6 @@ TEST(Options, TheTableReader) {
     EXPECT_STREQ(usage, "  R passes   passes\n             over two lines\n  T threads  threads\n  M minutes  minutes\n");
 }
 
-}  // namespace
 
 // The fused multiply-adds the Windows builds use in place of their C
 // library's, against glibc's, which round once: random operands near the
@@ -438,3 +438,67 @@ TEST(FusedMultiplyAdd, RoundsOnceLikeTheCLibrary) {
     EXPECT_EQ(floatdiffer, 0);
     EXPECT_EQ(doublediffer, 0);
 }
+
+// What the wide builds need, from the processor (CPUID) and from the system
+// (XCR0): each missing piece is named, and XGETBV is never asked where the
+// system has not enabled it (it would fault).
+struct vectorfixture {
+    uint32_t maxleaf, ecx1, ebx7;
+    uint64_t xcr0;
+};
+vectorfixture vf;
+bool xgetbvasked = false;
+void vectorcpuid(uint32_t leaf, uint32_t r[4]) {
+    r[0] = r[1] = r[2] = r[3] = 0;
+    if (leaf == 0) r[0] = vf.maxleaf;
+    if (leaf == 1) r[2] = vf.ecx1;
+    if (leaf == 7) r[1] = vf.ebx7;
+}
+uint64_t vectorxgetbv() {
+    xgetbvasked = true;
+    return vf.xcr0;
+}
+
+TEST(VectorSupport, EachMissingPieceIsNamed) {
+    const uint32_t avx = 1u << 28, osxsave = 1u << 27, avx512f = 1u << 16;
+    struct row {
+        vectorfixture machine;
+        const char* missing256;  // nullptr: it runs
+        const char* missing512;
+    } rows[] = {
+        {{13, avx | osxsave, avx512f, 0xE7}, nullptr, nullptr},
+        {{13, avx | osxsave, 0, 0xE7}, nullptr, "the processor reports no AVX-512F (CPUID 7: EBX bit 16)"},
+        {{6, avx | osxsave, avx512f, 0xE7}, nullptr, "the processor reports no AVX-512F (CPUID 7: EBX bit 16)"},
+        {{13, avx | osxsave, avx512f, 0x07}, nullptr,
+         "the operating system does not save the opmask and ZMM registers (XCR0 0x7)"},
+        {{13, avx | osxsave, avx512f, 0x67}, nullptr,
+         "the operating system does not save the opmask and ZMM registers (XCR0 0x67)"},
+        {{13, avx | osxsave, avx512f, 0x03}, "the operating system does not save the YMM registers (XCR0 0x3)",
+         "the operating system does not save the YMM registers (XCR0 0x3)"},
+        {{13, avx, avx512f, 0xE7}, "the operating system has not enabled XSAVE (CPUID 1: ECX bit 27, OSXSAVE)",
+         "the operating system has not enabled XSAVE (CPUID 1: ECX bit 27, OSXSAVE)"},
+        {{13, osxsave, avx512f, 0xE7}, "the processor reports no AVX (CPUID 1: ECX bit 28)",
+         "the processor reports no AVX (CPUID 1: ECX bit 28)"},
+    };
+    for (const row& r : rows) {
+        vf = r.machine;
+        for (int bits : {256, 512}) {
+            const char* want = bits == 256 ? r.missing256 : r.missing512;
+            char why[160] = "";
+            xgetbvasked = false;
+            const bool missing = vectorsmissing(bits, vectorcpuid, vectorxgetbv, why, sizeof why);
+            const std::string what = std::to_string(bits) + " bits, ecx " + std::to_string(vf.ecx1) + ", xcr0 " +
+                                     std::to_string(vf.xcr0);
+            EXPECT_EQ(missing, want != nullptr) << what;
+            if (want) {
+                EXPECT_STREQ(why, want) << what;
+            }
+            if (!(vf.ecx1 & osxsave)) {
+                EXPECT_FALSE(xgetbvasked) << what;
+            }
+        }
+        EXPECT_FALSE(vectorsmissing(128, vectorcpuid, vectorxgetbv, nullptr, 0));
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
-// The four CPU benchmark builds end to end: each real program runs in a
+// The six CPU benchmark builds end to end: each real program runs in a
 // directory of its own with standard input from /dev/null, and its console
-// and log are checked line by line.
+// and log are checked line by line. The wide builds run where the processor
+// allows; where it does not, their test is the record that says so.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "kconst.h"
 #include "e2epatterns.h"
 #include "runprogram.h"
+#include "vectorsupport.h"
 
 namespace {
 
@@ -27,14 +29,35 @@ struct build {
     const char* title;
     bool vector;  // banner line, T 0 on the main thread, ecx/edx information line
     bool x87;
+    int widebits;  // 256 or 512 for the wide builds, 0 for the others
 };
 
 const build builds[] = {
-    {"tarnel-sse", "64 Bit MP SSE Zorbin C2", true, false},
-    {"kestrel", "64 Bit MP AVX Zorbin 2", true, false},
-    {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", false, false},
-    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", false, true},
+    {"tarnel-sse", "64 Bit MP SSE Zorbin C2", true, false, 0},
+    {"kestrel", "64 Bit MP AVX Zorbin 2", true, false, 0},
+    {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", false, false, 0},
+    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", false, true, 0},
 };
+const build widebuilds[] = {
+    {"kestrel-256", "64 Bit MP 256-bit AVX Zorbin 2", true, false, 256},
+    {"kestrel-512", "64 Bit MP 512-bit AVX-512 Zorbin 2", true, false, 512},
+};
+
+// Why this processor cannot run a wide build; empty where it can.
+std::string cannotrun(const build& b) {
+    char why[160];
+    return b.widebits && vectorsmissing(b.widebits, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
+}
+
+// The builds whose runs are tested here: the four, and the wide builds this
+// processor can run.
+std::vector<build> runnable(std::vector<build> from) {
+    for (const build& b : widebuilds)
+        if (cannotrun(b).empty()) from.push_back(b);
+    return from;
+}
+
+int maxthreads(const build& b) { return b.widebits ? 1024 : 64; }
 
 std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
 
@@ -59,8 +82,10 @@ std::string rowpattern(const build& b, int words, int testnum, int passes) {
     return lit(prefix) + R"([ 0-9]{3,}\.[0-9]{6} [ 0-9]{8,}  )" + lit(firstresult(b, testnum, passes) + "   Yes");
 }
 
-// The nine rows in three groups, each followed by a blank line.
-std::vector<std::string> tablepatterns(const build& b, int passes) {
+// The nine rows in three groups, each followed by a blank line; in the wide
+// builds then the arithmetic limit of the run's workers and the share of it
+// the best 32-operation row reached.
+std::vector<std::string> tablepatterns(const build& b, int passes, int threads) {
     std::vector<std::string> p;
     for (int test = 0; test < 3; test++) {
         int words = 102400, n = passes;
@@ -69,6 +94,13 @@ std::vector<std::string> tablepatterns(const build& b, int passes) {
             words *= 10;
             n = n / 10 < 1 ? 1 : n / 10;
         }
+        p.push_back("");
+    }
+    if (b.widebits) {
+        const int workers = threads < 1 ? 1 : threads;
+        p.push_back(R"(  Arithmetic limit [0-9]+ MFLOPS \(32-operation formula, )" + std::to_string(b.widebits / 32) +
+                    "-word vectors in registers, " + std::to_string(workers) + (workers == 1 ? " thread" : " threads") +
+                    R"(\): best 32-operation row [0-9]+%)");
         p.push_back("");
     }
     return p;
@@ -80,7 +112,7 @@ std::vector<std::string> consolepatterns(const build& b, int threads, int passes
     p.insert(p.end(), {"", "", lit(separator), "", lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date, ""});
     if (b.vector) p.insert(p.end(), {R"(        Compiled by GCC [0-9.]+.* for x86-64 Linux, .* kernels)", ""});
     p.insert(p.end(), {lit(header1), lit(header2), ""});
-    for (const std::string& s : tablepatterns(b, passes)) p.push_back(s);
+    for (const std::string& s : tablepatterns(b, passes, threads)) p.push_back(s);
     p.insert(p.end(), {"               End of test " + date, "", " Press Enter", ""});
     return p;
 }
@@ -93,7 +125,7 @@ std::vector<std::string> logpatterns(const build& b, int threads, int passes, in
                        lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date, ""});
     if (b.vector) p.insert(p.end(), {R"(        Compiled by GCC [0-9.]+.* for x86-64 Linux, .* kernels)", ""});
     p.insert(p.end(), {lit(header1), lit(header2), ""});
-    for (const std::string& s : tablepatterns(b, passes)) p.push_back(s);
+    for (const std::string& s : tablepatterns(b, passes, threads)) p.push_back(s);
     p.insert(p.end(), {"               End of test " + date, "", ""});
     return p;
 }
@@ -105,14 +137,16 @@ std::string buildname(const ::testing::TestParamInfo<build>& info) { return test
 // Each test below runs once per build.
 struct tarnelbuild : ::testing::TestWithParam<build> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(builds), buildname);
+INSTANTIATE_TEST_SUITE_P(Builds, tarnelbuild, ::testing::ValuesIn(runnable({std::begin(builds), std::end(builds)})),
+                         buildname);
 
 // The default table, whose rules (the processor count as threads and in the
 // passes) the unit tests of every build check too: the x87 build, the
 // slowest by far and with the rules of tarnel-sse1, is left out here.
 struct tarneldefault : ::testing::TestWithParam<build> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, tarneldefault, ::testing::Values(builds[0], builds[1], builds[2]), buildname);
+INSTANTIATE_TEST_SUITE_P(Builds, tarneldefault, ::testing::ValuesIn(runnable({builds[0], builds[1], builds[2]})),
+                         buildname);
 
 TEST_P(tarnelbuild, TableWithSmallPassCounts) {
     const build& b = GetParam();
@@ -211,16 +245,20 @@ TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
 
 TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
     if (access(prlimit, X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
-    // Room for the arrays but not for 64 thread stacks of 8 MB.
+    // Room for the arrays but not for 64 thread stacks of 8 MB, nor for the
+    // wide builds' 1024 of 256 KB.
     const build& b = GetParam();
     {
         tempdir dir;
-        runresult r = runprogram(prlimit, {"--as=200000000", "--stack=8388608", program(b), "R", "100", "T", "64"}, dir.path);
+        const std::string threads = std::to_string(maxthreads(b));
+        runresult r =
+            runprogram(prlimit, {"--as=200000000", "--stack=8388608", program(b), "R", "100", "T", threads}, dir.path);
         EXPECT_EQ(r.status, 1) << b.program << r.out;
         std::vector<std::string> lines = splitlines(r.out);
         ASSERT_GE(lines.size(), 4u);
         EXPECT_TRUE(std::regex_match(lines[lines.size() - 4],
-                                     std::regex(R"( ERROR - Cannot start worker thread [0-9]+ of 64: .+ - no result)")))
+                                     std::regex(R"( ERROR - Cannot start worker thread [0-9]+ of )" + threads +
+                                                ": .+ - no result")))
             << lines[lines.size() - 4];
         EXPECT_EQ(lines[lines.size() - 3], " Run ended on an error (exit status 1)");
         EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
@@ -298,6 +336,82 @@ TEST_P(tarnelbuild, InjectedFaultsFailEveryRow) {
             ASSERT_LT(size_t(at - lines.begin()) + i, lines.size());
             EXPECT_EQ(at[i], expected[i]) << what;
         }
+    }
+}
+
+// The words, passes and operations of every row of a table, in order.
+std::vector<std::string> rowwords(const std::string& out) {
+    std::vector<std::string> rows;
+    std::regex row(R"( Data in & out +([0-9]+) +([0-9]+) +([0-9]+) +[0-9.]+ +[0-9]+ +([0-9.]+) +Yes)");
+    for (const std::string& line : splitlines(out)) {
+        std::smatch m;
+        if (std::regex_match(line, m, row)) rows.push_back(std::string(m[1]) + " " + std::string(m[2]) + " " +
+                                                          std::string(m[3]) + " " + std::string(m[4]));
+    }
+    return rows;
+}
+
+// The record of a wide build this processor cannot run: the information
+// block, the title line, what is missing, status 3, and no row.
+void expectcannotrunrecord(const build& b, const runresult& r, const std::string& log, int threads) {
+    EXPECT_EQ(r.status, 3) << b.program << ": " << cannotrun(b);
+    std::vector<std::string> info = infopatterns(b);
+    const std::string title = lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date;
+    const std::string cannot = b.widebits == 512 ? "  Cannot run, 512-bit AVX-512 instructions not available"
+                                                 : "  Cannot run, 256-bit AVX instructions not available";
+    const std::string missing = lit("  Missing: " + cannotrun(b));
+    std::vector<std::string> console = {"", ""};
+    console.insert(console.end(), info.begin(), info.end());
+    console.insert(console.end(), {"", title, "", cannot, missing, "", "", " Press Enter", ""});
+    expectlines(r.out, console, std::string(b.program) + " console");
+    std::vector<std::string> logged = {"", lit(separator), ""};
+    for (int i = 1; i < 10; i++) logged.push_back(info[i] + " ");
+    logged.insert(logged.end(), {title, "", cannot, missing, "", ""});
+    expectlines(log, logged, std::string(b.program) + " log");
+}
+
+// Every word of the wide builds is tarnel-sse's for the same R and T, over
+// slices of whole lines and slices that are not (T 7, 100); where the
+// processor cannot run a build, its record says why, with status 3.
+TEST(WideBuilds, WordsOfTarnelSseOrTheRecordThatTheyCannotRun) {
+    const struct {
+        const char *passes, *threads;
+    } runs[] = {{"100", "1"}, {"150", "7"}, {"100", "100"}};
+    for (const build& b : widebuilds) {
+        for (const auto& a : runs) {
+            tempdir dir, sse;
+            const std::string what = std::string(b.program) + " R " + a.passes + " T " + a.threads;
+            runresult r = runprogram(program(b), {"R", a.passes, "T", a.threads}, dir.path);
+            if (!cannotrun(b).empty()) {
+                expectcannotrunrecord(b, r, readfile(dir.file("TarnelLog.txt")), std::stoi(a.threads));
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << what;
+            const int threads = std::stoi(a.threads);
+            expectlines(r.out, consolepatterns(b, threads, std::stoi(a.passes)), what + " console");
+            runresult reference = runprogram(program(builds[0]), {"R", a.passes, "T", a.threads}, sse.path);
+            ASSERT_EQ(reference.status, 0);
+            EXPECT_EQ(rowwords(r.out), rowwords(reference.out)) << what;
+            EXPECT_EQ(rowwords(r.out).size(), 9u) << what;
+        }
+    }
+}
+
+// Above 1024 workers the wide builds say so and run 1024.
+TEST(WideBuilds, ThreadsAboveTheirLimitAreNamed) {
+    for (const build& b : widebuilds) {
+        if (!cannotrun(b).empty()) continue;  // its record is tested above
+        tempdir dir;
+        runresult r = runprogram(program(b), {"R", "100", "T", "2000"}, dir.path);
+        EXPECT_EQ(r.status, 0) << b.program;
+        const std::string note = "  T 2000 is out of range: 1024 threads used\n";
+        const std::string title = "  " + std::string(b.title) + ", 1024 Threads, ";
+        const std::string log = readfile(dir.file("TarnelLog.txt"));
+        for (const std::string& text : {r.out, log}) {
+            EXPECT_NE(text.find(note), std::string::npos) << text;
+            EXPECT_NE(text.find(title), std::string::npos) << text;
+        }
+        EXPECT_EQ(rowwords(r.out).size(), 9u) << r.out;
     }
 }
 

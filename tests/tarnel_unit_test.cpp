@@ -1,10 +1,13 @@
 // One build of the CPU benchmark in-process: its option rules, the division
 // of the array among workers, a worker that cannot be created, the calibrated
 // pass count, and the reliability loop on a fake clock. Built once per build
-// (TARNEL_BUILD 1 tarnel-sse, 2 kestrel, 3 tarnel-sse1, 4 tarnel-i87).
+// (TARNEL_BUILD 1 tarnel-sse, 2 kestrel, 3 tarnel-sse1, 4 tarnel-i87,
+// 5 kestrel-256, 6 kestrel-512); the tests that run a wide build's kernels
+// are skipped, with the reason, where the processor cannot run them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <climits>
@@ -21,6 +24,7 @@
 #include "runprogram.h"
 #include "tarnel.h"
 #include "tarnelbuild.h"
+#include "vectorsupport.h"
 #include "workers.h"
 
 namespace {
@@ -33,6 +37,18 @@ std::vector<char*> argvof(std::vector<const char*> args) {
 }
 
 constexpr bool vec = tarnel::vectorbuild;
+constexpr bool wide = tarnel::wide;
+
+// Why this processor cannot run the build's kernels; empty where it can.
+std::string cannotrunhere() {
+    char why[160];
+    return vectorsmissing(tarnel::vectorbits, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
+}
+#define SKIP_WHERE_KERNELS_CANNOT_RUN()                             \
+    do {                                                            \
+        const std::string why = cannotrunhere();                    \
+        if (!why.empty()) GTEST_SKIP() << tarnel::program << ": " << why; \
+    } while (0)
 
 TEST(TarnelOptions, RulesOnEightProcessors) {
     struct row {
@@ -47,11 +63,12 @@ TEST(TarnelOptions, RulesOnEightProcessors) {
         {{"R", "abc"}, 8, 20000, 0},
         {{"R", "500", "R", "abc"}, 8, 500, 0},
         {{"R", "500", "R", "0"}, 8, 4000, 0},
-        {{"T", "100"}, 64, 20000, 0},
+        {{"T", "100"}, wide ? 100 : 64, 20000, 0},
+        {{"T", "5000"}, wide ? 1024 : 64, 20000, 0},
         {{"T", "-3"}, 1, 20000, 0},
         {{"T", "5", "T", "-3"}, 5, 20000, 0},
         {{"T", "0"}, vec ? 0 : 8, 20000, 0},
-        {{"T", "99"}, vec ? 8 : 64, 20000, 0},
+        {{"T", "99"}, wide ? 99 : vec ? 8 : 64, 20000, 0},
         {{"T", "abc"}, 8, 20000, 0},
         {{"M", "0"}, 8, 20000, 0},
         {{"M", "-2"}, 8, 20000, 0},
@@ -84,7 +101,11 @@ TEST(TarnelOptions, ValuesBeyondTheIntRangeAreNamed) {
     } rows[] = {
         {{"R", "99999999999"}, "  R 99999999999 is out of range: 2147483647 passes used\n"},
         {{"R", "-99999999999", "T", "99999999999x"},
-         "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999x is out of range: 64 threads used\n"},
+         wide ? "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999x is out of range: 1024 threads used\n"
+              : "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999x is out of range: 64 threads used\n"},
+        // Above the wide builds' 1024 workers, in range of an int: named there.
+        {{"T", "2000"}, wide ? "  T 2000 is out of range: 1024 threads used\n" : ""},
+        {{"T", "2000", "T", "1024"}, ""},
         {{"M", "123456789012345678901234567890"}, "  M 123456789012345678901234567890 is out of range: 2147483647 minutes used\n"},
         {{"R", "99999999999", "R", "500"}, ""},
         {{"R", "2147483647", "T", "-2147483648"}, ""},
@@ -99,12 +120,16 @@ TEST(TarnelOptions, ValuesBeyondTheIntRangeAreNamed) {
     }
 }
 
+// The default is every processor, up to the thread table's 64 workers (1024
+// in the wide builds).
 TEST(TarnelOptions, ThreadsStayWithinTheTable) {
-    std::vector<char*> argv = argvof({});
-    tarneloptions o = readtarneloptions(1, argv.data());
-    applyprocessordefaults(&o, 200);
-    EXPECT_EQ(o.nthreads, 64);
-    EXPECT_EQ(o.passes, 500000);
+    for (int processors : {200, 5000}) {
+        std::vector<char*> argv = argvof({});
+        tarneloptions o = readtarneloptions(1, argv.data());
+        applyprocessordefaults(&o, processors);
+        EXPECT_EQ(o.nthreads, std::min(processors, wide ? 1024 : 64)) << processors;
+        EXPECT_EQ(o.passes, 2500 * processors);
+    }
 }
 
 float reference(int testnum, int passes) {
@@ -119,19 +144,28 @@ struct rowfixture : ::testing::Test {
         data.assign(words, startvalue);
         runstate = {words, passes, testnum, 0, threads, 0, data.data()};
     }
+    void SetUp() override { SKIP_WHERE_KERNELS_CANNOT_RUN(); }
     void TearDown() override { createthread = pthread_create; }
 };
+
+// Each worker's slice: an even share, in the wide builds whole 16-word
+// blocks (one 64-byte line each), the last taking the rest.
+int32_t expectedslice(int words, int threads) {
+    if (threads == 0) return words;
+    return wide ? words / threads / 16 * 16 : words / threads;
+}
 
 TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
     struct row {
         int words, threads;
-    } rows[] = {{102400, 1}, {102400, 6}, {102400, 64}, {1000, 64}, {1003, 7}, {5, 3}, {102400, 0}};
+    } rows[] = {{102400, 1}, {102400, 6}, {102400, 64}, {1000, 64}, {1003, 7}, {5, 3}, {102400, 0},
+                {102400, maxthreads}, {102401, std::min(100, maxthreads)}};
     for (const row& r : rows) {
         prepare(r.words, 7, 2, r.threads);
         double secs = runrow();
         EXPECT_GE(secs, 0);
         EXPECT_EQ(runstate.opsword, 32);
-        EXPECT_EQ(runstate.slice, r.threads ? r.words / r.threads : r.words);
+        EXPECT_EQ(runstate.slice, expectedslice(r.words, r.threads)) << r.words << " words, " << r.threads << " threads";
         const float expected = reference(2, 7);
         for (int i = 0; i < r.words; i++)
             ASSERT_EQ(data[i], expected) << "words " << r.words << " threads " << r.threads << " word " << i;
@@ -166,6 +200,29 @@ int failingcreate(pthread_t* t, const pthread_attr_t* a, void* (*body)(void*), v
     return pthread_create(t, a, body, arg);
 }
 
+// The start value reaches every word; in the wide builds each worker writes
+// its own slice (so that its pages are placed near it), elsewhere the main
+// thread writes the whole array.
+TEST_F(rowfixture, FillWritesEveryWordFromTheWorkersInTheWideBuilds) {
+    for (int threads : {0, 1, 7, std::min(100, maxthreads)}) {
+        prepare(102401, 1, 2, threads);
+        std::fill(data.begin(), data.end(), -1.0f);
+        failat = -1;
+        createdcount = 0;
+        createthread = failingcreate;
+        fillrow();
+        EXPECT_EQ(createdcount, wide ? threads : 0) << threads << " threads";
+        for (size_t i = 0; i < data.size(); i++) ASSERT_EQ(data[i], startvalue) << threads << " threads, word " << i;
+    }
+    // Slices whose worker cannot start are filled all the same.
+    prepare(102401, 1, 2, 4);
+    std::fill(data.begin(), data.end(), -1.0f);
+    failat = 1;
+    createdcount = 0;
+    fillrow();
+    for (size_t i = 0; i < data.size(); i++) ASSERT_EQ(data[i], startvalue) << "word " << i;
+}
+
 TEST_F(rowfixture, AWorkerThatCannotStartIsReportedNotSkipped) {
     prepare(4000, 3, 0, 4);
     failat = 2;
@@ -175,9 +232,10 @@ TEST_F(rowfixture, AWorkerThatCannotStartIsReportedNotSkipped) {
     EXPECT_EQ(lastthreadfailure.index, 2);
     EXPECT_EQ(lastthreadfailure.error, EAGAIN);
     // The two workers that started finished their slices before the call returned.
+    const int32_t done = 2 * expectedslice(4000, 4);
     EXPECT_EQ(data[0], reference(0, 3));
-    EXPECT_EQ(data[1999], reference(0, 3));
-    EXPECT_EQ(data[2000], startvalue);
+    EXPECT_EQ(data[done - 1], reference(0, 3));
+    EXPECT_EQ(data[done], startvalue);
     createdcount = 0;
     calibrate(false);
     EXPECT_EQ(lastthreadfailure.error, EAGAIN);
@@ -210,6 +268,7 @@ struct reliabilityfixture : ::testing::Test {
     tempdir dir;
     std::string oldcwd;
     void SetUp() override {
+        SKIP_WHERE_KERNELS_CANNOT_RUN();
         char buf[4096];
         oldcwd = getcwd(buf, sizeof buf);
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
@@ -290,7 +349,7 @@ TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
     }
 }
 
-#if TARNEL_BUILD <= 2
+#if TARNEL_BUILD <= 2 || TARNEL_BUILD >= 5
 // The vector builds only: elsewhere T 0 means the processor count.
 TEST_F(reliabilityfixture, MainThreadRunsAreNeverCalibrated) {
     int status = -1;

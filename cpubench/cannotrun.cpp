@@ -1,0 +1,30 @@
+#include "cannotrun.h"
+
+#include <cstdio>
+
+#include "bothstreams.h"
+#include "console.h"
+#include "hostinfo.h"
+#include "runcontrol.h"
+
+static const char separator[] = "##############################################\n\n";
+
+int cannotrunrecord(const char* title, int threads, const char* what, const char* missing) {
+    printf("\n\n");
+    FILE* log = openrunlog("TarnelLog.txt");
+    if (!log) return cannotopenlog(false);
+    char date[26];
+    datetext(date);
+    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
+    printf("\n");
+    fprintf(log, "\n%s", separator);
+    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, threads, date);
+    writeboth(log, order::consolefirst, "  Cannot run, %s not available\n", what);
+    if (missing) writeboth(log, order::consolefirst, "  Missing: %s\n", missing);
+    writeboth(log, order::consolefirst, "\n");
+    const bool written = closerunlog(log);
+    printf("\n Press Enter\n");
+    waitenter();
+    return written ? statusunavailable : 1;
+}
