@@ -79,6 +79,7 @@ struct pairedrun {
 const pairedrun pairs[] = {
     {"tarnel-sse", {"R", "100", "T", "4"}, "TarnelLog.txt", 9},
     {"kestrel", {"R", "100", "T", "4"}, "TarnelLog.txt", 9},
+    {"kestrel-256", {"R", "100", "T", "100"}, "TarnelLog.txt", 9},
     {"tarnel-sse1", {"R", "100", "T", "3"}, "TarnelLog.txt", 9},
     {"tarnel-i87", {"R", "100", "T", "4"}, "TarnelLog.txt", 9},
     {"quorv", {"R", "100", "W", "1000", "T", "4"}, "QuorvLog.txt", 0},
@@ -121,6 +122,26 @@ TEST_P(windowsprogramrun, SameResultsAndLogAsOnLinux) {
     const std::vector<std::string> twice = splitlines(withoutcr(readfile(windowsdir.file(p.log))));
     ASSERT_EQ(twice.size(), 2 * once.size() - 1) << "the second record follows the first";
     for (size_t i = 0; i < once.size(); i++) EXPECT_EQ(masked(twice[once.size() - 1 + i]), masked(once[i])) << i;
+}
+
+// kestrel-512.exe decides as the Linux build does whether it can run here (the
+// processor's CPUID and the system's XCR0, through XGETBV): the same record
+// and status 3 where it cannot, the same rows where it can.
+TEST(WindowsPrograms, Kestrel512RunsOrRecordsWhyNotAsOnLinux) {
+    tempdir linuxdir, windowsdir;
+    const std::vector<std::string> args = {"R", "100", "T", "3"};
+    runresult l = runprogram(linuxprogram("kestrel-512"), args, linuxdir.path);
+    runresult w = runwindows(windowsprogram("kestrel-512"), args, windowsdir.path);
+    ASSERT_TRUE(l.status == 0 || l.status == 3) << l.out;
+    EXPECT_EQ(w.status, l.status) << w.out << w.err;
+    EXPECT_EQ(rows(w.out), rows(l.out));
+    if (l.status == 3) {
+        EXPECT_NE(w.out.find("  Cannot run, 512-bit AVX-512 instructions not available\n  Missing: "), std::string::npos)
+            << w.out;
+    }
+    expectsamelayout(l.out, w.out, "kestrel-512 console");
+    expectsamelayout(readfile(linuxdir.file("TarnelLog.txt")), withoutcr(readfile(windowsdir.file("TarnelLog.txt"))),
+                     "kestrel-512 log");
 }
 
 // The information block as the Windows services give it.
@@ -328,8 +349,10 @@ TEST(WindowsPrograms, AvxstartWaitsForKestrelAfterCtrlC) {
         << "kestrel ended before avxstart did\n" << log;
 }
 
-const char* const windowsprograms[] = {"tarnel-sse", "kestrel", "tarnel-sse1", "quorv", "avxstart", "sysinfo",
-                                       "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87", "vendrel32-sp", "vendrel32-dp"};
+const char* const windowsprograms[] = {"tarnel-sse",     "kestrel",        "kestrel-256", "kestrel-512",
+                                       "tarnel-sse1",    "quorv",          "avxstart",    "sysinfo",
+                                       "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87",  "vendrel32-sp",
+                                       "vendrel32-dp"};
 
 bool is32bit(const std::string& name) { return name == "tarnel-i87" || name.rfind("vendrel32", 0) == 0; }
 
