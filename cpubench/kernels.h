@@ -10,8 +10,13 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float a5, float m5, float a6, float m6, float a7, float m7, float a8, float m8, float a9,
               float m9, float a10, float m10, float a11, float m11, float* x);
 
-// One pass of test 0, 1 or 2 over n words with the constants of kconst;
-// returns the operations per word.
+// passes passes of test 0, 1 or 2 over n words, c the formula's constants in
+// parameter order (gatherconstants).
+void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x);
+
+// passes passes (one) of test 0, 1 or 2 over n words with the constants of
+// kconst; returns the operations per word.
+int kernelpasses(int testnum, int passes, int n, float* x);
 int kernelpass(int testnum, int n, float* x);
 
 // The arithmetic limit of the kernel form: independent chains of the

@@ -21,6 +21,18 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
     wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
 }
 
+void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
+    const float a = c[0], m = c[1];
+    for (int p = 0; p < passes; p++) {
+        if (testnum == 0)
+            wordsteps(0, n, x, [=](float v) { return calc2(v, a, m); });
+        else if (testnum == 1)
+            wordsteps(0, n, x, [&](float v) { return calc8(v, c); });
+        else
+            wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
+    }
+}
+
 // The limit probe: probechains independent words, one scalar operation at a time.
 int probewords() { return probechains; }
 

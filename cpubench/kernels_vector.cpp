@@ -49,16 +49,33 @@ static inline void vectorsteps(int n, float* x, V vector, F word) {
     wordsteps(i, n, x, word);
 }
 
-void mpcalc2(int n, float a, float m, float* x) {
+// Each kernel runs its passes over the words with the constants broadcast
+// once, so that a pass over a short slice costs no more than its arithmetic.
+static void passes2(int passes, int n, float a, float m, float* x) {
     const vec va = broadcast(a), vm = broadcast(m);
-    vectorsteps(n, x, [&](vec v) { return calc2(v, va, vm); }, [&](float v) { return calc2(v, a, m); });
+    for (int p = 0; p < passes; p++)
+        vectorsteps(n, x, [&](vec v) { return calc2(v, va, vm); }, [&](float v) { return calc2(v, a, m); });
 }
+
+static void passes8(int passes, int n, const float* c, float* x) {
+    vec vc[6];
+    for (int k = 0; k < 6; k++) vc[k] = broadcast(c[k]);
+    for (int p = 0; p < passes; p++)
+        vectorsteps(n, x, [&](vec v) { return calc8(v, vc); }, [&](float v) { return calc8(v, c); });
+}
+
+static void passes32(int passes, int n, const float* c, float* x) {
+    vec vc[22];
+    for (int k = 0; k < 22; k++) vc[k] = broadcast(c[k]);
+    for (int p = 0; p < passes; p++)
+        vectorsteps(n, x, [&](vec v) { return calc32(v, vc); }, [&](float v) { return calc32(v, c); });
+}
+
+void mpcalc2(int n, float a, float m, float* x) { passes2(1, n, a, m, x); }
 
 void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
     const float c[6] = {a1, m1, a2, m2, a3, m3};
-    vec vc[6];
-    for (int k = 0; k < 6; k++) vc[k] = broadcast(c[k]);
-    vectorsteps(n, x, [&](vec v) { return calc8(v, vc); }, [&](float v) { return calc8(v, c); });
+    passes8(1, n, c, x);
 }
 
 void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
@@ -66,9 +83,15 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float m9, float a10, float m10, float a11, float m11, float* x) {
     const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    vec vc[22];
-    for (int k = 0; k < 22; k++) vc[k] = broadcast(c[k]);
-    vectorsteps(n, x, [&](vec v) { return calc32(v, vc); }, [&](float v) { return calc32(v, c); });
+    passes32(1, n, c, x);
+}
+
+void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
+    switch (testnum) {
+    case 0: passes2(passes, n, c[0], c[1], x); break;
+    case 1: passes8(passes, n, c, x); break;
+    default: passes32(passes, n, c, x); break;
+    }
 }
 
 // The limit probe: probechains independent vectors, each taken through the

@@ -26,6 +26,19 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
     wordsteps(0, n, x, [&](float v) { return float(calc32(ext(v), c)); });
 }
 
+void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
+    ext e[22];
+    for (int k = 0; k < formulatable[testnum].count; k++) e[k] = c[k];
+    for (int p = 0; p < passes; p++) {
+        if (testnum == 0)
+            wordsteps(0, n, x, [&](float v) { return float(calc2(ext(v), e[0], e[1])); });
+        else if (testnum == 1)
+            wordsteps(0, n, x, [&](float v) { return float(calc8(ext(v), e)); });
+        else
+            wordsteps(0, n, x, [&](float v) { return float(calc32(ext(v), e)); });
+    }
+}
+
 // The limit probe: probechains independent words in the x87 registers.
 int probewords() { return probechains; }
 

@@ -54,15 +54,10 @@ limitmeasure measurelimit(int nthreads, double seconds) {
     limitmeasure m = {0, 0, 0, 0};
     int created = 0;
     if (nthreads >= 1) {
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        if (tarnel::workerstack) pthread_attr_setstacksize(&attr, tarnel::workerstack);
         for (; created < nthreads; created++) {
-            m.error = createthread(&probethreads[created], tarnel::workerstack ? &attr : nullptr, probeworker,
-                                   (void*)intptr_t(created));
+            m.error = createthread(&probethreads[created], nullptr, probeworker, (void*)intptr_t(created));
             if (m.error) break;
         }
-        pthread_attr_destroy(&attr);
     }
     const int64_t start = perfcounter();
     // Where a worker could not start, those that did end at once.

@@ -53,8 +53,6 @@ constexpr tarnelrules rules = wide ? tarnelrules::wide : vectorbuild ? tarnelrul
 // vector builds and the processor count in the others.
 constexpr int tunset = tarnelunsetthreads(rules);
 constexpr int maxthreads = wide ? 1024 : 64;
-// The stack of each worker in bytes; 0 for the system's default.
-constexpr int workerstack = wide ? 256 * 1024 : 0;
 constexpr bool banner = vectorbuild;
 constexpr bool refillaftercalibration = !vectorbuild;
 // The wide builds map their arrays page by page, so that each worker's

@@ -21,8 +21,7 @@ static void passloop(int32_t first, int32_t count, bool last) {
     float* x = runstate.data + first;
     const int32_t testnum = runstate.testnum;
     const workerrun run = hookedworkerrun(runstate.passes, count, last);
-    int ops = 0;
-    for (int32_t p = 0; p < run.passes; p++) ops = kernelpass(testnum, run.count, x);
+    const int ops = run.passes > 0 ? kernelpasses(testnum, run.passes, run.count, x) : 0;
     if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);
 }
 
@@ -60,18 +59,15 @@ void mpsingle() {
 // Creates the workers in index order and joins them in index order; returns
 // how many were created, the first failure's error in *error.
 static int runworkers(void* (*work)(void*), int* error) {
-    // A worker needs little stack: in the wide builds, whose thousand workers
-    // should not take gigabytes of address space, it gets no more.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    if (tarnel::workerstack) pthread_attr_setstacksize(&attr, tarnel::workerstack);
+    // The workers keep the system's default stack: smaller ones, which a
+    // thousand workers would spare address space with, made the short rows
+    // of many workers slower (their threads start more slowly).
     int created = 0;
     *error = 0;
     for (; created < runstate.nthreads; created++) {
-        *error = createthread(&threadtab[created], tarnel::workerstack ? &attr : nullptr, work, (void*)intptr_t(created));
+        *error = createthread(&threadtab[created], nullptr, work, (void*)intptr_t(created));
         if (*error) break;
     }
-    pthread_attr_destroy(&attr);
     for (int t = 0; t < created; t++) pthread_join(threadtab[t], nullptr);
     return created;
 }

@@ -26,6 +26,7 @@ struct build {
 const build builds[] = {
     {"tarnel-sse", {"R", "100", "T", "3"}, "TarnelLog.txt", false},
     {"kestrel", {"R", "100", "T", "0"}, "TarnelLog.txt", false},
+    {"kestrel-256", {"R", "100", "T", "3"}, "TarnelLog.txt", false},
     {"tarnel-sse1", {"R", "100", "T", "3"}, "TarnelLog.txt", false},
     {"tarnel-i87", {"R", "100", "T", "3"}, "TarnelLog.txt", true},
     {"quorv", {"R", "100", "W", "1003", "T", "2"}, "QuorvLog.txt", false},
@@ -67,6 +68,7 @@ TEST_P(arithmetic, RowsPassWhateverTheEnvironmentTheProgramStartsWith) {
     if (!fileexists(path)) GTEST_SKIP() << b.program << " is not built here";
     tempdir plain;
     runresult normal = runprogram(path, b.args, plain.path);
+    if (normal.status == 3) GTEST_SKIP() << b.program << ": this processor cannot run it";
     ASSERT_EQ(normal.status, 0) << normal.out;
     const std::vector<std::string> expected = rows(readfile(plain.file(b.log)));
     ASSERT_GE(expected.size(), 9u);

@@ -245,8 +245,8 @@ TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
 
 TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
     if (access(prlimit, X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
-    // Room for the arrays but not for 64 thread stacks of 8 MB, nor for the
-    // wide builds' 1024 of 256 KB.
+    // Room for the arrays but not for 64 thread stacks of 8 MB (1024 in the
+    // wide builds).
     const build& b = GetParam();
     {
         tempdir dir;
