@@ -57,8 +57,6 @@ std::vector<build> runnable(std::vector<build> from) {
     return from;
 }
 
-int maxthreads(const build& b) { return b.widebits ? 1024 : 64; }
-
 std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
 
 std::string firstresult(const build& b, int testnum, int passes) {
@@ -242,6 +240,8 @@ TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
         EXPECT_EQ(std::vector<std::string>(loglines.end() - 4, loglines.end() - 1), ending) << log;
     }
 }
+
+int maxthreads(const build& b) { return b.widebits ? 1024 : 64; }
 
 TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
     if (access(prlimit, X_OK) != 0) GTEST_SKIP() << "prlimit not installed";
