@@ -1,8 +1,11 @@
 // zorbin-report: reads the suite's logs and summarises, exports, compares or
 // plots the runs they hold.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +20,7 @@ static const char usage[] =
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "\n"
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
-    "Windows) and splits them into runs.\n"
+    "Windows) and splits them into runs; - reads standard input.\n"
     "\n"
     "  (no command)  one summary per run: program, date, machine, rows, checks, end\n"
     "  --csv         one record per row, with the run's and the machine's fields\n"
@@ -54,6 +57,11 @@ int main(int argc, char** argv) {
             image = args[++i];
             continue;
         }
+        // An option this command does not know is a wrong command line, not a file.
+        if (args[i].size() > 1 && args[i][0] == '-') {
+            fprintf(stderr, "zorbin-report: unknown option %s\n\n%s", args[i].c_str(), usage);
+            return 2;
+        }
         files.push_back(args[i]);
     }
     if (files.empty() || (mode == "plot" && image.empty())) {
@@ -62,12 +70,22 @@ int main(int argc, char** argv) {
     }
     logcontents logs;
     for (const std::string& f : files) {
+        std::ostringstream text;
+        if (f == "-") {
+            text << std::cin.rdbuf();
+            readlog("(standard input)", text.str(), &logs);
+            continue;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_directory(f, ec)) {
+            logs.problems.push_back({f, 0, "is a directory"});
+            continue;
+        }
         std::ifstream in(f, std::ios::binary);
         if (!in) {
             logs.problems.push_back({f, 0, std::string("cannot be read: ") + strerror(errno)});
             continue;
         }
-        std::ostringstream text;
         text << in.rdbuf();
         readlog(f, text.str(), &logs);
     }
@@ -88,6 +106,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (fflush(stdout) != 0) return 1;
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "zorbin-report: cannot write standard output: %s\n", strerror(errno ? errno : EIO));
+        return 1;
+    }
     return logs.problems.empty() ? 0 : 1;
 }

@@ -33,12 +33,15 @@ void writesummaries(FILE* out, const logcontents& logs) {
         if (r.reliabilityminutes) fprintf(out, "  reliability test of %d minutes\n", r.reliabilityminutes);
         const long long passed = std::count_if(r.rows.begin(), r.rows.end(), [](const rowrecord& x) { return x.passed; });
         fprintf(out, "  rows     %zu, %lld passed, %lld failed\n", r.rows.size(), passed, (long long)r.rows.size() - passed);
-        if (!r.rows.empty()) {
-            const rowrecord& best = *std::max_element(r.rows.begin(), r.rows.end(),
-                                                      [](const rowrecord& a, const rowrecord& b) { return a.mflops < b.mflops; });
-            fprintf(out, "  fastest  %.0f MFLOPS, %s, %lld words, %d operations per word\n", best.mflops,
-                    best.test.c_str(), best.words, best.ops);
-        }
+        // The fastest of the rows that passed: a failed row's figure is no result.
+        const rowrecord* best = nullptr;
+        for (const rowrecord& x : r.rows)
+            if (x.passed && (!best || x.mflops > best->mflops)) best = &x;
+        if (best)
+            fprintf(out, "  fastest  %.0f MFLOPS, %s, %lld words, %d operations per word\n", best->mflops,
+                    best->test.c_str(), best->words, best->ops);
+        else if (!r.rows.empty())
+            fprintf(out, "  fastest  -, no row passed\n");
         if (!r.limitline.empty()) fprintf(out, "  limit    %s\n", r.limitline.c_str());
         if (!r.reports.empty()) {
             long long errors = 0;
@@ -157,8 +160,10 @@ void writecomparison(FILE* out, const logcontents& logs) {
             const cellfigures first = figuresof(t.columns[0], key);
             for (size_t i = 0; i < t.columns.size(); i++) {
                 const cellfigures f = figuresof(t.columns[i], key);
-                if (f.count)
+                if (f.count > 1)
                     fprintf(out, " | %10.0f %2d %5.0f%%", f.median, f.count, 100 * f.spread);
+                else if (f.count)  // one run has no spread, which is not a spread of 0 %
+                    fprintf(out, " | %10.0f %2d %6s", f.median, f.count, "-");
                 else
                     fprintf(out, " | %10s %2s %6s", "-", "", "");
                 if (i) {

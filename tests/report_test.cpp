@@ -3,6 +3,7 @@
 // on input that is no log at all.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -254,8 +255,9 @@ TEST(ReportCompare, MediansCountsSpreadsAndRatios) {
     EXPECT_EQ(lines[1], "  A  Old CPU @ 2.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 3 runs");
     EXPECT_EQ(lines[2], "  B  New CPU @ 3.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 1 run");
     // Median 1100 of three runs, spread (1200 - 1000) / 1100; B is three times A.
-    EXPECT_EQ(lines[5], "  Data in & out     102400    2 |       1100  3    18% |       3300  1     0%   300%") << r.out;
-    EXPECT_EQ(lines[13], "  Data in & out   10240000   32 |       1100  3    18% |       3300  1     0%   300%") << r.out;
+    // One run has no spread to show.
+    EXPECT_EQ(lines[5], "  Data in & out     102400    2 |       1100  3    18% |       3300  1      -   300%") << r.out;
+    EXPECT_EQ(lines[13], "  Data in & out   10240000   32 |       1100  3    18% |       3300  1      -   300%") << r.out;
 }
 
 TEST(ReportPlot, OneSeriesPerMachineInAValidImage) {
@@ -318,6 +320,63 @@ TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
     // The readable rows still come out: 8 of the damaged run, 4 of the
     // truncated one, 9 of the good one, and a header.
     EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 4 + 9 + 1) << r.out;
+}
+
+// The summary's fastest row is a passed one: the failed row's larger figure
+// is no result, and a run without a passed row has none.
+TEST(ReportSummary, FastestCountsPassedRowsOnly) {
+    tempdir dir;
+    std::vector<double> mflops = {500, 600, 700, 800, 900, 1000, 1100, 1200, 1300};
+    std::string log = tarnelrun("Some CPU", 4, mflops);
+    const size_t fast = log.find("     1300   0.900000   Yes");
+    ASSERT_NE(fast, std::string::npos);
+    log.replace(fast, 26, "     1300   See later No");
+    writefile(dir.file("one.txt"), log);
+    std::string none = tarnelrun("Some CPU", 4, mflops);
+    for (size_t at; (at = none.find("0.900000   Yes")) != std::string::npos;) none.replace(at, 14, "See later No");
+    writefile(dir.file("none.txt"), none);
+    runresult r = runprogram(report, {"one.txt"}, dir.path);
+    EXPECT_NE(r.out.find("\n  fastest  1200 MFLOPS, Data in & out, 1024000 words, 32 operations per word\n"),
+              std::string::npos)
+        << r.out;
+    r = runprogram(report, {"none.txt"}, dir.path);
+    EXPECT_NE(r.out.find("\n  rows     9, 0 passed, 9 failed\n  fastest  -, no row passed\n"), std::string::npos)
+        << r.out;
+}
+
+// The command line and the output: an unknown option is a wrong command
+// line, "-" is standard input, a directory is named as one, and output that
+// cannot be written is named with status 1.
+TEST(ReportCommandLine, OptionsStandardStreamsAndDirectories) {
+    tempdir dir;
+    writefile(dir.file("good.txt"), tarnelrun("Some CPU", 4, std::vector<double>(9, 500)));
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    const struct {
+        std::string command;
+        int status;
+        std::string err;  // the first line of standard error
+        std::string out;  // a text standard output holds; empty for none
+    } cases[] = {
+        {"'" + report + "' --xml good.txt", 2, "zorbin-report: unknown option --xml", ""},
+        {"'" + report + "' compare -x good.txt", 2, "zorbin-report: unknown option -x", ""},
+        {"'" + report + "' - < good.txt", 0, "", "(standard input):2: 64 Bit MP SSE Zorbin C2, "},
+        {"'" + report + "' sub good.txt", 1, "zorbin-report: sub: is a directory", "good.txt:2: 64 Bit MP SSE Zorbin C2, "},
+        {"'" + report + "' --json good.txt > /dev/full", 1,
+         "zorbin-report: cannot write standard output: No space left on device", ""},
+    };
+    for (const auto& c : cases) {
+        runresult r = runprogram("/bin/sh", {"-c", c.command}, dir.path);
+        EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.err;
+        const std::vector<std::string> err = splitlines(r.err);
+        EXPECT_EQ(err.empty() ? "" : err[0], c.err) << c.command;
+        if (c.out.empty()) {
+            if (c.status == 2) {
+                EXPECT_EQ(r.out, "") << c.command;
+            }
+        } else {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << c.command << "\n" << r.out;
+        }
+    }
 }
 
 }  // namespace
