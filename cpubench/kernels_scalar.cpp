@@ -5,12 +5,13 @@
 #include "kernels.h"
 
 void mpcalc2(int n, float a, float m, float* x) {
-    wordsteps(0, n, x, [=](float v) { return calc2(v, a, m); });
+    const float c[2] = {a, m};
+    mpcalcpasses(0, 1, n, c, x);
 }
 
 void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
     const float c[6] = {a1, m1, a2, m2, a3, m3};
-    wordsteps(0, n, x, [&](float v) { return calc8(v, c); });
+    mpcalcpasses(1, 1, n, c, x);
 }
 
 void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
@@ -18,7 +19,7 @@ void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3,
               float m9, float a10, float m10, float a11, float m11, float* x) {
     const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
+    mpcalcpasses(2, 1, n, c, x);
 }
 
 void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {

@@ -1,6 +1,5 @@
 #include "limitprobe.h"
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <cstdint>
@@ -21,7 +20,6 @@ struct alignas(64) workercount {
 };
 
 workercount counts[maxthreads + 1];
-pthread_t probethreads[maxthreads];
 int go = 0;
 int64_t deadline = 0;  // perfcounter() ticks
 float constants[22];
@@ -52,13 +50,7 @@ limitmeasure measurelimit(int nthreads, double seconds) {
     for (int t = 0; t < workers; t++) counts[t].steps = 0;
     __atomic_store_n(&go, 0, __ATOMIC_RELEASE);
     limitmeasure m = {0, 0, 0, 0};
-    int created = 0;
-    if (nthreads >= 1) {
-        for (; created < nthreads; created++) {
-            m.error = createthread(&probethreads[created], nullptr, probeworker, (void*)intptr_t(created));
-            if (m.error) break;
-        }
-    }
+    const int created = startworkers(nthreads < 1 ? 0 : nthreads, probeworker, &m.error);
     const int64_t start = perfcounter();
     // Where a worker could not start, those that did end at once.
     __atomic_store_n(&deadline, m.error ? start : start + int64_t(seconds * double(perffrequency())),
@@ -69,7 +61,7 @@ limitmeasure measurelimit(int nthreads, double seconds) {
         probeworker(nullptr);
         leavekernelarithmetic(saved);
     }
-    for (int t = 0; t < created; t++) pthread_join(probethreads[t], nullptr);
+    joinworkers(created);
     const int64_t end = perfcounter();
     if (m.error) {
         m.threadindex = created;

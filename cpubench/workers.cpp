@@ -56,19 +56,27 @@ void mpsingle() {
     leavekernelarithmetic(saved);
 }
 
-// Creates the workers in index order and joins them in index order; returns
-// how many were created, the first failure's error in *error.
-static int runworkers(void* (*work)(void*), int* error) {
+int startworkers(int count, void* (*work)(void*), int* error) {
     // The workers keep the system's default stack: smaller ones, which a
     // thousand workers would spare address space with, made the short rows
     // of many workers slower (their threads start more slowly).
     int created = 0;
     *error = 0;
-    for (; created < runstate.nthreads; created++) {
+    for (; created < count; created++) {
         *error = createthread(&threadtab[created], nullptr, work, (void*)intptr_t(created));
         if (*error) break;
     }
+    return created;
+}
+
+void joinworkers(int created) {
     for (int t = 0; t < created; t++) pthread_join(threadtab[t], nullptr);
+}
+
+// Starts the row's workers and joins them; returns how many were created.
+static int runworkers(void* (*work)(void*), int* error) {
+    const int created = startworkers(runstate.nthreads, work, error);
+    joinworkers(created);
     return created;
 }
 

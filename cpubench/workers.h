@@ -33,6 +33,12 @@ struct threadfailure {
 };
 extern threadfailure lastthreadfailure;
 
+// Creates count workers running work(index) in index order into threadtab;
+// returns how many were created, the first failure's error in *error (0 for
+// none). joinworkers waits for them in index order.
+int startworkers(int count, void* (*work)(void*), int* error);
+void joinworkers(int created);
+
 // One timed run; returns its seconds as the timer measured them. When a
 // worker could not be created, those already running are joined first and
 // lastthreadfailure says why.
