@@ -9,16 +9,20 @@
 
 static const char separator[] = "##############################################\n\n";
 
+void writeinfoblock(FILE* log) {
+    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
+    printf("\n");
+    fprintf(log, "\n%s", separator);
+    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+}
+
 int cannotrunrecord(const char* title, int threads, const char* what, const char* missing) {
     printf("\n\n");
     FILE* log = openrunlog("TarnelLog.txt");
     if (!log) return cannotopenlog(false);
     char date[26];
     datetext(date);
-    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
-    printf("\n");
-    fprintf(log, "\n%s", separator);
-    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    writeinfoblock(log);
     writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, threads, date);
     writeboth(log, order::consolefirst, "  Cannot run, %s not available\n", what);
     if (missing) writeboth(log, order::consolefirst, "  Missing: %s\n", missing);

@@ -5,5 +5,11 @@
 // Enter. A script reads its status, 3, as "could not run", never as passed.
 #pragma once
 
+#include <cstdio>
+
+// The information block on the console and, after the separator, at the
+// start of a record of TarnelLog.txt: a run's and this record's alike.
+void writeinfoblock(FILE* log);
+
 // Returns statusunavailable, or 1 where the log cannot be opened or written.
 int cannotrunrecord(const char* title, int threads, const char* what, const char* missing);

@@ -70,10 +70,7 @@ static float mflops(int opsword, int words, int passes, double secs) {
 }
 
 static void writeheaders(FILE* log, int nthreads, int minutes, const char* date, const char* notes) {
-    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
-    printf("\n");
-    fprintf(log, "\n%s", separator);
-    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    writeinfoblock(log);
     writeboth(log, order::consolefirst, "%s", notes);
     if (minutes > 0) {
         writeboth(log, order::consolefirst, "\n Reliability Test around %d Minutes\n", minutes);

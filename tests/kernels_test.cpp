@@ -25,11 +25,12 @@ namespace {
 #endif
 
 // Every test of a wide form is skipped, with the reason, where it cannot run.
-#define SKIP_WHERE_UNSUPPORTED()                                                                            \
-    do {                                                                                                    \
-        char why[160];                                                                                      \
-        if (vectorsmissing(KERNELS_BITS, cpuidinstruction, xgetbvinstruction, why, sizeof why)) GTEST_SKIP() << why; \
-    } while (0)
+struct Kernels : ::testing::Test {
+    void SetUp() override {
+        char why[160];
+        if (vectorsmissing(KERNELS_BITS, cpuidinstruction, xgetbvinstruction, why, sizeof why)) GTEST_SKIP() << why;
+    }
+};
 
 #ifdef KERNELS_X87
 typedef long double reftype;
@@ -49,16 +50,14 @@ std::string printed(float v) {
 
 bool samebits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(Kernels, OperationCounts) {
-    SKIP_WHERE_UNSUPPORTED();
+TEST_F(Kernels, OperationCounts) {
     float x[1] = {startvalue};
     EXPECT_EQ(kernelpass(0, 1, x), 2);
     EXPECT_EQ(kernelpass(1, 1, x), 8);
     EXPECT_EQ(kernelpass(2, 1, x), 32);
 }
 
-TEST(Kernels, ReferenceValues) {
-    SKIP_WHERE_UNSUPPORTED();
+TEST_F(Kernels, ReferenceValues) {
     struct row {
         int testnum, passes;
         const char* value;
@@ -81,8 +80,7 @@ TEST(Kernels, ReferenceValues) {
 
 // Every count up to beyond two of the widest vectors and a tail: the pairs
 // of vectors, the single vector and the words left over.
-TEST(Kernels, ShortAndMisalignedRunsMatchTheReference) {
-    SKIP_WHERE_UNSUPPORTED();
+TEST_F(Kernels, ShortAndMisalignedRunsMatchTheReference) {
     const int passes = 37;
     for (int testnum = 0; testnum < 3; testnum++) {
         const float expected = reference(testnum, passes);
@@ -108,8 +106,7 @@ TEST(Kernels, ShortAndMisalignedRunsMatchTheReference) {
 // The limit probe's chains are the 32-operation formula itself: after s
 // steps every word is the word of s passes, and the words beyond the chains
 // stay untouched.
-TEST(Kernels, ProbeChainsFollowTheFormula) {
-    SKIP_WHERE_UNSUPPORTED();
+TEST_F(Kernels, ProbeChainsFollowTheFormula) {
     float c[22];
     gatherconstants(2, kconst, c);
     const int words = probewords();
@@ -124,8 +121,7 @@ TEST(Kernels, ProbeChainsFollowTheFormula) {
     for (int i = words; i < words + 4; i++) EXPECT_EQ(state[i], -1.0f);
 }
 
-TEST(Kernels, NoWordsLeavesTheArrayAlone) {
-    SKIP_WHERE_UNSUPPORTED();
+TEST_F(Kernels, NoWordsLeavesTheArrayAlone) {
     for (int testnum = 0; testnum < 3; testnum++) {
         float x[4] = {1, 2, 3, 4};
         kernelpass(testnum, 0, x);
