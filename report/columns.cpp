@@ -1,17 +1,7 @@
 #include "columns.h"
 
 #include <algorithm>
-
-std::string rowkey(const rowrecord& r) {
-    return r.test + "|" + std::to_string(r.words) + "|" + std::to_string(r.ops);
-}
-
-void splitrowkey(const std::string& key, std::string* test, long long* words, int* ops) {
-    size_t a = key.find('|'), b = key.find('|', a + 1);
-    *test = key.substr(0, a);
-    *words = std::stoll(key.substr(a + 1, b - a - 1));
-    *ops = std::stoi(key.substr(b + 1));
-}
+#include <map>
 
 static std::string machineof(const runrecord& r) {
     const machinerecord& m = r.machine;
@@ -20,40 +10,59 @@ static std::string machineof(const runrecord& r) {
     return s + ", " + std::to_string(r.threads) + (r.kind == runkind::gpu ? " threads per block" : " threads");
 }
 
+static std::string letters(size_t n) {
+    std::string label;
+    for (;; n = n / 26 - 1) {
+        label.insert(label.begin(), char('A' + n % 26));
+        if (n < 26) break;
+    }
+    return label;
+}
+
 std::vector<programtable> groupruns(const logcontents& logs) {
     std::vector<programtable> tables;
+    std::vector<std::map<rowkey, size_t>> keyindex;
     for (const runrecord& r : logs.runs) {
         if (r.rows.empty()) continue;
-        auto t = std::find_if(tables.begin(), tables.end(), [&](const programtable& x) { return x.title == r.title; });
+        auto t = std::find_if(tables.begin(), tables.end(),
+                              [&](const programtable& x) { return x.title == r.title && x.reliability == r.reliability; });
         if (t == tables.end()) {
-            tables.push_back({r.title, {}, {}});
+            tables.push_back({r.title, r.reliability, {}, {}, false});
+            keyindex.emplace_back();
             t = tables.end() - 1;
         }
+        std::map<rowkey, size_t>& keys = keyindex[size_t(t - tables.begin())];
         const std::string machine = machineof(r);
-        auto c = std::find_if(t->columns.begin(), t->columns.end(), [&](const column& x) { return x.machine == machine; });
+        auto c = std::find_if(t->columns.begin(), t->columns.end(), [&](const column& x) {
+            return x.source == r.source && x.machine == machine && x.build == r.build;
+        });
         if (c == t->columns.end()) {
-            std::string label;
-            for (size_t n = t->columns.size();; n = n / 26 - 1) {
-                label.insert(label.begin(), char('A' + n % 26));
-                if (n < 26) break;
-            }
-            t->columns.push_back({label, machine, {}});
+            if (!t->columns.empty() && t->columns[0].build != r.build) t->buildsdiffer = true;
+            t->columns.push_back({letters(t->columns.size()), r.source, machine, r.build, {}, {}, {}});
             c = t->columns.end() - 1;
         }
         c->runs.push_back(&r);
         for (const rowrecord& row : r.rows) {
-            const std::string key = rowkey(row);
-            if (std::find(t->rowkeys.begin(), t->rowkeys.end(), key) == t->rowkeys.end()) t->rowkeys.push_back(key);
+            rowkey key{row.test, row.words, row.ops};
+            auto k = keys.find(key);
+            if (k == keys.end()) {
+                k = keys.emplace(key, t->rowkeys.size()).first;
+                t->rowkeys.push_back(std::move(key));
+            }
+            if (c->passed.size() <= k->second) {
+                c->passed.resize(k->second + 1);
+                c->failed.resize(k->second + 1);
+            }
+            if (row.passed)
+                c->passed[k->second].push_back(row.mflops);
+            else
+                c->failed[k->second]++;
         }
     }
     return tables;
 }
 
-cellfigures figuresof(const column& c, const std::string& key) {
-    std::vector<double> v;
-    for (const runrecord* r : c.runs)
-        for (const rowrecord& row : r->rows)
-            if (row.passed && rowkey(row) == key) v.push_back(row.mflops);
+cellfigures figuresofvalues(std::vector<double> v) {
     cellfigures f;
     f.count = int(v.size());
     if (v.empty()) return f;
@@ -63,3 +72,16 @@ cellfigures figuresof(const column& c, const std::string& key) {
     f.spread = f.median > 0 ? (v.back() - v.front()) / f.median : 0;
     return f;
 }
+
+cellfigures figuresof(const column& c, size_t key) {
+    if (key >= c.passed.size()) return {};
+    cellfigures f = figuresofvalues(c.passed[key]);
+    f.failed = c.failed[key];
+    return f;
+}
+
+std::string columntext(const programtable& t, const column& c) {
+    return c.source + ": " + c.machine + (t.buildsdiffer && !c.build.empty() ? ", " + c.build : "");
+}
+
+std::string tabletitle(const programtable& t) { return t.reliability ? t.title + ", reliability runs" : t.title; }

@@ -2,6 +2,7 @@
 // they ran on, their rows, reliability reports, check records and errors.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct rowrecord {
     double mflops = 0;
     std::string first;  // the first result as printed; empty for a failed row
     bool passed = false;
+    int report = 0;      // in a reliability run: the report's number, from 1; 0 in a table
+    double minutes = 0;  // in a reliability run: minutes from the first report's start to this one's end
+    long long wrongwords = -1;  // a GPU report's count of wrong words; -1 where the log gives none
 };
 
 struct reliabilityreport {
@@ -41,14 +45,17 @@ enum class runkind { cpu, quorv, gpu };
 
 struct runrecord {
     std::string file;
+    std::string source;  // what the file is called in a comparison: the shortest distinct part of its path, or the user's label
     int line = 0;  // where the run starts
     runkind kind = runkind::cpu;
     std::string title;  // the program and build title
     std::string date;
+    std::string build;  // the compiler line ("Compiled by ...", "Via ..."), where the log has one
     int threads = 0;  // worker threads; threads per block for the GPU
+    bool reliability = false;  // a reliability run: its rows are its reports
     int reliabilityminutes = 0;
     machinerecord machine;
-    std::vector<rowrecord> rows;
+    std::vector<rowrecord> rows;  // a GPU reliability run's reports are rows too, with their numbers
     std::vector<reliabilityreport> reports;
     std::vector<std::string> unexpected;    // "First Unexpected Results" records
     std::vector<std::string> wronganswers;  // "First Results Not The Known Answer" records
@@ -72,8 +79,16 @@ struct logcontents {
     std::vector<readproblem> problems;
 };
 
-// Reads one log's text (written on Linux or Windows, CRLF ends included);
+// The longest line a log's reader holds; a longer one is damaged and skipped.
+constexpr size_t longestline = 65536;
+
+// Reads one log (written on Linux or Windows, CRLF ends included) from its
+// text, or piece by piece from a stream, holding no more than one line of it;
 // what cannot be read becomes a problem naming the line, the rest is read.
 void readlog(const std::string& file, const std::string& text, logcontents* out);
+void readlogfile(const std::string& file, FILE* in, logcontents* out);
+
+// The rows that are no GPU report: what a run's table holds.
+inline bool isreportrow(const runrecord& r, const rowrecord& row) { return r.kind == runkind::gpu && row.report > 0; }
 
 const char* kindname(runkind k);

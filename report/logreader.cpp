@@ -1,11 +1,15 @@
 // Reads the suite's three logs line by line. Every line a program writes is
-// known here by its start (and its fields, where it carries figures); a line
-// that is none of them, or a row cut off before its verdict, is a problem
-// that names the file and the line, and reading goes on.
+// known here by its start, and its figures are read only as the programs
+// print them (unsigned decimals with the format's digits, within the ranges
+// the programs can print). A line that is none of them, a damaged figure or a
+// row cut off before its verdict is a problem that names the file and the
+// line, and reading goes on.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "figures.h"
 #include "logmodel.h"
 
 namespace {
@@ -14,48 +18,35 @@ const std::string separator(46, '#');
 const std::string stars = " " + std::string(56, '*');
 const char* const testnames[] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ", "Shared Memory "};
 constexpr int problemlimit = 20;
+constexpr long long maxthreads = 1024, maxmflops = 999999999999999LL;
 
 bool startswith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
-std::vector<std::string_view> tokens(std::string_view s) {
-    std::vector<std::string_view> t;
+// A line's words between blanks, without allocating: more than the
+// longest line the programs write holds are cut off at the limit, which
+// matches no shape.
+struct tokenlist {
+    static constexpr size_t limit = 32;
+    std::string_view t[limit];
+    size_t n = 0;
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    std::string_view operator[](size_t i) const { return t[i]; }
+    std::string_view back() const { return n ? t[n - 1] : std::string_view(); }
+};
+
+tokenlist tokens(std::string_view s) {
+    tokenlist t;
     size_t i = 0;
-    while (i < s.size()) {
+    while (i < s.size() && t.n < tokenlist::limit) {
         while (i < s.size() && s[i] == ' ') i++;
         size_t j = i;
         while (j < s.size() && s[j] != ' ') j++;
-        if (j > i) t.push_back(s.substr(i, j - i));
+        if (j > i) t.t[t.n++] = s.substr(i, j - i);
         i = j;
     }
     return t;
-}
-
-bool integer(std::string_view s, long long* v) {
-    if (s.empty() || s.size() > 20) return false;
-    std::string t(s);
-    char* end;
-    *v = strtoll(t.c_str(), &end, 10);
-    return *end == 0;
-}
-
-bool real(std::string_view s, double* v) {
-    if (s.empty() || s.size() > 40) return false;
-    std::string t(s);
-    char* end;
-    *v = strtod(t.c_str(), &end);
-    return *end == 0;
-}
-
-// The number that ends text before suffix, e.g. "... Measured 1995 MHz".
-bool numberbefore(std::string_view s, std::string_view suffix, long long* v, size_t* at) {
-    if (!endswith(s, suffix)) return false;
-    std::string_view head = s.substr(0, s.size() - suffix.size());
-    size_t start = head.find_last_not_of("0123456789");
-    start = start == std::string_view::npos ? 0 : start + 1;
-    if (start == head.size()) return false;
-    *at = start;
-    return integer(head.substr(start), v);
 }
 
 std::string trimmed(std::string_view s) {
@@ -63,60 +54,85 @@ std::string trimmed(std::string_view s) {
     return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
 }
 
-// A table row: a test name in 15 columns, words, operations, passes,
-// seconds, MFLOPS, then the first result and Yes or "See later No".
-bool readrow(std::string_view s, int line, rowrecord* row) {
+// The name of a figure and what was found, for a damaged line's problem.
+std::string damaged(const char* field, std::string_view text) {
+    return std::string("damaged figure: ") + field + " \"" + std::string(text.substr(0, 40)) + "\" is not as the programs write it";
+}
+
+bool istestname(std::string_view s) {
     if (s.size() < 16 || s[0] != ' ') return false;
-    std::string_view name = s.substr(1, 14);
-    bool known = false;
-    for (const char* n : testnames) known = known || name == n;
-    if (!known) return false;
-    std::vector<std::string_view> t = tokens(s.substr(15));
-    long long words, ops, passes;
-    double seconds, mflops;
-    if (t.size() < 7 || !integer(t[0], &words) || !integer(t[1], &ops) || !integer(t[2], &passes) ||
-        !real(t[3], &seconds) || !real(t[4], &mflops))
-        return false;
+    for (const char* n : testnames)
+        if (s.substr(1, 14) == n) return true;
+    return false;
+}
+
+// A table row: a test name in 15 columns, words, operations, passes,
+// seconds, MFLOPS, then the first result and Yes or "See later No". Returns
+// empty when read, else what is wrong.
+std::string readrow(std::string_view s, int line, int firstdecimals, rowrecord* row) {
+    tokenlist t = tokens(s.substr(15));
+    if (t.size() != 7 && t.size() != 8) return "a row cut off or damaged";
+    long long words, ops, passes, mflops;
+    double seconds, first;
+    if (!unsignedin(t[0], 1, INT_MAX, &words)) return damaged("words", t[0]);
+    if (!unsignedin(t[1], 2, 32, &ops) || (ops != 2 && ops != 8 && ops != 32)) return damaged("operations per word", t[1]);
+    if (!unsignedin(t[2], 1, INT_MAX, &passes)) return damaged("passes", t[2]);
+    if (!fixeddecimal(t[3], 6, &seconds)) return damaged("seconds", t[3]);
+    if (!unsignedin(t[4], 0, maxmflops, &mflops)) return damaged("MFLOPS", t[4]);
     row->line = line;
-    row->test = trimmed(name);
+    row->test = trimmed(s.substr(1, 14));
     row->words = words;
     row->ops = int(ops);
     row->passes = passes;
     row->seconds = seconds;
-    row->mflops = mflops;
-    double first;
-    if (t.size() == 7 && t[6] == "Yes" && real(t[5], &first)) {
+    row->mflops = double(mflops);
+    if (t.size() == 7 && t[6] == "Yes") {
+        if (!fixeddecimal(t[5], firstdecimals, &first)) return damaged("first result", t[5]);
         row->first = std::string(t[5]);
         row->passed = true;
-        return true;
+        return "";
     }
     if (t.size() == 8 && t[5] == "See" && t[6] == "later" && t[7] == "No") {
         row->passed = false;
-        return true;
+        return "";
     }
-    return false;
+    return "a row cut off or damaged";
 }
 
-// A reliability report: number, seconds, MFLOPS, then "None found" or the
+// An entry of the unexpected-word or known-answer list: a row's start, then
+// "word N was X not Y" (and the bits).
+bool listentry(std::string_view s) {
+    if (!istestname(s)) return false;
+    tokenlist t = tokens(s.substr(15));
+    long long v;
+    return t.size() >= 8 && unsignedin(t[0], 1, INT_MAX, &v) && t[3] == "word" && unsignedin(t[4], 0, INT_MAX, &v) &&
+           t[5] == "was" && t[7] == "not";
+}
+
+// A GPU reliability report: number, seconds, MFLOPS, then "None found" or the
 // error count, the first wrong word and its value.
-bool readreport(std::string_view s, int line, reliabilityreport* r) {
-    std::vector<std::string_view> t = tokens(s);
-    long long n, errors, index;
-    double seconds, mflops, value;
-    if (t.size() < 5 || !integer(t[0], &n) || !real(t[1], &seconds) || !real(t[2], &mflops)) return false;
+std::string readreport(std::string_view s, int line, reliabilityreport* r) {
+    tokenlist t = tokens(s);
+    long long n, errors, index, mflops;
+    double seconds;
+    if (t.size() != 5 && t.size() != 6) return "a report cut off or damaged";
+    if (!unsignedin(t[0], 1, INT_MAX, &n)) return damaged("report number", t[0]);
+    if (!fixeddecimal(t[1], 3, &seconds)) return damaged("seconds", t[1]);
+    if (!unsignedin(t[2], 0, maxmflops, &mflops)) return damaged("MFLOPS", t[2]);
     *r = {};
     r->line = line;
     r->number = int(n);
     r->seconds = seconds;
-    r->mflops = mflops;
-    if (t.size() == 5 && t[3] == "None" && t[4] == "found") return true;
-    if (t.size() == 6 && integer(t[3], &errors) && integer(t[4], &index) && real(t[5], &value)) {
-        r->errors = errors;
-        r->firstindex = index;
-        r->firstvalue = std::string(t[5]);
-        return true;
-    }
-    return false;
+    r->mflops = double(mflops);
+    if (t.size() == 5 && t[3] == "None" && t[4] == "found") return "";
+    if (t.size() != 6) return "a report cut off or damaged";
+    if (!unsignedin(t[3], 1, INT_MAX, &errors)) return damaged("errors", t[3]);
+    if (!unsignedin(t[4], 0, INT_MAX, &index)) return damaged("first wrong word", t[4]);
+    if (!wordvalue(t[5], 16)) return damaged("value", t[5]);
+    r->errors = errors;
+    r->firstindex = index;
+    r->firstvalue = std::string(t[5]);
+    return "";
 }
 
 struct reader {
@@ -126,9 +142,16 @@ struct reader {
     int problems = 0;
     runrecord* run = nullptr;
     std::string pendingnotes;
-    enum { plain, unexpectedlist, wronglist } section = plain;
+    enum { plain, unexpectedlist, wronglist, reportlist } section = plain;
     bool afterarchitecture = false;
     bool aftercpusavailable = false;  // the next separator is a run's second
+    std::string problemtext;          // set by a line's reader when it knows the line but not its figures
+    // A GPU reliability run's test, as its reports' rows carry it.
+    std::string reltest, relfirst;
+    long long relwords = 0, relpasses = 0;
+    int relops = 0;
+    double relseconds = 0;  // the reports' seconds so far
+    int reportsread = 0;    // a CPU reliability run's rows so far
 
     void problem(int line, const std::string& what) {
         if (++problems <= problemlimit) out->problems.push_back({file, line, what});
@@ -149,17 +172,31 @@ struct reader {
         run->notes = pendingnotes;
         pendingnotes.clear();
         section = plain;
+        reltest.clear();
+        relfirst.clear();
+        relwords = relpasses = 0;
+        relops = 0;
+        relseconds = 0;
+        reportsread = 0;
+    }
+
+    // A known line whose figure is damaged: named, and the line taken.
+    bool bad(const std::string& what) {
+        problemtext = what;
+        return true;
     }
 
     // Lines of the information block, in every log.
     bool readinfo(std::string_view s) {
         machinerecord& m = run->machine;
         long long v;
-        size_t at;
         if (afterarchitecture) {
             afterarchitecture = false;
-            m.os = trimmed(s);
-            return true;
+            // The system line: "  NAME Version X.Y, ..."; anything else is read as itself.
+            if (startswith(s, "  ") && s.find(" Version ") != std::string_view::npos) {
+                m.os = trimmed(s);
+                return true;
+            }
         }
         if (startswith(s, "  CPUID and RDTSC") || startswith(s, " Hardware  Information") ||
             startswith(s, " Windows  Information") || startswith(s, "  Windows GetSystemInfo") ||
@@ -169,21 +206,28 @@ struct reader {
             m.cpuline = trimmed(s);
             return true;
         }
-        if (numberbefore(s, " MHz", &v, &at) && at >= 9 && s.substr(at - 9, 9) == "Measured ") {
+        const size_t measured = endswith(s, " MHz") ? s.rfind(" Measured ") : std::string_view::npos;
+        if (measured != std::string_view::npos && startswith(s, "  ")) {
+            std::string_view figure = s.substr(measured + 10, s.size() - 4 - measured - 10);
+            if (!unsignedin(figure, 0, 1000000, &v)) return bad(damaged("MHz", figure));
             m.mhz = int(v);
-            m.processor = trimmed(s.substr(0, at - 9));
+            m.processor = trimmed(s.substr(0, measured));
             return true;
         }
-        size_t arch = s.find(" processor architecture, ");
+        size_t arch = endswith(s, " CPUs") ? s.find(" processor architecture, ") : std::string_view::npos;
         if (arch != std::string_view::npos) {
-            std::vector<std::string_view> t = tokens(s.substr(arch + 25));
-            if (!t.empty() && integer(t[0], &v)) m.cpus = int(v);
+            tokenlist t = tokens(s.substr(arch + 25));
             afterarchitecture = true;
+            if (t.size() != 2 || t[1] != "CPUs" || !unsignedin(t[0], 0, 1 << 20, &v))
+                return bad(damaged("CPUs", t.empty() ? std::string_view() : t[0]));
+            m.cpus = int(v);
             return true;
         }
         if (startswith(s, "  Memory ")) {
-            std::vector<std::string_view> t = tokens(s);
-            if (t.size() >= 2 && integer(t[1], &v)) m.memorymb = int(v);
+            tokenlist t = tokens(s);
+            if (t.size() < 3 || t[2] != "MB," || !unsignedin(t[1], 0, 1LL << 40, &v))
+                return bad(damaged("memory", t.size() < 2 ? std::string_view() : t[1]));
+            m.memorymb = int(v > INT_MAX ? INT_MAX : v);
             return true;
         }
         if (startswith(s, "  User Virtual Space ")) {
@@ -194,10 +238,21 @@ struct reader {
         return false;
     }
 
+    void addrow(rowrecord row) {
+        if (run->reliability) {
+            row.report = ++reportsread;
+            relseconds += row.seconds;
+            row.minutes = relseconds / 60;
+        }
+        run->rows.push_back(std::move(row));
+    }
+
     bool readcommon(std::string_view s, int line) {
-        rowrecord row;
-        if (readrow(s, line, &row)) {
-            run->rows.push_back(row);
+        if (istestname(s)) {
+            rowrecord row;
+            const std::string why = readrow(s, line, run->kind == runkind::gpu ? 13 : 6, &row);
+            if (!why.empty()) return bad(why);
+            addrow(std::move(row));
             return true;
         }
         if (startswith(s, " ERROR") || startswith(s, "cudaSafeCall()") || startswith(s, "cutilCheckMsg()")) {
@@ -218,8 +273,12 @@ struct reader {
             return true;
         }
         if (startswith(s, " Run stopped by ")) {
-            std::vector<std::string_view> t = tokens(s);
+            tokenlist t = tokens(s);
             if (t.size() >= 4) run->stoppedby = std::string(t[3]);
+            return true;
+        }
+        if (startswith(s, "  Test Seconds ") && run->kind == runkind::gpu) {
+            section = reportlist;  // a GPU reliability run's reports follow
             return true;
         }
         if (startswith(s, "  Test ") || startswith(s, "                    Words  Word") ||
@@ -230,21 +289,28 @@ struct reader {
 
     bool readcpu(std::string_view s) {
         long long v;
-        size_t at;
         if (startswith(s, "               End of test ")) {
             run->ended = true;
             return true;
         }
         if (startswith(s, " Reliability Test around ")) {
-            std::vector<std::string_view> t = tokens(s);
-            if (t.size() >= 4 && integer(t[3], &v)) run->reliabilityminutes = int(v);
+            tokenlist t = tokens(s);
+            run->reliability = true;
+            if (t.size() != 5 || t[4] != "Minutes" || !unsignedin(t[3], 0, 1000000, &v))
+                return bad(damaged("minutes", t.size() < 4 ? std::string_view() : t[3]));
+            run->reliabilityminutes = int(v);
             return true;
         }
-        if (numberbefore(s, " CPUs Available", &v, &at)) {
+        if (endswith(s, " CPUs Available")) {
+            tokenlist t = tokens(s);
+            if (t.size() != 3 || !unsignedin(t[0], 0, 1 << 20, &v)) return bad(damaged("CPUs", t[0]));
             aftercpusavailable = true;
             return true;
         }
-        if (startswith(s, "        Compiled by ")) return true;
+        if (startswith(s, "        Compiled by ")) {
+            run->build = trimmed(s);
+            return true;
+        }
         // avxstart's record that kestrel cannot run, and a wide build's own.
         if (startswith(s, "  Cannot run, ") && endswith(s, " not available")) {
             run->errors.push_back(trimmed(s));
@@ -256,10 +322,12 @@ struct reader {
             return true;
         }
         if (startswith(s, "  Arithmetic limit ")) {
-            std::vector<std::string_view> t = tokens(s);
-            double v;
-            if (t.size() >= 4 && t[3] == "MFLOPS" && real(t[2], &v) && v > 0) run->limitmflops = v;
+            tokenlist t = tokens(s);
             run->limitline = trimmed(s);
+            if (t.size() >= 3 && t[2] == "not") return true;
+            if (t.size() < 4 || t[3] != "MFLOPS" || !unsignedin(t[2], 1, maxmflops, &v))
+                return bad(damaged("arithmetic limit", t.size() < 3 ? std::string_view() : t[2]));
+            run->limitmflops = double(v);
             return true;
         }
         return readtitle(s, " Threads, ");
@@ -271,7 +339,9 @@ struct reader {
         size_t threads = s.find(word);
         if (!startswith(s, "  ") || threads == std::string_view::npos || !run->title.empty()) return false;
         size_t comma = s.rfind(", ", threads);
-        if (comma == std::string_view::npos || !integer(s.substr(comma + 2, threads - comma - 2), &v)) return false;
+        if (comma == std::string_view::npos) return false;
+        std::string_view figure = s.substr(comma + 2, threads - comma - 2);
+        if (!unsignedin(figure, 0, maxthreads, &v)) return bad(damaged("threads", figure));
         run->title = std::string(s.substr(2, comma - 2));
         run->threads = int(v);
         run->date = std::string(s.substr(threads + word.size()));
@@ -279,8 +349,69 @@ struct reader {
     }
 
     bool readquorv(std::string_view s) {
-        if (startswith(s, "  Via ")) return true;
+        if (startswith(s, "  Via ")) {
+            run->build = trimmed(s);
+            return true;
+        }
         return readtitle(s, " threads, ");
+    }
+
+    bool readgpureliability(std::string_view s, int line) {
+        long long v, w, o, p;
+        tokenlist t = tokens(s);
+        if (s.find(" Reliability Test ") != std::string_view::npos) {
+            run->reliability = true;
+            size_t at = s.find(" Reliability Test ");
+            reltest = trimmed(s.substr(0, at));
+            for (size_t i = 0; i + 1 < t.size(); i++)
+                if (t[i + 1] == "minutes,") {
+                    if (!unsignedin(t[i], 0, 1000000, &v)) return bad(damaged("minutes", t[i]));
+                    run->reliabilityminutes = int(v);
+                }
+            return true;
+        }
+        // "  Tests - W B Byte Words, O Operations Per Word, P Repeat Passes"
+        if (startswith(s, "  Tests - ")) {
+            if (t.size() != 13 || t[5] != "Words," || t[9] != "Word," || t[11] != "Repeat")
+                return bad("a reliability test's line cut off or damaged");
+            if (!unsignedin(t[2], 1, INT_MAX, &w)) return bad(damaged("words", t[2]));
+            if (!unsignedin(t[6], 2, 32, &o) || (o != 2 && o != 8 && o != 32)) return bad(damaged("operations per word", t[6]));
+            if (!unsignedin(t[10], 1, LLONG_MAX / 2, &p)) return bad(damaged("passes", t[10]));
+            relwords = w;
+            relops = int(o);
+            relpasses = p;
+            return true;
+        }
+        if (startswith(s, "  Results of all calculations should be -")) {
+            if (t.size() != 8 || !wordvalue(t[7], 16)) return bad(damaged("result", t.back()));
+            relfirst = std::string(t[7]);
+            return true;
+        }
+        // A report starts with its number; the lines after the reports are read as themselves.
+        if (section == reportlist && !t.empty() && strchr("0123456789+-", t[0][0]) && s[0] == ' ') {
+            reliabilityreport r;
+            const std::string why = readreport(s, line, &r);
+            if (!why.empty()) return bad(why);
+            run->reports.push_back(r);
+            // The report as a row of the run: its test, words, operations and passes.
+            rowrecord row;
+            row.line = line;
+            row.test = reltest;
+            row.words = relwords;
+            row.ops = relops;
+            row.passes = relpasses;
+            row.seconds = r.seconds;
+            row.mflops = r.mflops;
+            row.passed = r.errors == 0;
+            if (row.passed) row.first = relfirst;
+            row.report = r.number;
+            relseconds += r.seconds;
+            row.minutes = relseconds / 60;
+            row.wrongwords = r.errors;
+            run->rows.push_back(std::move(row));
+            return true;
+        }
+        return false;
     }
 
     bool readgpu(std::string_view s, int line) {
@@ -298,42 +429,37 @@ struct reader {
             return true;
         }
         if (startswith(s, "  Using ")) {
-            std::vector<std::string_view> t = tokens(s);
-            if (t.size() >= 2 && integer(t[1], &v)) run->threads = int(v);
+            tokenlist t = tokens(s);
+            if (t.size() != 3 || t[2] != "Threads" || !unsignedin(t[1], 1, maxthreads, &v))
+                return bad(damaged("threads", t.size() < 2 ? std::string_view() : t[1]));
+            run->threads = int(v);
             return true;
         }
-        if (startswith(s, "  Reliability") || s.find(" Reliability Test ") != std::string_view::npos) {
-            std::vector<std::string_view> t = tokens(s);
-            for (size_t i = 0; i + 1 < t.size(); i++)
-                if (t[i + 1] == "minutes," && integer(t[i], &v)) run->reliabilityminutes = int(v);
-            return true;
-        }
+        if (readgpureliability(s, line)) return true;
+        if (startswith(s, "  Reliability")) return true;
         static const char* const known[] = {"  CUDA devices found", "  No CUDA devices found", "  OpenCL devices found",
                                             "  No OpenCL devices found", "  The OpenCL ", "  No OpenCL device has ",
                                             "  Global Memory ",
-                                            "  Error ", " Extra tests", "  Repeat CUDA ", "  Tests - ",
-                                            "  Results of all calculations", "                                       Word",
+                                            "  Error ", " Extra tests", "  Repeat CUDA ",
+                                            "                                       Word",
                                             "  Graphics RAM unknown"};
         for (const char* k : known)
             if (startswith(s, k)) return true;
         if (s.find(" MB Graphics RAM, Used ") != std::string_view::npos) return true;
-        reliabilityreport r;
-        if (!s.empty() && s[0] == ' ' && readreport(s, line, &r)) {
-            run->reports.push_back(r);
-            return true;
-        }
         return false;
     }
 
     void readline(std::string_view s, int line) {
-        for (unsigned char c : s)
-            if ((c < 32 && c != '\t') || c == 127) {
-                problem(line, "unreadable characters");
-                return;
-            }
-        const bool note = s.find(" Threads invalid.") != std::string_view::npos ||
-                          s.find(" Words invalid.") != std::string_view::npos ||
-                          (startswith(s, "  ") && s.find(" is out of range: ") != std::string_view::npos);
+        // Rows are most of a log: read them first.
+        if (run && section == plain && istestname(s)) {
+            problemtext.clear();
+            readcommon(s, line);
+            if (!problemtext.empty()) problem(line, problemtext);
+            return;
+        }
+        const bool note = startswith(s, "  ") && (s.find(" Threads invalid.") != std::string_view::npos ||
+                                                  s.find(" Words invalid.") != std::string_view::npos ||
+                                                  s.find(" is out of range: ") != std::string_view::npos);
         if (s == separator) {
             const bool second = aftercpusavailable && run && run->kind == runkind::cpu;
             aftercpusavailable = false;
@@ -363,16 +489,18 @@ struct reader {
         if (run->kind == runkind::gpu && run->title.empty() && s.find(" Qpar ") != std::string_view::npos)
             run->kind = runkind::quorv;
         if (trimmed(s).empty()) {
-            section = plain;
+            if (section != reportlist) section = plain;
             return;
         }
+        // A list holds its entries; a row or any other line ends it.
         if (section == unexpectedlist || section == wronglist) {
-            if (startswith(s, " Data") || startswith(s, " Calculate") || startswith(s, " Shared")) {
+            if (listentry(s)) {
                 (section == unexpectedlist ? run->unexpected : run->wronganswers).push_back(trimmed(s));
                 return;
             }
             section = plain;
         }
+        problemtext.clear();
         bool known = readinfo(s) || readcommon(s, line);
         if (!known) {
             switch (run->kind) {
@@ -381,13 +509,116 @@ struct reader {
             case runkind::gpu: known = readgpu(s, line); break;
             }
         }
-        if (!known) {
-            bool rowstart = false;
-            for (const char* n : testnames) rowstart = rowstart || (s.size() > 15 && s.substr(1, 14) == n);
-            problem(line, rowstart ? "a row cut off or damaged" : std::string("not a line of ") + kindname(run->kind) + " log");
-        }
+        if (!problemtext.empty())
+            problem(line, problemtext);
+        else if (!known)
+            problem(line, std::string("not a line of ") + kindname(run->kind) + " log");
     }
 };
+
+// Splits the bytes into lines (LF or CRLF ends) for the reader, holding at
+// most one line: a longer one is named and skipped to its end.
+struct linesplitter {
+    static constexpr size_t skiplimit = size_t(64) << 20;
+    reader* r;
+    size_t firstrun;  // the runs read before this file
+    std::string held;
+    size_t skipped = 0;  // bytes of the overlong line so far
+    int line = 0;
+    bool overlong = false;
+    bool started = false;
+    bool stopped = false;  // the text is no log at all (UTF-16)
+
+    void take(std::string_view s) {
+        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);  // the CPU log's lines end in a blank
+        bool high = false;
+        for (unsigned char c : s) {
+            if ((c < 32 && c != '\t') || c == 127) {
+                r->problem(line, "unreadable characters");
+                return;
+            }
+            high = high || c >= 0x80;
+        }
+        if (!high || validutf8(s)) {
+            r->readline(s, line);
+        } else {
+            const std::string text = windowstoutf8(s);  // a Windows code page's bytes
+            r->readline(text, line);
+        }
+    }
+
+    void endline(std::string_view tail) {
+        line++;
+        if (overlong)
+            overlong = false;
+        else if (held.empty())
+            take(tail);
+        else {
+            held.append(tail);
+            take(held);
+        }
+        held.clear();
+    }
+
+    // A line grown past the longest a program writes: named at once and
+    // skipped to its end; in a file that has shown no run yet, or once the
+    // skipped bytes pass skiplimit, the file is no log and reading stops.
+    void startoverlong() {
+        overlong = true;
+        skipped = 0;
+        held.clear();
+        r->problem(line + 1, "a line longer than " + std::to_string(longestline) + " bytes: damaged, skipped");
+        if (r->out->runs.size() == firstrun) {
+            r->problem(0, "no log: its first run did not start within the first " + std::to_string(longestline) + " bytes of a line");
+            stopped = true;
+        }
+    }
+
+    void feed(const char* data, size_t n) {
+        if (stopped) return;
+        std::string_view s(data, n);
+        if (!started && !s.empty()) {
+            started = true;
+            const char* why = textencodingproblem(s);
+            if (why) {
+                r->problem(0, why);
+                stopped = true;
+                return;
+            }
+            if (startswith(s, "\xEF\xBB\xBF")) s.remove_prefix(3);
+        }
+        while (!s.empty() && !stopped) {
+            const size_t nl = s.find('\n');
+            const std::string_view part = s.substr(0, nl);
+            if (!overlong && held.size() + part.size() > longestline) startoverlong();
+            if (stopped) return;
+            if (overlong && (skipped += part.size()) > skiplimit) {
+                r->problem(line + 1, "reading stopped: the line is still not ended after " + std::to_string(skiplimit >> 20) + " MiB");
+                stopped = true;
+                return;
+            }
+            if (nl == std::string_view::npos) {
+                if (!overlong) held.append(part);
+                return;
+            }
+            endline(overlong ? std::string_view() : part);
+            s.remove_prefix(nl + 1);
+        }
+    }
+
+    void finish() {
+        if (!stopped && !held.empty()) endline({});
+    }
+};
+
+void endlog(reader& r, size_t firstrun, bool empty) {
+    r.closerun();
+    if (r.out->runs.size() == firstrun && r.problems == 0)
+        r.problem(0, empty ? "empty: no run found" : "no run of TarnelLog.txt, QuorvLog.txt or CudaLog.txt found");
+    if (r.problems > problemlimit)
+        r.out->problems.push_back({r.file, 0, std::to_string(r.problems - problemlimit) + " more lines could not be read"});
+}
 
 }  // namespace
 
@@ -402,20 +633,23 @@ const char* kindname(runkind k) {
 void readlog(const std::string& file, const std::string& text, logcontents* out) {
     reader r(file, out);
     const size_t firstrun = out->runs.size();
-    int line = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t nl = text.find('\n', start);
-        std::string_view s(text.data() + start, (nl == std::string::npos ? text.size() : nl) - start);
-        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);  // the CPU log's lines end in a blank
-        r.readline(s, ++line);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+    linesplitter split{&r, firstrun, {}};
+    split.feed(text.data(), text.size());
+    split.finish();
+    endlog(r, firstrun, text.empty());
+}
+
+void readlogfile(const std::string& file, FILE* in, logcontents* out) {
+    reader r(file, out);
+    const size_t firstrun = out->runs.size();
+    linesplitter split{&r, firstrun, {}};
+    static char buffer[1 << 16];
+    size_t total = 0;
+    for (size_t n; !split.stopped && (n = fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        split.feed(buffer, n);
+        total += n;
     }
-    r.closerun();
-    if (out->runs.size() == firstrun && r.problems == 0)
-        r.problem(0, text.empty() ? "empty: no run found" : "no run of TarnelLog.txt, QuorvLog.txt or CudaLog.txt found");
-    if (r.problems > problemlimit)
-        out->problems.push_back({file, 0, std::to_string(r.problems - problemlimit) + " more lines could not be read"});
+    if (ferror(in)) r.problem(0, std::string("cannot be read to its end: ") + strerror(errno));
+    split.finish();
+    endlog(r, firstrun, total == 0);
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "columns.h"
+#include "series.h"
 
 extern char** environ;
 
@@ -31,16 +34,21 @@ void writesummaries(FILE* out, const logcontents& logs) {
         if (!m.device.empty()) fprintf(out, "  device   %s\n", m.device.c_str());
         fprintf(out, "  threads  %d%s\n", r.threads, r.kind == runkind::gpu ? " per block" : "");
         if (r.reliabilityminutes) fprintf(out, "  reliability test of %d minutes\n", r.reliabilityminutes);
-        const long long passed = std::count_if(r.rows.begin(), r.rows.end(), [](const rowrecord& x) { return x.passed; });
-        fprintf(out, "  rows     %zu, %lld passed, %lld failed\n", r.rows.size(), passed, (long long)r.rows.size() - passed);
-        // The fastest of the rows that passed: a failed row's figure is no result.
+        // The table's rows (a GPU run's reports are counted below); the fastest
+        // of those that passed: a failed row's figure is no result.
+        long long rows = 0, passed = 0;
         const rowrecord* best = nullptr;
-        for (const rowrecord& x : r.rows)
+        for (const rowrecord& x : r.rows) {
+            if (isreportrow(r, x)) continue;
+            rows++;
+            passed += x.passed;
             if (x.passed && (!best || x.mflops > best->mflops)) best = &x;
+        }
+        fprintf(out, "  rows     %lld, %lld passed, %lld failed\n", rows, passed, rows - passed);
         if (best)
             fprintf(out, "  fastest  %.0f MFLOPS, %s, %lld words, %d operations per word\n", best->mflops,
                     best->test.c_str(), best->words, best->ops);
-        else if (!r.rows.empty())
+        else if (rows)
             fprintf(out, "  fastest  -, no row passed\n");
         if (!r.limitline.empty()) fprintf(out, "  limit    %s\n", r.limitline.c_str());
         if (!r.reports.empty()) {
@@ -64,14 +72,23 @@ void writesummaries(FILE* out, const logcontents& logs) {
 static const char* const fields[] = {"file",   "run",     "line",   "kind",  "title",  "date",   "threads", "processor",
                                      "mhz",    "cpus",    "memory_mb", "os", "device", "test",   "words",   "ops",
                                      "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by",
-                                     "limit_mflops"};
+                                     "limit_mflops", "reliability", "report", "minutes", "wrong_words"};
 
 // A JSON string; damaged input may hold bytes that are not UTF-8, which are replaced.
 static std::string jsontext(const std::string& s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-static std::string jsonnumber(double v) { return nlohmann::json(v).dump(); }
+// The shortest text that reads back as v, with ".0" on whole numbers, as
+// the JSON library writes it.
+static std::string jsonnumber(double v) {
+    if (!std::isfinite(v)) return "null";
+    char b[64];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    std::string t(b, r.ptr);
+    if (t.find_first_of(".e") == std::string::npos) t += ".0";
+    return t;
+}
 
 static std::string csvtext(const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -97,9 +114,13 @@ void writecsv(FILE* out, const logcontents& logs) {
         const std::string tail = std::string(",") + endof(r) + "," + csvtext(r.stoppedby) + "," +
                                  (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : std::string());
         for (const rowrecord& row : r.rows) {
-            fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s\n", head.c_str(), row.line, machine.c_str(),
+            const std::string report = r.reliability ? "," + std::to_string(row.report) + "," + jsonnumber(row.minutes) + ","
+                                                     : std::string(",,,");
+            fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s,%s%s%s\n", head.c_str(), row.line, machine.c_str(),
                     csvtext(row.test).c_str(), row.words, row.ops, row.passes, jsonnumber(row.seconds).c_str(),
-                    jsonnumber(row.mflops).c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str());
+                    jsonnumber(row.mflops).c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str(),
+                    r.reliability ? "yes" : "no", report.c_str(),
+                    row.wrongwords >= 0 ? std::to_string(row.wrongwords).c_str() : "");
         }
     }
 }
@@ -121,13 +142,18 @@ void writejson(FILE* out, const logcontents& logs) {
             ", \"memory_mb\": " + std::to_string(m.memorymb) + ", \"os\": " + jsontext(m.os) +
             ", \"device\": " + jsontext(m.device) + ", \"test\": ";
         const std::string tail = ", \"end\": \"" + std::string(endof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) +
-                                 ", \"limit_mflops\": " + (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : "null") + "}";
+                                 ", \"limit_mflops\": " + (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : "null") +
+                                 ", \"reliability\": " + (r.reliability ? "true" : "false");
         for (const rowrecord& row : r.rows) {
+            const std::string report = r.reliability ? std::to_string(row.report) : "null";
+            const std::string minutes = r.reliability ? jsonnumber(row.minutes) : "null";
+            const std::string wrong = row.wrongwords >= 0 ? std::to_string(row.wrongwords) : "null";
             fprintf(out, "%s\n  %s%d%s%s, \"words\": %lld, \"ops\": %d, \"passes\": %lld, \"seconds\": %s, \"mflops\": %s, "
-                         "\"first\": %s, \"passed\": %s%s",
+                         "\"first\": %s, \"passed\": %s%s, \"report\": %s, \"minutes\": %s, \"wrong_words\": %s}",
                     first ? "" : ",", head.c_str(), row.line, machine.c_str(), jsontext(row.test).c_str(), row.words, row.ops,
                     row.passes, jsonnumber(row.seconds).c_str(), jsonnumber(row.mflops).c_str(),
-                    jsontext(row.first).c_str(), row.passed ? "true" : "false", tail.c_str());
+                    jsontext(row.first).c_str(), row.passed ? "true" : "false", tail.c_str(), report.c_str(), minutes.c_str(),
+                    wrong.c_str());
             first = false;
         }
     }
@@ -142,24 +168,23 @@ void writejson(FILE* out, const logcontents& logs) {
 
 void writecomparison(FILE* out, const logcontents& logs) {
     for (const programtable& t : groupruns(logs)) {
-        fprintf(out, "%s\n", t.title.c_str());
+        fprintf(out, "%s\n", tabletitle(t).c_str());
         for (const column& c : t.columns)
-            fprintf(out, "  %s  %s: %zu run%s\n", c.label.c_str(), c.machine.c_str(), c.runs.size(), c.runs.size() == 1 ? "" : "s");
+            fprintf(out, "  %s  %s: %zu run%s\n", c.label.c_str(), columntext(t, c).c_str(), c.runs.size(),
+                    c.runs.size() == 1 ? "" : "s");
         fprintf(out, "\n  %-14s %9s %4s", "test", "words", "ops");
         for (size_t i = 0; i < t.columns.size(); i++) {
             fprintf(out, " | %3s MFLOPS  n spread", t.columns[i].label.c_str());
             if (i) fprintf(out, " %6s", (t.columns[i].label + "/" + t.columns[0].label).c_str());
         }
         fprintf(out, "\n");
-        for (const std::string& key : t.rowkeys) {
-            std::string test;
-            long long words;
-            int ops;
-            splitrowkey(key, &test, &words, &ops);
-            fprintf(out, "  %-14s %9lld %4d", test.c_str(), words, ops);
-            const cellfigures first = figuresof(t.columns[0], key);
+        for (size_t k = 0; k < t.rowkeys.size(); k++) {
+            const rowkey& key = t.rowkeys[k];
+            fprintf(out, "  %-14s %9lld %4d", key.test.c_str(), key.words, key.ops);
+            const cellfigures first = figuresof(t.columns[0], k);
+            std::string failures;
             for (size_t i = 0; i < t.columns.size(); i++) {
-                const cellfigures f = figuresof(t.columns[i], key);
+                const cellfigures f = figuresof(t.columns[i], k);
                 if (f.count > 1)
                     fprintf(out, " | %10.0f %2d %5.0f%%", f.median, f.count, 100 * f.spread);
                 else if (f.count)  // one run has no spread, which is not a spread of 0 %
@@ -172,8 +197,9 @@ void writecomparison(FILE* out, const logcontents& logs) {
                     else
                         fprintf(out, " %6s", "-");
                 }
+                if (f.failed) failures += " " + t.columns[i].label + " " + std::to_string(f.failed) + " failed";
             }
-            fprintf(out, "\n");
+            fprintf(out, "%s\n", failures.c_str());
         }
         fprintf(out, "\n");
     }
@@ -186,61 +212,72 @@ void writecomparison(FILE* out, const logcontents& logs) {
 static std::string plotlabel(const std::string& s) {
     std::string t;
     for (unsigned char c : s) t += (c < 32 || c > 126 || c == '\'' || c == '"' || c == '\\' || c == '`') ? ' ' : char(c);
-    return t.size() > 90 ? t.substr(0, 90) : t;
+    return t.size() > 200 ? t.substr(0, 200) : t;
+}
+
+// A series's data file and its plot clause, without a key entry: the key
+// panel names every series once.
+static std::string plotclause(const std::string& dir, int* files, const chartseries& s, const std::vector<std::pair<double, double>>& points) {
+    const std::string data = dir + "/s" + std::to_string((*files)++) + ".dat";
+    std::ofstream f(data);
+    for (const auto& [x, y] : points) f << x << " " << y << "\n";
+    return "'" + data + "' using 1:2 with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour + "' notitle";
 }
 
 std::string writeplot(const logcontents& logs, const std::string& image) {
     const bool svg = image.size() > 4 && image.substr(image.size() - 4) == ".svg";
     const bool png = image.size() > 4 && image.substr(image.size() - 4) == ".png";
     if (!svg && !png) return "the image must end in .png or .svg";
-    std::vector<programtable> tables = groupruns(logs);
-    if (tables.empty()) return "no rows to plot";
+    if (plotlabel(image) != image) return "the image's name must be plain printable text without quotes";
+    const chartdata charts = chartsof(groupruns(logs));
+    if (charts.bywords.empty() && charts.byminutes.empty()) return "no rows to plot";
     char dirtemplate[] = "/tmp/zorbinplot.XXXXXX";
     if (!mkdtemp(dirtemplate)) return std::string("cannot make a directory for the plot: ") + strerror(errno);
     const std::string dir = dirtemplate;
-    std::string script = std::string("set terminal ") + (svg ? "svg size 1800,700 dynamic font ',10'" : "pngcairo size 1800,700 font ',10'") + "\n";
-    script += "set output '" + plotlabel(image) + "'\n";
-    if (plotlabel(image) != image) {
-        std::filesystem::remove_all(dir);
-        return "the image's name must be plain printable text without quotes";
-    }
-    script += "set multiplot layout 1,3\nset logscale x\nset format x '%.0s%c'\nset xrange [50000:*]\nset yrange [0:*]\nset xlabel 'words'\nset ylabel 'MFLOPS'\nset key bottom left font ',8'\nset grid\n";
-    int series = 0;
-    for (int ops : {2, 8, 32}) {
-        std::string plot;
-        for (const programtable& t : tables) {
-            // One line per machine: the CPU rows, or the GPU's calculate-only rows.
-            std::string plottest = "Data in & out";
-            for (const std::string& key : t.rowkeys)
-                if (key.rfind("Calculate only|", 0) == 0) plottest = "Calculate only";
-            for (const column& c : t.columns) {
-                const std::string data = dir + "/s" + std::to_string(series++) + ".dat";
-                std::ofstream f(data);
-                int points = 0;
-                for (const std::string& key : t.rowkeys) {
-                    std::string test;
-                    long long words;
-                    int o;
-                    splitrowkey(key, &test, &words, &o);
-                    if (o != ops || test != plottest) continue;
-                    const cellfigures fig = figuresof(c, key);
-                    if (fig.count) {
-                        f << words << " " << fig.median << "\n";
-                        points++;
-                    }
-                }
-                if (!points) continue;
-                plot += std::string(plot.empty() ? "plot " : ", ") + "'" + data + "' using 1:2 with linespoints title '" +
-                        plotlabel(c.label + ": " + t.title + ", " + c.runs[0]->machine.processor + ", " +
-                                  std::to_string(c.runs[0]->threads) + " threads") + "'";
-            }
+    // The panels side by side above, the one key below them.
+    const size_t series = charts.bywords.size() + charts.byminutes.size();
+    const int panels = (charts.bywords.empty() ? 0 : 3) + (charts.byminutes.empty() ? 0 : 1);
+    const int keyrows = int(series), height = 560 + 18 * keyrows;
+    const double keyshare = (18.0 * keyrows + 30) / height;
+    std::string script = std::string("set terminal ") +
+                         (svg ? "svg size 1800," + std::to_string(height) + " dynamic font ',10'"
+                              : "pngcairo size 1800," + std::to_string(height) + " font ',10'") +
+                         "\n";
+    script += "set output '" + image + "'\nset multiplot\nset grid\nset yrange [0:*]\nset ylabel 'MFLOPS'\nunset key\n";
+    int files = 0, panel = 0;
+    auto place = [&] {
+        script += "set size " + std::to_string(1.0 / panels) + "," + std::to_string(1 - keyshare) + "\nset origin " +
+                  std::to_string(double(panel++) / panels) + "," + std::to_string(keyshare) + "\n";
+    };
+    if (!charts.bywords.empty()) {
+        script += "set logscale x\nset format x '%.0s%c'\nset xlabel 'words'\n";
+        for (int o = 0; o < 3; o++) {
+            place();
+            std::string plot;
+            for (const chartseries& s : charts.bywords)
+                if (!s.points[o].empty()) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[o]);
+            script += "set title '" + std::to_string(chartops[o]) + " operations per word'\n";
+            script += plot.empty() ? "set label 1 'no rows' at graph 0.5, graph 0.5 center\nplot [1:10] [0:1] -1 notitle\nunset label 1\n"
+                                   : plot + "\n";
         }
-        script += "set title '" + std::to_string(ops) + " operations per word'\n";
-        if (ops != 2) script += "unset key\n";  // the first panel's key names the lines of all three
-        script += plot.empty() ? "set label 1 'no rows' at graph 0.5, graph 0.5 center\nplot [1:10] [0:1] -1 notitle\nunset label 1\n"
-                               : plot + "\n";
+        script += "unset logscale x\nset format x '%g'\n";
     }
-    script += "unset multiplot\n";
+    if (!charts.byminutes.empty()) {
+        place();
+        script += "set xlabel 'minutes'\nset title 'Reliability runs'\nset xrange [0:*]\n";
+        std::string plot;
+        for (const chartseries& s : charts.byminutes) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[0]);
+        script += plot + "\n";
+    }
+    // The key: every series once, in its colour, outside the data.
+    script += "set size 1," + std::to_string(keyshare) + "\nset origin 0,0\nunset title\nunset xlabel\nunset ylabel\nunset grid\n"
+              "unset border\nunset tics\nset xrange [0:1]\nset yrange [0:1]\nset key inside left top Left reverse samplen 3\n";
+    std::string key;
+    for (const auto* list : {&charts.bywords, &charts.byminutes})
+        for (const chartseries& s : *list)
+            key += std::string(key.empty() ? "plot " : ", ") + "NaN with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour +
+                   "' title '" + plotlabel(s.title) + "' noenhanced";
+    script += key + "\nunset multiplot\n";
     const std::string scriptfile = dir + "/plot.gp";
     std::ofstream(scriptfile) << script;
     char* argv[] = {const_cast<char*>("gnuplot"), const_cast<char*>(scriptfile.c_str()), nullptr};

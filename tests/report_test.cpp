@@ -216,7 +216,8 @@ TEST(ReportOnRealLogs, OptionValuesBeyondTheIntRangeAreNamedAndRead) {
 }
 
 // A TarnelLog run with the given figures for its nine rows.
-std::string tarnelrun(const std::string& processor, int threads, const std::vector<double>& mflops) {
+std::string tarnelrun(const std::string& processor, int threads, const std::vector<double>& mflops,
+                      const std::string& build = "GCC 12.2.0 for x86-64 Linux, SSE 4-word vector kernels") {
     std::string t = "\n" + std::string(46, '#') + "\n\n";
     t += "  CPU GenuineIntel, ecx FFFA3203, edx 1F8BFBFF, Model 00050654 \n";
     t += "  " + processor + " Measured 2000 MHz \n";
@@ -228,6 +229,7 @@ std::string tarnelrun(const std::string& processor, int threads, const std::vect
     t += "  User Virtual Space 134217728 MB, Free 134217000 MB \n \n";
     t += "\n 8 CPUs Available\n" + std::string(46, '#') + "\n\n";
     t += "  64 Bit MP SSE Zorbin C2, " + std::to_string(threads) + " Threads, Mon Dec 21 08:16:21 2026\n\n";
+    t += "        Compiled by " + build + "\n\n";
     t += "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
     t += "                    Words  Word   Passes                         Results  Same\n\n";
     const int ops[] = {2, 8, 32};
@@ -252,39 +254,161 @@ TEST(ReportCompare, MediansCountsSpreadsAndRatios) {
     std::vector<std::string> lines = splitlines(r.out);
     ASSERT_GE(lines.size(), 8u) << r.out;
     EXPECT_EQ(lines[0], "64 Bit MP SSE Zorbin C2");
-    EXPECT_EQ(lines[1], "  A  Old CPU @ 2.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 3 runs");
-    EXPECT_EQ(lines[2], "  B  New CPU @ 3.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 1 run");
+    EXPECT_EQ(lines[1], "  A  old.txt: Old CPU @ 2.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 3 runs");
+    EXPECT_EQ(lines[2], "  B  new.txt: New CPU @ 3.00GHz, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 8 threads: 1 run");
     // Median 1100 of three runs, spread (1200 - 1000) / 1100; B is three times A.
     // One run has no spread to show.
     EXPECT_EQ(lines[5], "  Data in & out     102400    2 |       1100  3    18% |       3300  1      -   300%") << r.out;
     EXPECT_EQ(lines[13], "  Data in & out   10240000   32 |       1100  3    18% |       3300  1      -   300%") << r.out;
 }
 
-TEST(ReportPlot, OneSeriesPerMachineInAValidImage) {
+// The colour of each plotted group of an SVG gnuplot wrote, and its title
+// where it has one (the key's entries), in drawing order.
+struct svggroup {
+    std::string colour, title;
+};
+std::vector<svggroup> svggroups(const std::string& text) {
+    std::vector<svggroup> groups;
+    static const std::regex group(R"re(<g id="gnuplot_plot_[0-9]+[a-z]*" >\s*<title>([^<]*)</title>[\s\S]*?stroke='(rgb\([^)]*\))')re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it)
+    {
+        std::string title = (*it)[1];
+        for (size_t at; (at = title.find("&amp;")) != std::string::npos;) title.replace(at, 5, "&");
+        groups.push_back({(*it)[2], title.rfind("gnuplot_plot_", 0) == 0 ? "" : title});
+    }
+    return groups;
+}
+
+// A table run, a reliability run and a quorv run: every series keeps its
+// colour in every panel, and one key outside the panels names each once.
+TEST(ReportPlot, OneColourPerSeriesAndOneKey) {
     if (access("/usr/bin/gnuplot", X_OK) != 0) GTEST_SKIP() << "gnuplot not installed";
     tempdir dir;
     writefile(dir.file("a.txt"), tarnelrun("Old CPU", 8, std::vector<double>(9, 1000)) +
                                      tarnelrun("New CPU", 8, std::vector<double>(9, 2000)));
-    runresult svg = runprogram(report, {"plot", "a.txt", "-o", "out.svg"}, dir.path);
+    const std::string corpus = std::string(CORPUSDIR) + "/";
+    runresult svg = runprogram(report, {"plot", "a.txt", corpus + "tarnel-reliability.txt", corpus + "quorv.txt", corpus + "cuda.txt",
+                                        "-o", "out.svg"},
+                               dir.path);
     EXPECT_EQ(svg.status, 0) << svg.err;
-    const std::string text = readfile(dir.file("out.svg"));
-    EXPECT_NE(text.find("<svg"), std::string::npos);
-    // Each series is a group with its title, once in each of the three panels.
-    int groups = 0;
-    for (size_t at = text.find("<g id=\"gnuplot_plot_"); at != std::string::npos; at = text.find("<g id=\"gnuplot_plot_", at + 1))
-        groups++;
-    EXPECT_EQ(groups, 6);
-    for (const char* series : {"<title>A: 64 Bit MP SSE Zorbin C2, Old CPU, 8 threads</title>",
-                               "<title>B: 64 Bit MP SSE Zorbin C2, New CPU, 8 threads</title>"}) {
-        int panels = 0;
-        for (size_t at = text.find(series); at != std::string::npos; at = text.find(series, at + 1)) panels++;
-        EXPECT_EQ(panels, 3) << series << "\n" << text.substr(0, 3000);
+    std::vector<svggroup> groups = svggroups(readfile(dir.file("out.svg")));
+    std::vector<svggroup> key;
+    for (const svggroup& g : groups)
+        if (!g.title.empty()) key.push_back(g);
+    const std::vector<std::string> titles = {
+        "A a.txt: 64 Bit MP SSE Zorbin C2, Old CPU, 8 threads", "B a.txt: 64 Bit MP SSE Zorbin C2, New CPU, 8 threads",
+        "A quorv.txt: 64 Bit Qpar Zorbin 1, Intel(R) Xeon(R) Processor @ 2.00GHz, 4 threads",
+        "A cuda.txt: x64 Single Precision Zorbin 1.31, Device 0: Simulated device on the host CPU  with 2 Processors 16 cores, "
+        "256 threads per block, Data in & out",
+        "A cuda.txt: x64 Single Precision Zorbin 1.31, Device 0: Simulated device on the host CPU  with 2 Processors 16 cores, "
+        "256 threads per block, Shared Memory",
+        "A tarnel-reliability.txt: 64 Bit MP SSE Zorbin C2, Intel(R) Xeon(R) Processor @ 2.00GHz, 2 threads, reliability run of "
+        "Mon Dec 21 13:04:08 2026"};
+    ASSERT_EQ(key.size(), titles.size()) << readfile(dir.file("out.svg")).substr(0, 4000);
+    for (size_t i = 0; i < titles.size(); i++) {
+        EXPECT_EQ(key[i].title, titles[i]);
+        for (size_t j = 0; j < i; j++) EXPECT_NE(key[i].colour, key[j].colour) << titles[i];
     }
+    // The panels draw the series in the key's order and colours: the table
+    // runs' two series in each of the three, the reliability run in the fourth.
+    std::vector<std::string> drawn;
+    for (const svggroup& g : groups)
+        if (g.title.empty()) drawn.push_back(g.colour);
+    ASSERT_GE(drawn.size(), 7u);
+    for (int panel = 0; panel < 3; panel++) {
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), key[0].colour), 3);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), key[1].colour), 3);
+    }
+    EXPECT_EQ(drawn.back(), key[5].colour);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), key[5].colour), 1);
     runresult png = runprogram(report, {"plot", "a.txt", "-o", "out.png"}, dir.path);
     EXPECT_EQ(png.status, 0) << png.err;
     EXPECT_EQ(readfile(dir.file("out.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     runresult bad = runprogram(report, {"plot", "a.txt", "-o", "out.gif"}, dir.path);
     EXPECT_EQ(bad.status, 1);
+}
+
+// Columns are the files' runs, labelled by the shortest distinct part of
+// their paths or by the user; the same file twice is read once; builds and
+// reliability runs stay apart.
+TEST(ReportCompare, ColumnsAreFilesBuildsAndReliabilityRuns) {
+    tempdir dir;
+    ASSERT_EQ(mkdir(dir.file("node01").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("node02").c_str(), 0755), 0);
+    const std::string same = tarnelrun("Same CPU", 4, std::vector<double>(9, 1000));
+    writefile(dir.file("node01/TarnelLog.txt"), same + same);
+    writefile(dir.file("node02/TarnelLog.txt"), same);
+    writefile(dir.file("builds.txt"), same + tarnelrun("Same CPU", 4, std::vector<double>(9, 900), "Clang 14.0.6 for x86-64 Linux, SSE 4-word vector kernels"));
+    runresult r = runprogram(report, {"compare", "node01/TarnelLog.txt", "node02/TarnelLog.txt", "./node01/TarnelLog.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zorbin-report: ./node01/TarnelLog.txt: the same file as node01/TarnelLog.txt, read once\n");
+    std::vector<std::string> lines = splitlines(r.out);
+    ASSERT_GE(lines.size(), 6u) << r.out;
+    const std::string machine = "Same CPU, 8 CPUs, 16000 MB, Linux  Version 6.1, build 0, #1 SMP, 4 threads";
+    EXPECT_EQ(lines[1], "  A  node01: " + machine + ": 2 runs");
+    EXPECT_EQ(lines[2], "  B  node02: " + machine + ": 1 run");
+    EXPECT_EQ(lines[5], "  Data in & out     102400    2 |       1000  2     0% |       1000  1      -   100%") << r.out;
+    // Two builds with one title are two columns, and say which is which.
+    r = runprogram(report, {"compare", "gcc=builds.txt"}, dir.path);
+    lines = splitlines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[1], "  A  gcc: " + machine + ", Compiled by GCC 12.2.0 for x86-64 Linux, SSE 4-word vector kernels: 1 run");
+    EXPECT_EQ(lines[2], "  B  gcc: " + machine + ", Compiled by Clang 14.0.6 for x86-64 Linux, SSE 4-word vector kernels: 1 run");
+    // A reliability run is a table of its own, beside the table run.
+    r = runprogram(report, {"compare", "node02/TarnelLog.txt", std::string(CORPUSDIR) + "/tarnel-reliability.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n64 Bit MP SSE Zorbin C2, reliability runs\n  A  tarnel-reliability.txt: Intel(R) Xeon(R) Processor @ "
+                         "2.00GHz, 2 CPUs, 24103 MB, Linux  Version 6.1, build 0, #1 SMP, 2 threads: 1 run\n\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\n  Data in & out     102400   32 |      87370  1      - A 1 failed\n"), std::string::npos) << r.out;
+}
+
+// A reliability run's rows and a GPU reliability run's reports are records
+// marked as such, with their number and minute.
+TEST(ReportExport, ReliabilityRowsAndGpuReports) {
+    tempdir dir;
+    const std::string corpus = std::string(CORPUSDIR) + "/";
+    writefile(dir.file("table.txt"), tarnelrun("Some CPU", 4, std::vector<double>(9, 500)));
+    runresult j = runprogram(report, {"--json", "table.txt", corpus + "tarnel-reliability.txt", corpus + "cuda-reliability.txt"}, dir.path);
+    nlohmann::json rows = readjson(j.out)["rows"];
+    ASSERT_EQ(rows.size(), 9u + 2 + 2) << j.out;
+    EXPECT_EQ(rows[0]["reliability"], false);
+    EXPECT_TRUE(rows[0]["report"].is_null());
+    EXPECT_TRUE(rows[0]["minutes"].is_null());
+    const struct {
+        size_t row;
+        int report;
+        double minutes, mflops;
+        bool passed;
+        const char* test;
+        long long words, passes;
+        nlohmann::json wrong;
+    } expected[] = {
+        {9, 1, 15.002 / 60, 87370, true, "Data in & out", 102400, 400000, nullptr},
+        {10, 2, (15.002 + 15.101) / 60, 86800, false, "Data in & out", 102400, 400000, nullptr},
+        {11, 1, 15.001 / 60, 225987, true, "Calculate", 10000000, 10593, 0},
+        {12, 2, (15.001 + 15.002) / 60, 225970, false, "Calculate", 10000000, 10593, 3},
+    };
+    for (const auto& e : expected) {
+        const nlohmann::json& r = rows[e.row];
+        EXPECT_EQ(r["reliability"], true) << e.row;
+        EXPECT_EQ(r["report"], e.report) << e.row;
+        EXPECT_DOUBLE_EQ(r["minutes"].get<double>(), e.minutes) << e.row;
+        EXPECT_EQ(r["mflops"].get<double>(), e.mflops) << e.row;
+        EXPECT_EQ(r["passed"], e.passed) << e.row;
+        EXPECT_EQ(r["test"], e.test) << e.row;
+        EXPECT_EQ(r["words"], e.words) << e.row;
+        EXPECT_EQ(r["ops"], 32) << e.row;
+        EXPECT_EQ(r["passes"], e.passes) << e.row;
+        EXPECT_EQ(r["wrong_words"], e.wrong) << e.row;
+    }
+    EXPECT_EQ(rows[11]["first"], "0.3513404536247253");
+    runresult c = runprogram(report, {"--csv", corpus + "cuda-reliability.txt"}, dir.path);
+    std::vector<std::string> lines = splitlines(c.out);
+    ASSERT_EQ(lines.size(), 4u);  // the header, two reports, the empty end
+    EXPECT_EQ(lines[0].substr(lines[0].rfind(",limit_mflops")), ",limit_mflops,reliability,report,minutes,wrong_words");
+    EXPECT_EQ(lines[2].substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3");
 }
 
 TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
@@ -320,6 +444,156 @@ TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
     // The readable rows still come out: 8 of the damaged run, 4 of the
     // truncated one, 9 of the good one, and a header.
     EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 4 + 9 + 1) << r.out;
+}
+
+// Figures are read only as the programs print them: each damage here makes
+// its line a named problem and status 1, and the row is not read.
+TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
+    tempdir dir;
+    const std::string good = tarnelrun("Good CPU", 4, std::vector<double>(9, 500));
+    const std::string row = " Data in & out    1024000     8      100   0.500000      500   0.900000   Yes";
+    ASSERT_NE(good.find(row + "\n"), std::string::npos);
+    const int rowline = 1 + int(std::count(good.begin(), good.begin() + good.find(row), '\n'));
+    const struct {
+        std::string from, to, what;
+    } cases[] = {
+        {"      500   0.9", "    66e25   0.9", "damaged figure: MFLOPS \"66e25\""},
+        {"      500   0.9", "      nan   0.9", "damaged figure: MFLOPS \"nan\""},
+        {"      500   0.9", "      inf   0.9", "damaged figure: MFLOPS \"inf\""},
+        {"      500   0.9", "  -141364   0.9", "damaged figure: MFLOPS \"-141364\""},
+        {"   0.500000", "   0.0615e3", "damaged figure: seconds \"0.0615e3\""},
+        {"   0.500000", "     0x1p-2", "damaged figure: seconds \"0x1p-2\""},
+        {"   0.500000", "       0.50", "damaged figure: seconds \"0.50\""},
+        {"    1024000", "   -1024000", "damaged figure: words \"-1024000\""},
+        {"      100   0.5", "     +100   0.5", "damaged figure: passes \"+100\""},
+        {"     8      100", "     7      100", "damaged figure: operations per word \"7\""},
+        {"   0.900000   Yes", "   0.9       Yes", "damaged figure: first result \"0.9\""},
+        {"    1024000     8", "    1024000\t    8", "damaged figure: words \"1024000\t\""},
+        {"   Yes", "   Yes  Yes", "a row cut off or damaged"},
+    };
+    for (const auto& c : cases) {
+        std::string log = good;
+        std::string damagedrow = row;
+        ASSERT_NE(damagedrow.find(c.from), std::string::npos) << c.from;
+        damagedrow.replace(damagedrow.find(c.from), c.from.size(), c.to);
+        log.replace(log.find(row), row.size(), damagedrow);
+        writefile(dir.file("log.txt"), log);
+        runresult r = runprogram(report, {"--csv", "log.txt"}, dir.path);
+        EXPECT_EQ(r.status, 1) << c.to;
+        EXPECT_EQ(r.err.rfind("zorbin-report: log.txt:" + std::to_string(rowline) + ": " + c.what, 0), 0u) << c.to << "\n" << r.err;
+        EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 1) << c.to;  // the header, the rows, the empty end
+    }
+    // Figures outside the rows: the title's threads, the clock, the memory.
+    const struct {
+        std::string from, to, what;
+    } lines[] = {
+        {", 4 Threads,", ", 4294967297 Threads,", "damaged figure: threads \"4294967297\""},
+        {"Measured 2000 MHz", "Measured -2000 MHz", "damaged figure: MHz \"-2000\""},
+        {"Memory 16000 MB", "Memory 1.6e4 MB", "damaged figure: memory \"1.6e4\""},
+    };
+    for (const auto& c : lines) {
+        std::string log = good;
+        log.replace(log.find(c.from), c.from.size(), c.to);
+        writefile(dir.file("log.txt"), log);
+        runresult r = runprogram(report, {"--csv", "log.txt"}, dir.path);
+        EXPECT_EQ(r.status, 1) << c.to;
+        EXPECT_NE(r.err.find(": " + c.what), std::string::npos) << c.to << "\n" << r.err;
+    }
+    // A list heading before the rows, or a row where the system line belongs,
+    // takes nothing with it: every row is read.
+    std::string early = good;
+    early.replace(early.find("  Test  "), 0, " First Unexpected Results\n");
+    std::string nosystem = good;
+    nosystem.replace(nosystem.find("  Linux  Version"), 0, row + "\n");
+    const struct {
+        const std::string& log;
+        size_t rows;
+    } whole[] = {{early, 9}, {nosystem, 10}};
+    for (const auto& w : whole) {
+        writefile(dir.file("log.txt"), w.log);
+        runresult r = runprogram(report, {"--csv", "log.txt"}, dir.path);
+        EXPECT_EQ(splitlines(r.out).size(), 1u + w.rows + 1) << w.log;
+    }
+}
+
+// Input no program writes: a line of 200 000 bytes is named and skipped
+// (the runs around it are read), an endless file without line ends is left
+// at once, UTF-16 is named as such, and a Windows code page's byte in the
+// processor's name comes out as UTF-8.
+TEST(ReportBadInput, LongLinesEncodingsAndBytes) {
+    tempdir dir;
+    const std::string run = tarnelrun("Some CPU", 4, std::vector<double>(9, 500));
+    writefile(dir.file("long.txt"), run + std::string(200000, 'x') + "\n" + run);
+    runresult r = runprogram(report, {"--csv", "long.txt"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    const int longline = 1 + int(std::count(run.begin(), run.end(), '\n'));
+    EXPECT_EQ(r.err, "zorbin-report: long.txt:" + std::to_string(longline) + ": a line longer than 65536 bytes: damaged, skipped\n");
+    EXPECT_EQ(splitlines(r.out).size(), 1u + 18 + 1);
+    r = runprogram(report, {"/dev/zero"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("zorbin-report: /dev/zero: no log: its first run did not start within the first 65536 bytes"),
+              std::string::npos)
+        << r.err;
+    std::string utf16 = "\xFF\xFE";
+    for (char c : run) utf16 += std::string(1, c) + '\0';
+    writefile(dir.file("unicode.txt"), utf16);
+    r = runprogram(report, {"unicode.txt"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zorbin-report: unicode.txt: UTF-16 text (a log saved as \"Unicode\"): the programs write ASCII; convert it "
+                     "first, e.g. iconv -f UTF-16 -t UTF-8\n");
+    writefile(dir.file("cp1252.txt"), tarnelrun("Intel\x99 Core\xAE i7", 4, std::vector<double>(9, 500)));
+    for (const char* mode : {"--csv", "--json"}) {
+        r = runprogram(report, {mode, "cp1252.txt"}, dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Intel\u2122 Core\u00AE i7"), std::string::npos) << mode;
+    }
+}
+
+// check: rows against the baseline's medians, from a log or its JSON.
+TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
+    tempdir dir;
+    std::vector<double> slow(9, 1000);
+    slow[4] = 850;  // 15 % below
+    writefile(dir.file("old.txt"), tarnelrun("Some CPU", 4, std::vector<double>(9, 1000)) +
+                                       tarnelrun("Some CPU", 4, std::vector<double>(9, 1040)));
+    writefile(dir.file("good.txt"), tarnelrun("Some CPU", 4, std::vector<double>(9, 990)));
+    writefile(dir.file("slow.txt"), tarnelrun("Some CPU", 4, slow));
+    std::string failed = tarnelrun("Some CPU", 4, std::vector<double>(9, 1000));
+    failed.replace(failed.find("0.900000   Yes"), 14, "See later No");
+    writefile(dir.file("failed.txt"), failed);
+    writefile(dir.file("other.txt"), tarnelrun("Some CPU", 8, std::vector<double>(9, 1000)));
+    runresult json = runprogram(report, {"--json", "old.txt"}, dir.path);
+    writefile(dir.file("old.json"), json.out);
+    const std::string below =
+        "  below   slow.txt:29: 64 Bit MP SSE Zorbin C2, 4 threads, Data in & out, 1024000 words, 8 ops: 850 MFLOPS, 17% below "
+        "the baseline's 1020 (2 rows, tolerance 5%)";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string line;  // a line the output holds
+    } cases[] = {
+        {{"check", "old.txt", "good.txt"}, 0, "Checked 9 rows: 0 below the baseline, 0 failed, 0 without a baseline row"},
+        {{"check", "old.txt", "slow.txt"}, 1, below},
+        {{"check", "old.json", "slow.txt"}, 1, below},
+        {{"check", "old.txt", "slow.txt", "--tolerance", "20%"}, 0, "Checked 9 rows: 0 below the baseline, 0 failed, 0 without a baseline row"},
+        {{"check", "old.txt", "failed.txt"}, 1,
+         "  failed  failed.txt:24: 64 Bit MP SSE Zorbin C2, 4 threads, Data in & out, 102400 words, 2 ops: the row failed its check"},
+        {{"check", "old.txt", "other.txt"}, 1, "No row of the logs has a baseline row: nothing was checked"},
+        {{"check", "old.txt"}, 2, ""},
+        {{"check", "old.txt", "good.txt", "--tolerance", "much"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        runresult r = runprogram(report, c.args, dir.path);
+        EXPECT_EQ(r.status, c.status) << c.args[2] << "\n" << r.out << r.err;
+        if (!c.line.empty()) {
+            const std::vector<std::string> lines = splitlines(r.out);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line << "\n" << r.out;
+        }
+    }
+    writefile(dir.file("bad.json"), "{\"format\": \"something else\"}");
+    runresult r = runprogram(report, {"check", "bad.json", "good.txt"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zorbin-report: bad.json: not the JSON of zorbin-report --json\n");
 }
 
 // The summary's fastest row is a passed one: the failed row's larger figure

@@ -1,0 +1,28 @@
+// zorbin-report check: every row of the logs against the baseline's median
+// for its program, threads, test, words and operations.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "logmodel.h"
+
+using baselinekey = std::tuple<std::string, int, std::string, long long, int>;  // title, threads, test, words, ops
+
+struct baseline {
+    std::string name;
+    std::map<baselinekey, std::vector<double>> mflops;  // the passed rows' figures
+    size_t rows = 0;
+};
+
+void baselinefromlogs(const logcontents& logs, baseline* b);
+// A JSON written by --json; returns empty, or why it cannot serve.
+std::string baselinefromjson(const std::string& text, baseline* b);
+
+// Lists each row below its baseline by more than the tolerance (a share; a
+// negative one means the baseline's spread, at least 5 %) and each failed
+// row. Returns true when nothing was listed and a row was checked.
+bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount);

@@ -1,0 +1,22 @@
+// Figures and text as the suite's programs write them: unsigned decimals
+// with the format's digits, and text that is UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Digits only (no sign, blank, exponent or base), value within [low, high].
+bool unsignedin(std::string_view s, long long low, long long high, long long* v);
+// Digits, a point and exactly `decimals` digits, as printf's %.Nf writes a
+// value that is not negative.
+bool fixeddecimal(std::string_view s, int decimals, double* v);
+// A word's value as printed with `decimals` decimals: any sign, or the
+// names printf gives the values that are not numbers.
+bool wordvalue(std::string_view s, int decimals);
+
+bool validutf8(std::string_view s);
+// Bytes of a Windows code page (1252, Latin-1 above 0x9F), written as UTF-8.
+std::string windowstoutf8(std::string_view s);
+// Why the start of a file shows it is no text the programs write (UTF-16,
+// with or without its byte-order mark), or nullptr.
+const char* textencodingproblem(std::string_view start);

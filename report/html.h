@@ -1,0 +1,11 @@
+// zorbin-report html: one self-contained page (no network, no file beside
+// it) with the comparison, its charts as inline SVG, each machine's
+// information and how each run ended.
+#pragma once
+
+#include <string>
+
+#include "logmodel.h"
+
+// Writes the page to path; returns an error text, or empty.
+std::string writehtml(const logcontents& logs, const std::string& path);

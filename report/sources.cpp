@@ -1,0 +1,51 @@
+#include "sources.h"
+
+#include <sys/stat.h>
+
+static std::vector<std::string> partsof(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = slash + 1;
+    }
+    return parts;
+}
+
+logsource sourceof(const std::string& argument) {
+    const size_t eq = argument.find('=');
+    struct stat st;
+    if (eq == std::string::npos || eq == 0 || argument.find('/') < eq || stat(argument.c_str(), &st) == 0)
+        return {argument, "", false};
+    return {argument.substr(eq + 1), argument.substr(0, eq), true};
+}
+
+void labelsources(std::vector<logsource>* sources) {
+    std::vector<std::vector<std::string>> parts;
+    for (const logsource& s : *sources) parts.push_back(s.path == "-" ? std::vector<std::string>{"(standard input)"} : partsof(s.path));
+    // The file name, where every path has the same one and a folder before it.
+    bool samename = parts.size() > 1;
+    for (const auto& p : parts) samename = samename && p.size() > 1 && p.back() == parts[0].back();
+    if (samename)
+        for (auto& p : parts) p.pop_back();
+    auto suffix = [](const std::vector<std::string>& p, size_t n) {
+        std::string s;
+        for (size_t i = p.size() > n ? p.size() - n : 0; i < p.size(); i++) s += (s.empty() ? "" : "/") + p[i];
+        return s;
+    };
+    for (size_t i = 0; i < sources->size(); i++) {
+        logsource& s = (*sources)[i];
+        if (s.labelled) continue;
+        size_t n = 1;
+        for (; n < parts[i].size(); n++) {
+            bool distinct = true;
+            for (size_t j = 0; j < parts.size() && distinct; j++)
+                distinct = j == i || suffix(parts[j], n) != suffix(parts[i], n);
+            if (distinct) break;
+        }
+        s.label = parts[i].empty() ? s.path : suffix(parts[i], n);
+    }
+}
