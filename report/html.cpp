@@ -43,7 +43,7 @@ th{background:#f3f3f3}td.text,th.text{text-align:left;white-space:normal}
 .bad,.bad td{color:#b00000}.failed{color:#b00000;font-weight:600}
 ul.legend{list-style:none;padding:0;margin:.3rem 0;font-size:.85rem}
 ul.legend li{margin:.1rem 0}.swatch{display:inline-block;width:.9em;height:.9em;margin-right:.4em;vertical-align:-.1em;border-radius:2px}
-.charts{display:grid;grid-template-columns:repeat(auto-fit,minmax(300px,1fr));gap:.8rem;margin:.6rem 0}
+.charts{display:grid;grid-template-columns:repeat(auto-fill,minmax(300px,1fr));gap:.8rem;margin:.6rem 0}
 .charts figure{margin:0}.charts figcaption{font-size:.85rem;text-align:center}
 svg{width:100%;height:auto}
 dl.machine{display:grid;grid-template-columns:max-content 1fr;gap:.1rem 1rem;font-size:.9rem;margin:.3rem 0}
@@ -78,7 +78,7 @@ std::string svgchart(const std::vector<const chartseries*>& series, int which, b
             xmax = std::max(xmax, x);
             ymax = std::max(ymax, y);
         }
-    const double w = 400, h = 260, left = 58, right = 12, top = 10, bottom = 40;
+    const double w = 400, h = 260, left = 58, right = 22, top = 10, bottom = 40;
     std::ostringstream o;
     o << "<svg viewBox=\"0 0 " << w << " " << h << "\" role=\"img\" xmlns=\"http://www.w3.org/2000/svg\" font-size=\"11\">";
     if (!(xmax >= xmin)) return o.str() + "<text x=\"200\" y=\"130\" text-anchor=\"middle\">no rows</text></svg>";
@@ -89,6 +89,8 @@ std::string svgchart(const std::vector<const chartseries*>& series, int which, b
     } else {
         xmin = 0;
         if (xmax <= 0) xmax = 1;
+        const double xstep = tickstep(xmax, 5);
+        xmax = std::ceil(xmax / xstep - 1e-9) * xstep;
     }
     if (ymax <= 0) ymax = 1;
     const double ystep = tickstep(ymax, 5), ytop = std::ceil(ymax * 1.05 / ystep) * ystep;
@@ -108,8 +110,8 @@ std::string svgchart(const std::vector<const chartseries*>& series, int which, b
             o << "<text x=\"" << px(x) << "\" y=\"" << h - bottom + 15 << "\" text-anchor=\"middle\">" << shortnumber(x) << "</text>";
     } else {
         const double xstep = tickstep(xmax, 5);
-        for (double x = 0; x <= xmax + xstep / 2; x += xstep)
-            o << "<text x=\"" << px(std::min(x, xmax)) << "\" y=\"" << h - bottom + 15 << "\" text-anchor=\"middle\">"
+        for (double x = 0; x <= xmax + xstep / 100; x += xstep)
+            o << "<text x=\"" << px(x) << "\" y=\"" << h - bottom + 15 << "\" text-anchor=\"middle\">"
               << shortnumber(x) << "</text>";
     }
     o << "<text x=\"" << (left + w - right) / 2 << "\" y=\"" << h - 6 << "\" text-anchor=\"middle\">" << esc(xname)

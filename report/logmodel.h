@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ struct readproblem {
 };
 
 struct logcontents {
-    std::vector<runrecord> runs;
+    std::deque<runrecord> runs;  // grows without moving the runs read
     std::vector<readproblem> problems;
 };
 

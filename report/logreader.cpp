@@ -159,6 +159,7 @@ struct reader {
 
     void closerun() {
         if (run && !run->ended) problem(run->line, "the run that starts here was cut short: its end is missing");
+        if (run) run->rows.shrink_to_fit();  // a table's few rows hold no room for more
         run = nullptr;
     }
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -594,6 +596,105 @@ TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
     runresult r = runprogram(report, {"check", "bad.json", "good.txt"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zorbin-report: bad.json: not the JSON of zorbin-report --json\n");
+}
+
+// A CSV record's fields (quoted fields may hold commas and doubled quotes).
+std::vector<std::string> csvfields(const std::string& line) {
+    std::vector<std::string> f(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            f.back() += '"';
+            i++;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            f.emplace_back();
+        } else {
+            f.back() += c;
+        }
+    }
+    return f;
+}
+
+// The results page, loaded by a real browser (Debian's headless Chromium):
+// the table it renders holds the medians and counts the CSV's rows give,
+// failed rows and error lines are marked, and the page draws.
+TEST(ReportHtml, TheRenderedPageShowsTheCsvFigures) {
+    if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium not installed";
+    tempdir dir;
+    std::vector<double> b1(9, 3300);
+    b1[3] = 2900;
+    writefile(dir.file("old.txt"), tarnelrun("Old CPU", 8, std::vector<double>(9, 1000)) +
+                                       tarnelrun("Old CPU", 8, {1200, 1100, 1000, 900, 800, 700, 600, 500, 400}) +
+                                       tarnelrun("Old CPU", 8, std::vector<double>(9, 1100)));
+    std::string fresh = tarnelrun("New CPU", 8, b1);
+    fresh.replace(fresh.find("0.900000   Yes"), 14, "See later No");
+    writefile(dir.file("new.txt"), fresh);
+    const std::string reliability = std::string(CORPUSDIR) + "/tarnel-reliability.txt";
+    runresult page = runprogram(report, {"html", "old.txt", "new.txt", reliability, "-o", "results.html"}, dir.path);
+    ASSERT_EQ(page.status, 0) << page.err;
+    runresult dom = runprogram("/bin/sh", {"-c", "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+                                                 "--dump-dom file://" + dir.file("results.html") + " 2>/dev/null"},
+                               dir.path);
+    ASSERT_EQ(dom.status, 0);
+    ASSERT_NE(dom.out.find("</html>"), std::string::npos) << dom.out;
+    // The figures from the CSV: per file and row, the median and count of the passed rows.
+    runresult csv = runprogram(report, {"--csv", "old.txt", "new.txt"}, dir.path);
+    std::map<std::string, std::vector<double>> passed;
+    std::map<std::string, int> failed;
+    std::vector<std::string> lines = splitlines(csv.out);
+    const std::vector<std::string> header = csvfields(lines[0]);
+    auto field = [&](const std::vector<std::string>& f, const char* name) {
+        return f[size_t(std::find(header.begin(), header.end(), name) - header.begin())];
+    };
+    for (size_t i = 1; i + 1 < lines.size(); i++) {
+        const std::vector<std::string> f = csvfields(lines[i]);
+        ASSERT_EQ(f.size(), header.size()) << lines[i];
+        const std::string key = std::string(field(f, "file") == "old.txt" ? "A" : "B") + "|" + field(f, "test") + "|" +
+                                field(f, "words") + "|" + field(f, "ops");
+        if (field(f, "passed") == "yes")
+            passed[key].push_back(std::stod(field(f, "mflops")));
+        else
+            failed[key]++;
+    }
+    // The rendered cells, as the browser's document holds them.
+    static const std::regex row(R"re(<tr data-test="([^"]*)" data-words="([0-9]+)" data-ops="([0-9]+)">([\s\S]*?)</tr>)re");
+    static const std::regex cell(
+        R"re(<td class="median" data-column="([A-Z]+)">([0-9-]+)( <span class="failed">([0-9]+) failed</span>)?</td><td class="n">([0-9]*)</td>)re");
+    int cells = 0;
+    const std::string table = dom.out.substr(0, dom.out.find("reliability runs</h2>"));
+    for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator(); ++r) {
+        std::string test = (*r)[1];
+        for (size_t at; (at = test.find("&amp;")) != std::string::npos;) test.replace(at, 5, "&");
+        const std::string cellstext = (*r)[4];
+        for (auto c = std::sregex_iterator(cellstext.begin(), cellstext.end(), cell); c != std::sregex_iterator(); ++c) {
+            const std::string key = std::string((*c)[1]) + "|" + test + "|" + std::string((*r)[2]) + "|" + std::string((*r)[3]);
+            std::vector<double> v = passed[key];
+            std::sort(v.begin(), v.end());
+            const std::string median = v.empty() ? "-" : std::to_string(llround(v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2));
+            EXPECT_EQ((*c)[2], median) << key;
+            EXPECT_EQ((*c)[5], v.empty() ? "" : std::to_string(v.size())) << key;
+            EXPECT_EQ((*c)[4].matched ? std::stoi((*c)[4]) : 0, failed[key]) << key;
+            cells++;
+        }
+    }
+    EXPECT_EQ(cells, 18) << table;
+    EXPECT_EQ(std::count_if(failed.begin(), failed.end(), [](const auto& f) { return f.second > 0; }), 1);
+    // The reliability run has its table and chart; its error line and the run are marked.
+    EXPECT_NE(dom.out.find("<h2>64 Bit MP SSE Zorbin C2, reliability runs</h2>"), std::string::npos);
+    EXPECT_NE(dom.out.find("<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"6\">ERROR WILL EXIT</td></tr>"), std::string::npos);
+    EXPECT_NE(dom.out.find("<td class=\"text end\">stopped by SIGINT</td>"), std::string::npos);
+    EXPECT_NE(dom.out.find("<svg viewBox="), std::string::npos);
+    // Nothing is fetched: no address outside the page.
+    EXPECT_EQ(readfile(dir.file("results.html")).find("http"), readfile(dir.file("results.html")).find("http://www.w3.org/2000/svg"));
+    runresult shot = runprogram("/bin/sh", {"-c", "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+                                                  "--window-size=1280,1600 --screenshot=" + dir.file("page.png") + " file://" +
+                                                  dir.file("results.html") + " >/dev/null 2>&1"},
+                                dir.path);
+    EXPECT_EQ(shot.status, 0);
+    EXPECT_EQ(readfile(dir.file("page.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 // The summary's fastest row is a passed one: the failed row's larger figure
