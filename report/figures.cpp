@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 bool unsignedin(std::string_view s, long long low, long long high, long long* v) {
-    if (s.empty() || s.size() > 18) return false;
+    if (s.empty() || s.size() > 18 || (s[0] == '0' && s.size() > 1)) return false;  // printf writes no leading zero
     long long n = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return false;
@@ -17,6 +17,7 @@ bool unsignedin(std::string_view s, long long low, long long high, long long* v)
 bool fixeddecimal(std::string_view s, int decimals, double* v) {
     const size_t point = s.find('.');
     if (point == std::string_view::npos || point == 0 || point > 16 || s.size() - point - 1 != size_t(decimals)) return false;
+    if (s[0] == '0' && point > 1) return false;  // printf writes no leading zero
     // Digits as one integer over a power of ten: both exact (at most 17
     // digits, a power up to 10^22), so the one division rounds as strtod does.
     if (s.size() > 18 || decimals > 22) return false;

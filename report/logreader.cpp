@@ -5,6 +5,8 @@
 // row cut off before its verdict is a problem that names the file and the
 // line, and reading goes on.
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -66,6 +68,21 @@ bool istestname(std::string_view s) {
     return false;
 }
 
+// The MFLOPS a row's other figures give, as the programs compute them from
+// the unrounded seconds: empty when the printed figure lies in that range
+// (the seconds printed with `decimals` decimals, the MFLOPS whole), else why not.
+std::string mflopsmismatch(long long ops, long long words, long long passes, double seconds, int decimals, long long mflops) {
+    const double half = 0.5 / std::pow(10.0, decimals);
+    if (seconds <= half) return "";  // too short for its figure to tell
+    const double work = double(ops) * double(words) * double(passes) / 1e6;
+    const double low = work / (seconds + half) * (1 - 1e-5) - 1, high = work / (seconds - half) * (1 + 1e-5) + 1;
+    if (double(mflops) >= low && double(mflops) <= high) return "";
+    char why[200];
+    snprintf(why, sizeof why, "damaged figures: MFLOPS %lld is not operations x words x passes / seconds (%.0f to %.0f)", mflops,
+             std::ceil(low), std::floor(high));
+    return why;
+}
+
 // A table row: a test name in 15 columns, words, operations, passes,
 // seconds, MFLOPS, then the first result and Yes or "See later No". Returns
 // empty when read, else what is wrong.
@@ -79,6 +96,8 @@ std::string readrow(std::string_view s, int line, int firstdecimals, rowrecord* 
     if (!unsignedin(t[2], 1, INT_MAX, &passes)) return damaged("passes", t[2]);
     if (!fixeddecimal(t[3], 6, &seconds)) return damaged("seconds", t[3]);
     if (!unsignedin(t[4], 0, maxmflops, &mflops)) return damaged("MFLOPS", t[4]);
+    const std::string mismatch = mflopsmismatch(ops, words, passes, seconds, 6, mflops);
+    if (!mismatch.empty()) return mismatch;
     row->line = line;
     row->test = trimmed(s.substr(1, 14));
     row->words = words;
@@ -391,7 +410,9 @@ struct reader {
         // A report starts with its number; the lines after the reports are read as themselves.
         if (section == reportlist && !t.empty() && strchr("0123456789+-", t[0][0]) && s[0] == ' ') {
             reliabilityreport r;
-            const std::string why = readreport(s, line, &r);
+            std::string why = readreport(s, line, &r);
+            if (why.empty() && relpasses > 0)
+                why = mflopsmismatch(relops, relwords, relpasses, r.seconds, 3, (long long)r.mflops);
             if (!why.empty()) return bad(why);
             run->reports.push_back(r);
             // The report as a row of the run: its test, words, operations and passes.

@@ -237,8 +237,11 @@ std::string tarnelrun(const std::string& processor, int threads, const std::vect
     const int ops[] = {2, 8, 32};
     for (int i = 0; i < 9; i++) {
         char line[160];
-        snprintf(line, sizeof line, "%15s %9d %5d %8d %10.6f %8.0f %10.6f   Yes\n", "Data in & out ",
-                 102400 * (i % 3 == 0 ? 1 : i % 3 == 1 ? 10 : 100), ops[i / 3], 100, 0.5, mflops[i], 0.9);
+        // The seconds the figures give, so that the row is one a program could print.
+        const int words = 102400 * (i % 3 == 0 ? 1 : i % 3 == 1 ? 10 : 100);
+        const double seconds = double(ops[i / 3]) * words * 100 / 1e6 / mflops[i];
+        snprintf(line, sizeof line, "%15s %9d %5d %8d %10.6f %8.0f %10.6f   Yes\n", "Data in & out ", words, ops[i / 3], 100,
+                 seconds, mflops[i], 0.9);
         t += line;
         if (i % 3 == 2) t += "\n";
     }
@@ -388,9 +391,9 @@ TEST(ReportExport, ReliabilityRowsAndGpuReports) {
         nlohmann::json wrong;
     } expected[] = {
         {9, 1, 15.002 / 60, 87370, true, "Data in & out", 102400, 400000, nullptr},
-        {10, 2, (15.002 + 15.101) / 60, 86800, false, "Data in & out", 102400, 400000, nullptr},
-        {11, 1, 15.001 / 60, 225987, true, "Calculate", 10000000, 10593, 0},
-        {12, 2, (15.001 + 15.002) / 60, 225970, false, "Calculate", 10000000, 10593, 3},
+        {10, 2, (15.002 + 15.101) / 60, 86797, false, "Data in & out", 102400, 400000, nullptr},
+        {11, 1, 15.001 / 60, 225969, true, "Calculate", 10000000, 10593, 0},
+        {12, 2, (15.001 + 15.002) / 60, 225954, false, "Calculate", 10000000, 10593, 3},
     };
     for (const auto& e : expected) {
         const nlohmann::json& r = rows[e.row];
@@ -453,7 +456,7 @@ TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
 TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
     tempdir dir;
     const std::string good = tarnelrun("Good CPU", 4, std::vector<double>(9, 500));
-    const std::string row = " Data in & out    1024000     8      100   0.500000      500   0.900000   Yes";
+    const std::string row = " Data in & out    1024000     8      100   1.638400      500   0.900000   Yes";
     ASSERT_NE(good.find(row + "\n"), std::string::npos);
     const int rowline = 1 + int(std::count(good.begin(), good.begin() + good.find(row), '\n'));
     const struct {
@@ -463,11 +466,13 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
         {"      500   0.9", "      nan   0.9", "damaged figure: MFLOPS \"nan\""},
         {"      500   0.9", "      inf   0.9", "damaged figure: MFLOPS \"inf\""},
         {"      500   0.9", "  -141364   0.9", "damaged figure: MFLOPS \"-141364\""},
-        {"   0.500000", "   0.0615e3", "damaged figure: seconds \"0.0615e3\""},
-        {"   0.500000", "     0x1p-2", "damaged figure: seconds \"0x1p-2\""},
-        {"   0.500000", "       0.50", "damaged figure: seconds \"0.50\""},
+        {"   1.638400", "   0.0615e3", "damaged figure: seconds \"0.0615e3\""},
+        {"   1.638400", "     0x1p-2", "damaged figure: seconds \"0x1p-2\""},
+        {"   1.638400", "       1.64", "damaged figure: seconds \"1.64\""},
+        {"   1.638400", "   1.738400", "damaged figures: MFLOPS 500 is not operations x words x passes / seconds (471 to 472)"},
+        {"      500   0.9", "      050   0.9", "damaged figure: MFLOPS \"050\""},
         {"    1024000", "   -1024000", "damaged figure: words \"-1024000\""},
-        {"      100   0.5", "     +100   0.5", "damaged figure: passes \"+100\""},
+        {"      100   1.6", "     +100   1.6", "damaged figure: passes \"+100\""},
         {"     8      100", "     7      100", "damaged figure: operations per word \"7\""},
         {"   0.900000   Yes", "   0.9       Yes", "damaged figure: first result \"0.9\""},
         {"    1024000     8", "    1024000\t    8", "damaged figure: words \"1024000\t\""},
