@@ -39,14 +39,10 @@ std::string baselinefromjson(const std::string& text, baseline* b) {
 bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount) {
     std::map<baselinekey, cellfigures> cells;
     for (const auto& [key, values] : b.mflops) cells[key] = figuresofvalues(values);
-    size_t checked = 0, below = 0, failed = 0, without = 0;
-    fprintf(out, "Baseline %s: %zu passed rows, %zu rows of %zu log%s to check\n", b.name.c_str(), b.rows,
-            [&] {
-                size_t n = 0;
-                for (const runrecord& r : logs.runs) n += r.rows.size();
-                return n;
-            }(),
-            logcount, logcount == 1 ? "" : "s");
+    size_t rows = 0, checked = 0, below = 0, failed = 0, without = 0;
+    for (const runrecord& r : logs.runs) rows += r.rows.size();
+    fprintf(out, "Baseline %s: %zu passed rows, %zu rows of %zu log%s to check\n", b.name.c_str(), b.rows, rows, logcount,
+            logcount == 1 ? "" : "s");
     for (const runrecord& r : logs.runs)
         for (const rowrecord& row : r.rows) {
             char where[200];

@@ -139,12 +139,6 @@ std::string legend(const std::vector<const chartseries*>& series) {
     return s + "</ul>";
 }
 
-const char* endof(const runrecord& r) {
-    if (!r.stoppedby.empty()) return "stopped";
-    if (r.endedonerror) return "error";
-    return r.ended ? "ended" : "cut short";
-}
-
 void writetable(std::ostringstream& o, const programtable& t) {
     o << "<section class=\"program\"><h2>" << esc(tabletitle(t)) << "</h2><ul class=\"columns\">";
     for (const column& c : t.columns)
@@ -217,11 +211,11 @@ std::string writehtml(const logcontents& logs, const std::string& path) {
     for (const runrecord& r : logs.runs) {
         long long failed = 0;
         for (const rowrecord& row : r.rows) failed += !row.passed;
-        const bool bad = failed || !r.errors.empty() || std::string(endof(r)) != "ended";
+        const bool bad = failed || !r.errors.empty() || std::string(endingof(r)) != "ended";
         o << "<tr" << (bad ? " class=\"bad\"" : "") << "><td class=\"text\">" << esc(r.file) << ":" << r.line << "</td><td class=\"text\">"
           << esc(r.title.empty() ? "(no title)" : r.title) << (r.reliability ? ", reliability" : "") << "</td><td class=\"text\">"
           << esc(r.date) << "</td><td>" << r.threads << "</td><td>" << r.rows.size() << "</td><td>" << failed
-          << "</td><td class=\"text end\">" << endof(r) << (r.stoppedby.empty() ? "" : " by " + esc(r.stoppedby)) << "</td></tr>";
+          << "</td><td class=\"text end\">" << endingof(r) << (r.stoppedby.empty() ? "" : " by " + esc(r.stoppedby)) << "</td></tr>";
         for (const std::string& e : r.errors)
             o << "<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"6\">" << esc(e) << "</td></tr>";
     }

@@ -93,3 +93,5 @@ void readlogfile(const std::string& file, FILE* in, logcontents* out);
 inline bool isreportrow(const runrecord& r, const rowrecord& row) { return r.kind == runkind::gpu && row.report > 0; }
 
 const char* kindname(runkind k);
+// How a run ended, as every output names it: ended, stopped, error or cut short.
+const char* endingof(const runrecord& r);

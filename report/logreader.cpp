@@ -25,9 +25,9 @@ constexpr long long maxthreads = 1024, maxmflops = 999999999999999LL;
 bool startswith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
-// A line's words between blanks, without allocating: more than the
-// longest line the programs write holds are cut off at the limit, which
-// matches no shape.
+// A line's words between blanks, without allocating. No line the programs
+// write has more than the limit; a longer one is cut there and then fits
+// no shape.
 struct tokenlist {
     static constexpr size_t limit = 32;
     std::string_view t[limit];
@@ -650,6 +650,12 @@ const char* kindname(runkind k) {
     case runkind::quorv: return "a QuorvLog.txt";
     default: return "a CudaLog.txt";
     }
+}
+
+const char* endingof(const runrecord& r) {
+    if (!r.stoppedby.empty()) return "stopped";
+    if (r.endedonerror) return "error";
+    return r.ended ? "ended" : "cut short";
 }
 
 void readlog(const std::string& file, const std::string& text, logcontents* out) {

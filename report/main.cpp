@@ -2,6 +2,7 @@
 // checks, plots or pages the runs they hold.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,20 +80,22 @@ static void readsource(const logsource& s, logcontents* logs) {
 
 // The same file named twice (by any path) is read once.
 static std::vector<logsource> distinctsources(const std::vector<logsource>& given) {
+    struct seenfile {
+        dev_t device;
+        ino_t inode;
+        std::string path;
+    };
     std::vector<logsource> kept;
-    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::vector<seenfile> seen;
     for (const logsource& s : given) {
         struct stat st;
         if (s.path != "-" && stat(s.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            size_t i = 0;
-            while (i < seen.size() && seen[i] != std::make_pair(st.st_dev, st.st_ino)) i++;
-            if (i < seen.size()) {
-                fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", s.path.c_str(), kept[i].path.c_str());
+            auto same = std::find_if(seen.begin(), seen.end(), [&](const seenfile& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
+            if (same != seen.end()) {
+                fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", s.path.c_str(), same->path.c_str());
                 continue;
             }
-            seen.push_back({st.st_dev, st.st_ino});
-        } else {
-            seen.push_back({dev_t(-1), ino_t(kept.size())});
+            seen.push_back({st.st_dev, st.st_ino, s.path});
         }
         kept.push_back(s);
     }

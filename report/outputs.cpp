@@ -18,12 +18,6 @@
 
 extern char** environ;
 
-static const char* endof(const runrecord& r) {
-    if (!r.stoppedby.empty()) return "stopped";
-    if (r.endedonerror) return "error";
-    return r.ended ? "ended" : "cut short";
-}
-
 void writesummaries(FILE* out, const logcontents& logs) {
     for (const runrecord& r : logs.runs) {
         const machinerecord& m = r.machine;
@@ -64,7 +58,7 @@ void writesummaries(FILE* out, const logcontents& logs) {
             fprintf(out, "  note     %s\n", notes.substr(0, at).c_str());
             notes.erase(0, at + 1);
         }
-        fprintf(out, "  end      %s%s%s\n\n", endof(r), r.stoppedby.empty() ? "" : " by ", r.stoppedby.c_str());
+        fprintf(out, "  end      %s%s%s\n\n", endingof(r), r.stoppedby.empty() ? "" : " by ", r.stoppedby.c_str());
     }
 }
 
@@ -111,7 +105,7 @@ void writecsv(FILE* out, const logcontents& logs) {
                                     std::to_string(r.threads) + "," + csvtext(m.processor) + "," + std::to_string(m.mhz) +
                                     "," + std::to_string(m.cpus) + "," + std::to_string(m.memorymb) + "," + csvtext(m.os) +
                                     "," + csvtext(m.device) + ",";
-        const std::string tail = std::string(",") + endof(r) + "," + csvtext(r.stoppedby) + "," +
+        const std::string tail = std::string(",") + endingof(r) + "," + csvtext(r.stoppedby) + "," +
                                  (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : std::string());
         for (const rowrecord& row : r.rows) {
             const std::string report = r.reliability ? "," + std::to_string(row.report) + "," + jsonnumber(row.minutes) + ","
@@ -141,7 +135,7 @@ void writejson(FILE* out, const logcontents& logs) {
             ", \"mhz\": " + std::to_string(m.mhz) + ", \"cpus\": " + std::to_string(m.cpus) +
             ", \"memory_mb\": " + std::to_string(m.memorymb) + ", \"os\": " + jsontext(m.os) +
             ", \"device\": " + jsontext(m.device) + ", \"test\": ";
-        const std::string tail = ", \"end\": \"" + std::string(endof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) +
+        const std::string tail = ", \"end\": \"" + std::string(endingof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) +
                                  ", \"limit_mflops\": " + (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : "null") +
                                  ", \"reliability\": " + (r.reliability ? "true" : "false");
         for (const rowrecord& row : r.rows) {

@@ -459,9 +459,14 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
     const std::string row = " Data in & out    1024000     8      100   1.638400      500   0.900000   Yes";
     ASSERT_NE(good.find(row + "\n"), std::string::npos);
     const int rowline = 1 + int(std::count(good.begin(), good.begin() + good.find(row), '\n'));
-    const struct {
+    auto csvof = [&](const std::string& log) {
+        writefile(dir.file("log.txt"), log);
+        return runprogram(report, {"--csv", "log.txt"}, dir.path);
+    };
+    struct damage {
         std::string from, to, what;
-    } cases[] = {
+    };
+    const damage cases[] = {
         {"      500   0.9", "    66e25   0.9", "damaged figure: MFLOPS \"66e25\""},
         {"      500   0.9", "      nan   0.9", "damaged figure: MFLOPS \"nan\""},
         {"      500   0.9", "      inf   0.9", "damaged figure: MFLOPS \"inf\""},
@@ -484,16 +489,13 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
         ASSERT_NE(damagedrow.find(c.from), std::string::npos) << c.from;
         damagedrow.replace(damagedrow.find(c.from), c.from.size(), c.to);
         log.replace(log.find(row), row.size(), damagedrow);
-        writefile(dir.file("log.txt"), log);
-        runresult r = runprogram(report, {"--csv", "log.txt"}, dir.path);
+        runresult r = csvof(log);
         EXPECT_EQ(r.status, 1) << c.to;
         EXPECT_EQ(r.err.rfind("zorbin-report: log.txt:" + std::to_string(rowline) + ": " + c.what, 0), 0u) << c.to << "\n" << r.err;
         EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 1) << c.to;  // the header, the rows, the empty end
     }
     // Figures outside the rows: the title's threads, the clock, the memory.
-    const struct {
-        std::string from, to, what;
-    } lines[] = {
+    const damage lines[] = {
         {", 4 Threads,", ", 4294967297 Threads,", "damaged figure: threads \"4294967297\""},
         {"Measured 2000 MHz", "Measured -2000 MHz", "damaged figure: MHz \"-2000\""},
         {"Memory 16000 MB", "Memory 1.6e4 MB", "damaged figure: memory \"1.6e4\""},
@@ -501,8 +503,7 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
     for (const auto& c : lines) {
         std::string log = good;
         log.replace(log.find(c.from), c.from.size(), c.to);
-        writefile(dir.file("log.txt"), log);
-        runresult r = runprogram(report, {"--csv", "log.txt"}, dir.path);
+        runresult r = csvof(log);
         EXPECT_EQ(r.status, 1) << c.to;
         EXPECT_NE(r.err.find(": " + c.what), std::string::npos) << c.to << "\n" << r.err;
     }
@@ -516,11 +517,7 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
         const std::string& log;
         size_t rows;
     } whole[] = {{early, 9}, {nosystem, 10}};
-    for (const auto& w : whole) {
-        writefile(dir.file("log.txt"), w.log);
-        runresult r = runprogram(report, {"--csv", "log.txt"}, dir.path);
-        EXPECT_EQ(splitlines(r.out).size(), 1u + w.rows + 1) << w.log;
-    }
+    for (const auto& w : whole) EXPECT_EQ(splitlines(csvof(w.log).out).size(), 1u + w.rows + 1) << w.log;
 }
 
 // Input no program writes: a line of 200 000 bytes is named and skipped
