@@ -12,13 +12,16 @@
 #include "buildbanner.h"
 #include "cannotrun.h"
 #include "check.h"
+#include "clockworkers.h"
 #include "console.h"
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "kernels.h"
 #include "knownanswer.h"
 #include "limitprobe.h"
+#include "machinestate.h"
 #include "options.h"
+#include "platform.h"
 #include "tarneloptions.h"
 #include "programhelp.h"
 #include "rowarray.h"
@@ -157,6 +160,9 @@ struct tarnelrun {
     int32_t basewords, basepasses;
     double totalsecs;  // of the measured rows
     float best32;      // the fastest 32-operation row that passed its check
+    int rows;          // rows finished
+    int64_t started;   // perfcounter() when the headers were written
+    machinetrack machine;
 };
 
 enum class rowend { finished, stopped, failed };
@@ -243,11 +249,27 @@ static void writelimitline(const tarnelrun& run) {
     flushrunlog(run.log);
 }
 
+// The machine's state after a reliability row (a report) or after the
+// table, measured outside every timed row.
+static void writestate(tarnelrun* run) {
+    const clockmeasure clock = measureworkersclock(runstate.nthreads);
+    const machinereading r = readmachine(&run->machine, clock.mhz, clock.threads);
+    if (run->minutes > 0) {
+        const double minutes = double(perfcounter() - run->started) / double(perffrequency()) / 60;
+        writereportstate(run->log, &run->machine, r, run->rows, minutes);
+    } else {
+        writetablestate(run->log, &run->machine, r);
+        writeboth(run->log, order::logfirst, "\n");
+    }
+    flushrunlog(run->log);
+}
+
 // The end of a run: the checks' summary, the stop line, the end time, the
 // wait for Enter unless a signal stopped it.
 static int endrun(tarnelrun* run) {
     if (run->minutes > 0) writeboth(run->log, order::logfirst, "\n");
     reportchecks(run->log, stdout);
+    if (run->minutes > 0) writemachinesummary(run->log, run->machine);
     writestopline(run->log);
     char date[26];
     datetext(date);
@@ -284,7 +306,7 @@ int tarnelmain(int argc, char** argv) {
     resetchecks();
     const bool reliability = o.minutes > 0;
     tarnelrun run = {nullptr, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
-                     reliability, runstate.words, runstate.passes, 0, 0};
+                     reliability, runstate.words, runstate.passes, 0, 0, 0, 0, {}};
 
     printf("\n\n");
     run.log = openrunlog(logname);
@@ -295,6 +317,8 @@ int tarnelmain(int argc, char** argv) {
     catchstops("row");
     writeheaders(run.log, runstate.nthreads, run.minutes, date, notes);
     flushrunlog(run.log);
+    run.started = perfcounter();
+    startmachinetrack(&run.machine);
 
     bool stopped = false;
     for (int64_t iteration = 0; iteration < run.iterationbound && !stopped; iteration++) {
@@ -312,6 +336,8 @@ int tarnelmain(int argc, char** argv) {
                     break;
                 }
                 rows++;
+                run.rows++;
+                if (reliability) writestate(&run);
                 if (run.totalsecs > run.minutes * 60.0) iteration = run.iterationbound;
                 runstate.words *= 10;
                 runstate.passes /= 10;
@@ -321,5 +347,6 @@ int tarnelmain(int argc, char** argv) {
         }
     }
     if (tarnel::wide && !reliability && !stopped && !stoprequested()) writelimitline(run);
+    if (!reliability && run.rows > 0) writestate(&run);
     return endrun(&run);
 }

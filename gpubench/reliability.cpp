@@ -8,6 +8,8 @@
 #include "dispatcher.h"
 #include "gpuanswer.h"
 #include "gpustate.h"
+#include "machinelines.h"
+#include "platform.h"
 #include "runcontrol.h"
 #include "runending.h"
 #include "sequence.h"
@@ -89,6 +91,8 @@ void reliabilitymode() {
 
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
+    startmachinelines();
+    const int64_t started = perfcounter();
     for (int r = 1; r <= reports; r++) {
         if (stoprequested()) {
             printf("\n");  // ends the line that waits for the next report's dots
@@ -142,7 +146,9 @@ void reliabilitymode() {
         snprintf(line, sizeof line, "%4d %9.3f %8.0f %s", r, t, rate, result);
         fprintf(gpurun.log, "%s\n", line);
         flushrunlog(gpurun.log);
-        printf("%s%s", line, r == reports ? "\n" : "\n  Test Running ");
+        printf("%s\n", line);
+        writereportmachine(r, double(perfcounter() - started) / double(perffrequency()) / 60);
+        if (r < reports) printf("  Test Running ");
     }
     memprobe();
     writeboth(gpurun.log, order::logfirst, "\n");

@@ -8,6 +8,7 @@
 #include "gpudevice.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "machinelines.h"
 #include "runcontrol.h"
 
 // A device error ends the run: the message on standard error and in the
@@ -87,6 +88,7 @@ int endofrun() {
                        total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
     }
     writechecks();
+    if (gpustate.relmode) writemachineend();
     writestopline(gpurun.log);
     closerunlog(gpurun.log);
     gpurun.log = nullptr;

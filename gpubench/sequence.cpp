@@ -11,6 +11,7 @@
 #include "gpuanswer.h"
 #include "gpudevice.h"
 #include "gpustate.h"
+#include "machinelines.h"
 #include "platform.h"
 #include "runcontrol.h"
 #include "timer.h"
@@ -111,6 +112,8 @@ void standardsequence() {
                    gpubuild::wordbytes);
     writeboth(gpurun.log, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
     const int basewords = gpustate.words, basepasses = gpustate.passes;
+    int rows = 0;
+    startmachinelines();
     for (int group = 0; group <= 2 && !stoprequested(); group++) {
         gpustate.opsgroup = group;
         gpustate.words = basewords;
@@ -129,6 +132,7 @@ void standardsequence() {
                 snprintf(start, sizeof start, "%15s %8d %4d %7d %9.6f %8.0f", testnames[test], gpustate.words,
                          gpustate.opsword, gpustate.passes, t, rate);
                 verifyrow(start);
+                rows++;
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
                         writeboth(gpurun.log, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
@@ -146,6 +150,7 @@ void standardsequence() {
             if (gpustate.passes < 1) gpustate.passes = 1;
         }
     }
+    if (rows > 0) writetablemachine();
 }
 
 

@@ -176,6 +176,14 @@ void writetable(std::ostringstream& o, const programtable& t) {
     o << "<div class=\"charts\">";
     if (t.reliability) {
         o << "<figure>" << svgchart(series, 0, false, "minutes") << "<figcaption>MFLOPS of each report against minutes</figcaption></figure>";
+        static const char* const captions[] = {"", "Clock under load (MHz) after each report",
+                                               "Hottest processor temperature (C) after each report"};
+        for (int i = 1; i < 3; i++) {
+            bool any = false;
+            for (const chartseries* s : series) any = any || !s->points[i].empty();
+            if (any)
+                o << "<figure>" << svgchart(series, i, false, "minutes") << "<figcaption>" << captions[i] << "</figcaption></figure>";
+        }
     } else {
         for (int i = 0; i < 3; i++)
             o << "<figure>" << svgchart(series, i, true, "words") << "<figcaption>" << chartops[i]

@@ -30,6 +30,11 @@ struct rowrecord {
     int report = 0;      // in a reliability run: the report's number, from 1; 0 in a table
     double minutes = 0;  // in a reliability run: minutes from the first report's start to this one's end
     long long wrongwords = -1;  // a GPU report's count of wrong words; -1 where the log gives none
+    // The machine's state after the report, or after the table for a table's rows.
+    double clockmhz = 0;  // the clock measured under load; 0 where none was
+    bool hastemperature = false;
+    double temperature = 0;  // the hottest processor reading, degrees C
+    std::string temperaturelabel;
 };
 
 struct reliabilityreport {

@@ -267,6 +267,85 @@ struct reader {
         run->rows.push_back(std::move(row));
     }
 
+    // The figures of a state line: "clock 3012 MHz on 8 threads" or "clock not
+    // measured", then ", hottest 64.5 C (LABEL)" or ", no temperature
+    // readable", then ", steal 0.4%", each but the clock where the line has it.
+    bool readstatefigures(std::string_view f, rowrecord* state) {
+        long long v;
+        if (startswith(f, "clock not measured")) {
+            f.remove_prefix(18);
+        } else {
+            if (!startswith(f, "clock ")) return bad("a state line without its clock");
+            f.remove_prefix(6);
+            const size_t mhz = f.find(" MHz on ");
+            if (mhz == std::string_view::npos || !unsignedin(f.substr(0, mhz), 1, 1000000, &v))
+                return bad(damaged("clock", f.substr(0, f.find(' '))));
+            state->clockmhz = double(v);
+            f.remove_prefix(mhz + 8);
+            const size_t end = f.find(',');
+            std::string_view threads = f.substr(0, end);
+            const size_t blank = threads.find(' ');
+            if (blank == std::string_view::npos || !unsignedin(threads.substr(0, blank), 1, maxthreads, &v) ||
+                (threads.substr(blank) != " thread" && threads.substr(blank) != " threads"))
+                return bad(damaged("clock threads", threads));
+            f.remove_prefix(end == std::string_view::npos ? f.size() : end);
+        }
+        std::string_view steal;
+        const size_t stealat = f.rfind(", steal ");
+        if (stealat != std::string_view::npos) {
+            steal = f.substr(stealat + 8);
+            f = f.substr(0, stealat);
+            double share;
+            if (steal.empty() || steal.back() != '%' || !fixeddecimal(steal.substr(0, steal.size() - 1), 1, &share) ||
+                share > 100)
+                return bad(damaged("steal", steal));
+        }
+        if (f == ", no temperature readable" || f.empty()) return true;
+        if (!startswith(f, ", hottest ") || f.back() != ')') return bad("a state line cut off or damaged");
+        f.remove_prefix(10);
+        const size_t unit = f.find(" C (");
+        if (unit == std::string_view::npos) return bad("a state line cut off or damaged");
+        std::string_view degrees = f.substr(0, unit);
+        const bool below = startswith(degrees, "-");
+        double t;
+        if (!fixeddecimal(degrees.substr(below ? 1 : 0), 1, &t) || t > 250) return bad(damaged("temperature", degrees));
+        state->hastemperature = true;
+        state->temperature = below ? -t : t;
+        state->temperaturelabel = std::string(f.substr(unit + 4, f.size() - unit - 5));
+        return true;
+    }
+
+    static void takestate(rowrecord* row, const rowrecord& state) {
+        row->clockmhz = state.clockmhz;
+        row->hastemperature = state.hastemperature;
+        row->temperature = state.temperature;
+        row->temperaturelabel = state.temperaturelabel;
+    }
+
+    // "  State after report N at M minutes: FIGURES" gives its report's row the
+    // figures; "  State after the table: FIGURES" gives them to the table's rows.
+    bool readstate(std::string_view s) {
+        const size_t colon = s.find(": ");
+        if (colon == std::string_view::npos) return bad("a state line cut off or damaged");
+        rowrecord state;
+        if (!readstatefigures(s.substr(colon + 2), &state)) return true;
+        if (startswith(s, "  State after the table: ")) {
+            for (rowrecord& row : run->rows)
+                if (row.report == 0) takestate(&row, state);
+            return true;
+        }
+        tokenlist t = tokens(s.substr(0, colon));
+        long long v;
+        double minutes;
+        if (t.size() != 7 || t[4] != "at" || t[6] != "minutes" || !unsignedin(t[3], 1, INT_MAX, &v))
+            return bad(damaged("report", t.size() > 3 ? t[3] : std::string_view()));
+        if (!fixeddecimal(t[5], 1, &minutes)) return bad(damaged("minutes", t[5]));
+        if (run->rows.empty() || run->rows.back().report != v)
+            return bad("a state line of report " + std::string(t[3]) + ", which is not the report before it");
+        takestate(&run->rows.back(), state);
+        return true;
+    }
+
     bool readcommon(std::string_view s, int line) {
         if (istestname(s)) {
             rowrecord row;
@@ -275,6 +354,11 @@ struct reader {
             addrow(std::move(row));
             return true;
         }
+        if (startswith(s, "  State after ")) return readstate(s);
+        // The device's own state, and the summary of the machine's state at the end.
+        if (startswith(s, "  Device state after ") || startswith(s, " Clock under load: ") ||
+            startswith(s, " Hottest ") || startswith(s, " No temperature readable") || startswith(s, " Throttled: "))
+            return true;
         if (startswith(s, " ERROR") || startswith(s, "cudaSafeCall()") || startswith(s, "cutilCheckMsg()")) {
             run->errors.push_back(trimmed(s));
             return true;

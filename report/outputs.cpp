@@ -66,7 +66,8 @@ void writesummaries(FILE* out, const logcontents& logs) {
 static const char* const fields[] = {"file",   "run",     "line",   "kind",  "title",  "date",   "threads", "processor",
                                      "mhz",    "cpus",    "memory_mb", "os", "device", "test",   "words",   "ops",
                                      "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by",
-                                     "limit_mflops", "reliability", "report", "minutes", "wrong_words"};
+                                     "limit_mflops", "reliability", "report", "minutes", "wrong_words",
+                                     "clock_mhz", "temperature_c", "temperature_label"};
 
 // A JSON string; damaged input may hold bytes that are not UTF-8, which are replaced.
 static std::string jsontext(const std::string& s) {
@@ -110,11 +111,14 @@ void writecsv(FILE* out, const logcontents& logs) {
         for (const rowrecord& row : r.rows) {
             const std::string report = r.reliability ? "," + std::to_string(row.report) + "," + jsonnumber(row.minutes) + ","
                                                      : std::string(",,,");
-            fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s,%s%s%s\n", head.c_str(), row.line, machine.c_str(),
+            const std::string state = "," + (row.clockmhz > 0 ? jsonnumber(row.clockmhz) : std::string()) + "," +
+                                      (row.hastemperature ? jsonnumber(row.temperature) + "," + csvtext(row.temperaturelabel)
+                                                          : std::string(","));
+            fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s,%s%s%s%s\n", head.c_str(), row.line, machine.c_str(),
                     csvtext(row.test).c_str(), row.words, row.ops, row.passes, jsonnumber(row.seconds).c_str(),
                     jsonnumber(row.mflops).c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str(),
                     r.reliability ? "yes" : "no", report.c_str(),
-                    row.wrongwords >= 0 ? std::to_string(row.wrongwords).c_str() : "");
+                    row.wrongwords >= 0 ? std::to_string(row.wrongwords).c_str() : "", state.c_str());
         }
     }
 }
@@ -142,12 +146,15 @@ void writejson(FILE* out, const logcontents& logs) {
             const std::string report = r.reliability ? std::to_string(row.report) : "null";
             const std::string minutes = r.reliability ? jsonnumber(row.minutes) : "null";
             const std::string wrong = row.wrongwords >= 0 ? std::to_string(row.wrongwords) : "null";
+            const std::string state = ", \"clock_mhz\": " + (row.clockmhz > 0 ? jsonnumber(row.clockmhz) : "null") +
+                                      ", \"temperature_c\": " + (row.hastemperature ? jsonnumber(row.temperature) : "null") +
+                                      ", \"temperature_label\": " + (row.hastemperature ? jsontext(row.temperaturelabel) : "null");
             fprintf(out, "%s\n  %s%d%s%s, \"words\": %lld, \"ops\": %d, \"passes\": %lld, \"seconds\": %s, \"mflops\": %s, "
-                         "\"first\": %s, \"passed\": %s%s, \"report\": %s, \"minutes\": %s, \"wrong_words\": %s}",
+                         "\"first\": %s, \"passed\": %s%s, \"report\": %s, \"minutes\": %s, \"wrong_words\": %s%s}",
                     first ? "" : ",", head.c_str(), row.line, machine.c_str(), jsontext(row.test).c_str(), row.words, row.ops,
                     row.passes, jsonnumber(row.seconds).c_str(), jsonnumber(row.mflops).c_str(),
                     jsontext(row.first).c_str(), row.passed ? "true" : "false", tail.c_str(), report.c_str(), minutes.c_str(),
-                    wrong.c_str());
+                    wrong.c_str(), state.c_str());
             first = false;
         }
     }
@@ -257,11 +264,22 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
         script += "unset logscale x\nset format x '%g'\n";
     }
     if (!charts.byminutes.empty()) {
-        place();
-        script += "set xlabel 'minutes'\nset title 'Reliability runs'\nset xrange [0:*]\n";
-        std::string plot;
-        for (const chartseries& s : charts.byminutes) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[0]);
-        script += plot + "\n";
+        // The burn-in chart: MFLOPS, the clock and the temperature against
+        // minutes, one above the other in one column.
+        const double width = 1.0 / panels, x = double(panel++) / panels, height = (1 - keyshare) / 3;
+        static const char* const quantity[3][2] = {
+            {"MFLOPS", "Reliability runs: MFLOPS"}, {"MHz", "clock under load"}, {"C", "hottest processor temperature"}};
+        script += "set xlabel 'minutes'\nset xrange [0:*]\n";
+        for (int q = 0; q < 3; q++) {
+            script += "set size " + std::to_string(width) + "," + std::to_string(height) + "\nset origin " + std::to_string(x) +
+                      "," + std::to_string(keyshare + (2 - q) * height) + "\nset ylabel '" + quantity[q][0] +
+                      "'\nset title '" + quantity[q][1] + "'\nset yrange [" + (q == 0 ? "0" : "*") + ":*]\n";
+            std::string plot;
+            for (const chartseries& s : charts.byminutes)
+                if (!s.points[q].empty()) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[q]);
+            script += plot.empty() ? "set label 1 'none in the logs' at graph 0.5, graph 0.5 center\nplot [0:1] [0:1] -1 notitle\nunset label 1\n"
+                                   : plot + "\n";
+        }
     }
     // The key: every series once, in its colour, outside the data.
     script += "set size 1," + std::to_string(keyshare) + "\nset origin 0,0\nunset title\nunset xlabel\nunset ylabel\nunset grid\n"

@@ -53,9 +53,12 @@ chartdata chartsof(const std::vector<programtable>& tables) {
                 chartseries s;
                 s.title = c.label + " " + c.source + ": " + t.title + ", " + whatran(c) + ", " + threadtext(*r) +
                           ", reliability run of " + r->date;
-                for (const rowrecord& row : r->rows)
+                for (const rowrecord& row : r->rows) {
                     if (row.passed) s.points[0].push_back({row.minutes, row.mflops});
-                if (s.points[0].empty()) continue;
+                    if (row.clockmhz > 0) s.points[1].push_back({row.minutes, row.clockmhz});
+                    if (row.hastemperature) s.points[2].push_back({row.minutes, row.temperature});
+                }
+                if (s.points[0].empty() && s.points[1].empty() && s.points[2].empty()) continue;
                 s.colour = colour();
                 d.byminutes.push_back(std::move(s));
             }

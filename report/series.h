@@ -1,7 +1,8 @@
 // What the charts draw, for the plot and the results page alike: a series
 // per column (per column and test for a GPU table) with its points against
 // words for each operation count, and a series per reliability run against
-// minutes. Each series keeps one colour everywhere.
+// minutes, with the clock and temperature beside its MFLOPS. Each series
+// keeps one colour everywhere.
 #pragma once
 
 #include <string>
@@ -15,7 +16,10 @@ constexpr int chartops[3] = {2, 8, 32};
 struct chartseries {
     std::string title;
     std::string colour;  // "#rrggbb"
-    std::vector<std::pair<double, double>> points[3];  // by words, per operation count; or by minutes in [0]
+    // By words, per operation count; or, for a reliability run, by minutes:
+    // MFLOPS of the passed reports in [0], clock (MHz) in [1] and the hottest
+    // temperature (C) in [2], where the log has them.
+    std::vector<std::pair<double, double>> points[3];
 };
 
 struct chartdata {

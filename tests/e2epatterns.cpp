@@ -51,3 +51,9 @@ int processors() {
     sched_getaffinity(0, sizeof set, &set);
     return CPU_COUNT(&set);
 }
+
+std::string statepattern(const std::string& when, int threads) {
+    return "  State after " + when + ": clock [1-9][0-9]* MHz on " + std::to_string(threads) +
+           (threads == 1 ? " thread" : " threads") +
+           R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)";
+}

@@ -22,3 +22,8 @@ std::string testnameof(std::string program);
 
 // Logical processors this process may run on.
 int processors();
+
+// The machine's state line after a report or the table (when, a pattern:
+// "report 3 at [0-9.]+ minutes", "the table"), on threads threads. Whether this machine has
+// temperature sensors or counts steal is its own: either form matches.
+std::string statepattern(const std::string& when, int threads);

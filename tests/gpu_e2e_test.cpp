@@ -80,8 +80,8 @@ bool extrasskipped(const std::string& out) {
     return out.find("\n Extra tests not run as 2 second timeout is possible\n") != std::string::npos;
 }
 
-// From the table header to the blank line after the last size; without the
-// extra tests when the last "Calculate only" row took more than 1.5 s.
+// From the table header to the machine's state after it; without the extra
+// tests when the last "Calculate only" row took more than 1.5 s.
 std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int passes, bool skipped = false) {
     std::vector<std::string> p = {
         "", lit("  Test            " + std::to_string(b.dp ? 8 : 4) + " Byte  Ops  Repeat   Seconds   MFLOPS             First  All"),
@@ -105,6 +105,7 @@ std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int pas
             n = n / 10 < 1 ? 1 : n / 10;
         }
     }
+    p.insert(p.end(), {statepattern("the table", 1), ""});
     return p;
 }
 

@@ -274,7 +274,10 @@ struct svggroup {
 };
 std::vector<svggroup> svggroups(const std::string& text) {
     std::vector<svggroup> groups;
-    static const std::regex group(R"re(<g id="gnuplot_plot_[0-9]+[a-z]*" >\s*<title>([^<]*)</title>[\s\S]*?stroke='(rgb\([^)]*\))')re");
+    // A group's own stroke: the search stops at the next group, so that a
+    // group drawn in no colour of its own takes none of the next one's.
+    static const std::regex group(
+        R"re(<g id="gnuplot_plot_[0-9]+[a-z]*" >\s*<title>([^<]*)</title>(?:(?!<g id="gnuplot_plot_)[\s\S])*?stroke='(rgb\([^)]*\))')re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it)
     {
         std::string title = (*it)[1];
@@ -412,8 +415,78 @@ TEST(ReportExport, ReliabilityRowsAndGpuReports) {
     runresult c = runprogram(report, {"--csv", corpus + "cuda-reliability.txt"}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     ASSERT_EQ(lines.size(), 4u);  // the header, two reports, the empty end
-    EXPECT_EQ(lines[0].substr(lines[0].rfind(",limit_mflops")), ",limit_mflops,reliability,report,minutes,wrong_words");
-    EXPECT_EQ(lines[2].substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3");
+    EXPECT_EQ(lines[0].substr(lines[0].rfind(",limit_mflops")),
+              ",limit_mflops,reliability,report,minutes,wrong_words,clock_mhz,temperature_c,temperature_label");
+    EXPECT_EQ(lines[2].substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3,,,");
+}
+
+// The machine's state after each report goes to its row, the state after a
+// table to every row of the table; a damaged state line is named and its
+// row keeps no state.
+TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
+    tempdir dir;
+    const std::string burnin = readfile(std::string(CORPUSDIR) + "/burn-in.txt");
+    std::string table = tarnelrun("Some CPU", 4, std::vector<double>(9, 500));
+    table.insert(table.find("               End of test"), "  State after the table: clock 2900 MHz on 4 threads, no temperature readable\n\n");
+    writefile(dir.file("burn-in.txt"), burnin);
+    writefile(dir.file("table.txt"), table);
+    runresult j = runprogram(report, {"--json", "burn-in.txt", "table.txt"}, dir.path);
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(j.err, "");
+    nlohmann::json rows = readjson(j.out)["rows"];
+    ASSERT_EQ(rows.size(), 6u + 9);
+    const struct {
+        double clock, temperature;
+        const char* label;
+    } reports[] = {{3244, 61.5, "k10temp Tctl"}, {3068, 68.2, "k10temp Tctl"},  {3244, 74.0, "k10temp Tccd1"},
+                   {3194, 79.8, "k10temp Tccd1"}, {3244, 81.5, "k10temp Tctl"}, {3194, 82.0, "k10temp Tctl"}};
+    for (size_t i = 0; i < 6; i++) {
+        EXPECT_EQ(rows[i]["clock_mhz"], reports[i].clock) << i;
+        EXPECT_EQ(rows[i]["temperature_c"], reports[i].temperature) << i;
+        EXPECT_EQ(rows[i]["temperature_label"], reports[i].label) << i;
+    }
+    for (size_t i = 6; i < rows.size(); i++) {
+        EXPECT_EQ(rows[i]["clock_mhz"], 2900.0) << i;
+        EXPECT_TRUE(rows[i]["temperature_c"].is_null()) << i;
+        EXPECT_TRUE(rows[i]["temperature_label"].is_null()) << i;
+    }
+    std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
+    ASSERT_EQ(csv.size(), 8u);
+    EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label");
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1";  // no wrong-word count, then the state
+    ASSERT_GT(csv[4].size(), tail.size());
+    EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
+
+    // Damaged state lines: a clock that is no figure, a report that is not the one before.
+    std::string damaged = burnin;
+    damaged.replace(damaged.find("clock 3068"), 10, "clock 3O68");
+    damaged.replace(damaged.find("State after report 5 "), 21, "State after report 9 ");
+    writefile(dir.file("damaged.txt"), damaged);
+    runresult d = runprogram(report, {"--json", "damaged.txt"}, dir.path);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_NE(d.err.find("damaged.txt:29: damaged figure: clock \"3O68\" is not as the programs write it"), std::string::npos) << d.err;
+    EXPECT_NE(d.err.find("damaged.txt:35: a state line of report 9, which is not the report before it"), std::string::npos) << d.err;
+    rows = readjson(d.out)["rows"];
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_TRUE(rows[1]["clock_mhz"].is_null());
+    EXPECT_TRUE(rows[4]["clock_mhz"].is_null());
+    EXPECT_EQ(rows[5]["clock_mhz"], 3194.0);
+}
+
+// The burn-in chart: a reliability run's MFLOPS, clock and temperature
+// against minutes, one panel above the other, in the run's one colour.
+TEST(ReportPlot, BurnInChart) {
+    if (access("/usr/bin/gnuplot", X_OK) != 0) GTEST_SKIP() << "gnuplot not installed";
+    tempdir dir;
+    runresult r = runprogram(report, {"plot", std::string(CORPUSDIR) + "/burn-in.txt", "-o", "burn-in.svg"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readfile(dir.file("burn-in.svg"));
+    for (const char* title : {"Reliability runs: MFLOPS", "clock under load", "hottest processor temperature"})
+        EXPECT_NE(svg.find(std::string(">") + title + "</tspan>"), std::string::npos) << title;
+    std::vector<svggroup> groups = svggroups(svg);
+    ASSERT_EQ(groups.size(), 4u);  // three panels and the key
+    for (const svggroup& g : groups) EXPECT_EQ(g.colour, groups[0].colour);
+    EXPECT_EQ(groups[3].title.rfind("A burn-in.txt: 64 Bit MP SSE Zorbin C2, AMD EPYC, 2 threads, reliability run of ", 0), 0u);
 }
 
 TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {

@@ -82,7 +82,7 @@ std::string rowpattern(const build& b, int words, int testnum, int passes) {
 
 // The nine rows in three groups, each followed by a blank line; in the wide
 // builds then the arithmetic limit of the run's workers and the share of it
-// the best 32-operation row reached.
+// the best 32-operation row reached; then the machine's state.
 std::vector<std::string> tablepatterns(const build& b, int passes, int threads) {
     std::vector<std::string> p;
     for (int test = 0; test < 3; test++) {
@@ -101,6 +101,7 @@ std::vector<std::string> tablepatterns(const build& b, int passes, int threads) 
                     R"(\): best 32-operation row [0-9]+%)");
         p.push_back("");
     }
+    p.insert(p.end(), {statepattern("the table", threads < 1 ? 1 : threads), ""});
     return p;
 }
 
@@ -416,7 +417,8 @@ TEST(WideBuilds, ThreadsAboveTheirLimitAreNamed) {
 }
 
 // A real reliability test of one minute: one calibration, then rows of the
-// 32-operation kernel until the measured total passes 60 seconds.
+// 32-operation kernel until the measured total passes 60 seconds, each
+// followed by the machine's state; at the end the summary of the clock.
 TEST(TarnelReliability, OneMinute) {
     const build& b = builds[0];
     tempdir dir;
@@ -437,8 +439,12 @@ TEST(TarnelReliability, OneMinute) {
             EXPECT_EQ(m[1], passes) << "every row uses the calibrated count";
             secs.push_back(std::stod(m[2]));
             if (last) {
-                EXPECT_EQ(last + 1, i) << "rows follow each other without blank lines";
+                EXPECT_EQ(last + 2, i) << "rows follow each other, each with its state line";
             }
+            ASSERT_LT(i + 1, lines.size());
+            const std::string report = "report " + std::to_string(secs.size()) + " at [0-9]+\\.[0-9] minutes";
+            EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(statepattern(report, 2))))
+                << lines[i + 1];
             last = i;
         }
         ASSERT_GE(secs.size(), 2u) << *text;
@@ -446,8 +452,16 @@ TEST(TarnelReliability, OneMinute) {
         for (double s : secs) total += s;
         EXPECT_GT(total, 60.0);
         EXPECT_LE(total - secs.back(), 60.0 + 1e-5);
-        EXPECT_EQ(lines[last + 1], "");
-        EXPECT_TRUE(std::regex_match(lines[last + 2], std::regex("               End of test " + date)));
+        EXPECT_EQ(lines[last + 2], "");
+        const std::string reports = "\\(report [0-9]+\\)";
+        EXPECT_TRUE(std::regex_match(lines[last + 3], std::regex(" Clock under load: first [0-9]+ MHz \\(report 1\\), lowest [0-9]+ MHz " +
+                                                                 reports + ", highest [0-9]+ MHz " + reports)))
+            << lines[last + 3];
+        EXPECT_TRUE(std::regex_match(lines[last + 4], std::regex(" (Hottest .+|No temperature readable.*)"))) << lines[last + 4];
+        // Whether this machine's clock moved by 5 % is its own; the line, where there is one, says so.
+        size_t end = last + 5;
+        if (lines[end].rfind(" Throttled: report ", 0) == 0) end++;
+        EXPECT_TRUE(std::regex_match(lines[end], std::regex("               End of test " + date))) << lines[end];
     }
 }
 

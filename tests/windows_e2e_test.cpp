@@ -53,10 +53,11 @@ std::vector<std::string> rows(const std::string& text) {
 }
 
 // A line with what differs between two runs and two systems masked: dates,
-// the system's version line and name, the compiler's version, and every
-// number with the blanks that align it.
+// the system's version line and name, the compiler's version, the steal
+// share that only Linux counts, and every number with the blanks that align it.
 std::string masked(std::string l) {
     l = std::regex_replace(l, std::regex(datepattern), "DATE");
+    l = std::regex_replace(l, std::regex(R"(^(  State after .*), steal [0-9]+\.[0-9]%$)"), "$1");
     l = std::regex_replace(l, std::regex(R"(^  (Linux|Windows NT)  Version .*)"), "  SYSTEM VERSION");
     l = std::regex_replace(l, std::regex(R"(\b(Linux|Windows)\b)"), "SYSTEM");
     l = std::regex_replace(l, std::regex(R"(GCC [^ ,]+)"), "GCC");

@@ -76,5 +76,12 @@ const char* gpuerrortext(int code);
 // then no longer pending.
 int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes);
 
+// The device's own state (temperature, clock, power, throttle reasons)
+// where the build reads it: NVML for the CUDA builds. None where the build
+// has none (OpenCL, the simulated device): the host's state stands for it.
+// Otherwise the figures, or why they cannot be read, in text.
+enum gpusensors { nosensors, sensorfigures, sensorproblem };
+gpusensors gpusensortext(char* text, size_t size);
+
 // Releases the runtime's resources of this thread.
 void gpurelease();

@@ -453,4 +453,7 @@ int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
     return simsuccess;
 }
 
+// The host's state stands for the device's.
+gpusensors gpusensortext(char*, size_t) { return nosensors; }
+
 void gpurelease() {}

@@ -402,6 +402,9 @@ int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
     return 0;
 }
 
+// The host's state stands for the device's.
+gpusensors gpusensortext(char*, size_t) { return nosensors; }
+
 void gpurelease() {
     if (!cl) return;
     for (const buffer& b : buffers) cl->ReleaseMemObject(b.mem);

@@ -1,0 +1,14 @@
+// The clock of the run's processors under load: the dependent-addition
+// probe on as many worker threads as the run has, all at once, right after
+// a row and outside its timed interval. A few milliseconds.
+#pragma once
+
+struct clockmeasure {
+    double mhz;       // the median of the workers' clocks; 0 when not measured
+    int threads;      // the workers that measured it
+    int threadindex;  // the worker that could not be created, where error
+    int error;        // its error number; 0 when every worker started
+};
+
+// nthreads workers (0: the main thread alone).
+clockmeasure measureworkersclock(int nthreads);

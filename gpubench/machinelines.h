@@ -1,0 +1,11 @@
+// The machine's state in the GPU benchmark's log: after each reliability
+// report and after the table, the host's clock (its thread under load),
+// temperature and steal, and the device's own state where the build reads
+// it; at the end of a reliability run, the summary of the host's readings.
+#pragma once
+
+// Starts the run's track: the steal of the first reading counts from here.
+void startmachinelines();
+void writereportmachine(int report, double minutes);
+void writetablemachine();
+void writemachineend();

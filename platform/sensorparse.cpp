@@ -1,0 +1,56 @@
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "sensors.h"
+
+bool parseprocessortimes(const char* text, processortimes* t) {
+    if (strncmp(text, "cpu ", 4) != 0) return false;
+    const char* p = text + 4;
+    uint64_t total = 0, steal = 0;
+    // user nice system idle iowait irq softirq steal; guest time is already
+    // counted in user and nice, so the sum stops at steal.
+    for (int column = 0; column < 8; column++) {
+        while (*p == ' ') p++;
+        if (*p < '0' || *p > '9') return false;
+        char* end;
+        errno = 0;
+        const unsigned long long v = strtoull(p, &end, 10);
+        if (errno) return false;
+        total += v;
+        if (column == 7) steal = v;
+        p = end;
+    }
+    *t = {total, steal};
+    return true;
+}
+
+bool parsemillidegrees(const char* text, double* celsius) {
+    char* end;
+    errno = 0;
+    const long v = strtol(text, &end, 10);
+    if (end == text || errno) return false;
+    while (*end == '\n' || *end == ' ') end++;
+    if (*end) return false;
+    if (v < -100000 || v > 250000) return false;
+    *celsius = double(v) / 1000;
+    return true;
+}
+
+static bool namedin(const char* name, const char* const* names) {
+    for (; *names; names++)
+        if (strcmp(name, *names) == 0) return true;
+    return false;
+}
+
+bool processorchip(const char* name) {
+    static const char* const chips[] = {"k10temp", "k8temp", "coretemp", "zenpower", "via_cputemp",
+                                        "cpu_thermal", "cpu-thermal", nullptr};
+    return namedin(name, chips);
+}
+
+bool processorzone(const char* type) {
+    static const char* const zones[] = {"x86_pkg_temp", "acpitz", "cpu_thermal", "cpu-thermal", "soc_thermal",
+                                        nullptr};
+    return namedin(type, zones);
+}

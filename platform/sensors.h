@@ -1,0 +1,37 @@
+// What the system says about the processors' state during a run: the hottest
+// processor temperature it exposes and the processor time a hypervisor took.
+// sensors_linux.cpp reads them from sysfs and /proc/stat; on Windows, which
+// offers neither without a vendor's driver, there are none.
+#pragma once
+
+#include <cstdint>
+
+struct temperaturereading {
+    double celsius;
+    char label[128];  // the chip and sensor: "k10temp Tctl", "coretemp Package id 0", "x86_pkg_temp"
+};
+
+// The hottest reading of the processor sensors: the hwmon chips that measure
+// processors (k10temp, coretemp, zenpower, ...), else the processor thermal
+// zones (x86_pkg_temp, acpitz, ...). false when none can be read.
+bool readhottesttemperature(temperaturereading* t);
+
+// Processor time of all processors, in the system's ticks: all of it, and
+// what the hypervisor gave other guests (steal). false where the system
+// does not count it.
+struct processortimes {
+    uint64_t total;
+    uint64_t steal;
+};
+bool readprocessortimes(processortimes* t);
+
+// Pieces the readers are made of, for the tests.
+// The first line of /proc/stat: "cpu  user nice system idle iowait irq
+// softirq steal ...". false when it has no steal column.
+bool parseprocessortimes(const char* text, processortimes* t);
+// A temperature file's millidegrees as degrees; false for anything but a
+// plain integer within -100 .. 250 degrees.
+bool parsemillidegrees(const char* text, double* celsius);
+// Whether a hwmon chip or a thermal zone of this name measures processors.
+bool processorchip(const char* name);
+bool processorzone(const char* type);

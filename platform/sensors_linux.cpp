@@ -1,0 +1,85 @@
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "sensors.h"
+
+// The first line of a small file, without its line end; false when it cannot
+// be read.
+static bool readline(const char* path, char* text, size_t size) {
+    FILE* f = fopen(path, "re");
+    if (!f) return false;
+    const bool read = fgets(text, int(size), f) != nullptr;
+    fclose(f);
+    if (!read) return false;
+    text[strcspn(text, "\n")] = 0;
+    return true;
+}
+
+static void keephotter(double celsius, const char* chip, const char* sensor, temperaturereading* best, bool* found) {
+    if (*found && celsius <= best->celsius) return;
+    best->celsius = celsius;
+    if (sensor)
+        snprintf(best->label, sizeof best->label, "%s %s", chip, sensor);
+    else
+        snprintf(best->label, sizeof best->label, "%s", chip);
+    *found = true;
+}
+
+// One hwmon chip: its temp<N>_input files, each named by its temp<N>_label
+// or, without one, as temp<N>.
+static void readchip(const char* dir, temperaturereading* best, bool* found) {
+    char path[800], name[64];
+    snprintf(path, sizeof path, "%s/name", dir);
+    if (!readline(path, name, sizeof name) || !processorchip(name)) return;
+    DIR* d = opendir(dir);
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        int n = 0, used = 0;
+        if (sscanf(e->d_name, "temp%d_input%n", &n, &used) != 1 || e->d_name[used] != 0) continue;
+        char value[64], label[64];
+        double celsius;
+        snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
+        if (!readline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) continue;
+        snprintf(path, sizeof path, "%s/temp%d_label", dir, n);
+        if (!readline(path, label, sizeof label) || !label[0]) snprintf(label, sizeof label, "temp%d", n);
+        keephotter(celsius, name, label, best, found);
+    }
+    closedir(d);
+}
+
+// Calls each(entry directory) for the entries of root whose names start with prefix.
+template <class F>
+static void eachentry(const char* root, const char* prefix, F each) {
+    DIR* d = opendir(root);
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, prefix, strlen(prefix)) != 0) continue;
+        char dir[512];
+        snprintf(dir, sizeof dir, "%s/%s", root, e->d_name);
+        each(dir);
+    }
+    closedir(d);
+}
+
+bool readhottesttemperature(temperaturereading* t) {
+    bool found = false;
+    eachentry("/sys/class/hwmon", "hwmon", [&](const char* dir) { readchip(dir, t, &found); });
+    if (found) return true;
+    eachentry("/sys/class/thermal", "thermal_zone", [&](const char* dir) {
+        char path[800], type[64], value[64];
+        double celsius;
+        snprintf(path, sizeof path, "%s/type", dir);
+        if (!readline(path, type, sizeof type) || !processorzone(type)) return;
+        snprintf(path, sizeof path, "%s/temp", dir);
+        if (!readline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) return;
+        keephotter(celsius, type, nullptr, t, &found);
+    });
+    return found;
+}
+
+bool readprocessortimes(processortimes* t) {
+    char line[512];
+    return readline("/proc/stat", line, sizeof line) && parseprocessortimes(line, t);
+}

@@ -1,0 +1,7 @@
+#include "sensors.h"
+
+// Windows exposes processor temperatures only through vendors' drivers, and
+// counts no time taken by a hypervisor.
+bool readhottesttemperature(temperaturereading*) { return false; }
+
+bool readprocessortimes(processortimes*) { return false; }

@@ -1,0 +1,42 @@
+#include "clockprobe.h"
+
+#include <algorithm>
+
+#include "platform.h"
+
+void dependentadditions(int64_t n) {
+    // Register-to-register additions: some processors fold an addition of an
+    // immediate into the renaming of its register, which would break the
+    // chain. The loop's own counter is independent and runs beside it.
+    uint32_t x = 0, one = 1;
+    for (int64_t i = 0; i < n; i += 16) {
+        __asm__ volatile(
+            "add %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\t"
+            "add %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\t"
+            "add %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\t"
+            "add %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\tadd %1, %0"
+            : "+r"(x)
+            : "r"(one));
+    }
+}
+
+double chainmhz(int64_t adds, int64_t ticks, int64_t frequency) {
+    if (ticks <= 0 || frequency <= 0) return 0;
+    return double(adds) / (double(ticks) / double(frequency)) / 1e6;
+}
+
+double threadclockmhz(int windows) {
+    int64_t fastest = 0;
+    for (int w = 0; w < windows; w++) {
+        const int64_t start = perfcounter();
+        dependentadditions(clockchainadds);
+        const int64_t ticks = perfcounter() - start;
+        if (ticks > 0 && (fastest == 0 || ticks < fastest)) fastest = ticks;
+    }
+    return chainmhz(clockchainadds, fastest, perffrequency());
+}
+
+double medianclock(double* mhz, int n) {
+    std::sort(mhz, mhz + n);
+    return n % 2 ? mhz[n / 2] : (mhz[n / 2 - 1] + mhz[n / 2]) / 2;
+}

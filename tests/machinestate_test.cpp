@@ -1,0 +1,154 @@
+// The machine's state beside the reports: the readers' pieces, the clock
+// probe on a fake clock, and a run's summary from fixture readings.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "clockprobe.h"
+#include "machinestate.h"
+#include "platform.h"
+#include "sensors.h"
+
+namespace {
+
+TEST(ProcessorTimes, TheFirstLineOfProcStat) {
+    const struct {
+        const char* text;
+        bool read;
+        uint64_t total, steal;
+    } cases[] = {
+        {"cpu  100 2 30 4000 5 6 7 80 9 10", true, 4230, 80},  // guest columns are already in user and nice
+        {"cpu  100 2 30 4000 5 6 7 80", true, 4230, 80},
+        {"cpu  100 2 30 4000 5 6 7", false, 0, 0},  // a kernel that counts no steal
+        {"cpu0 100 2 30 4000 5 6 7 80", false, 0, 0},
+        {"cpu  100 2 x 4000 5 6 7 80", false, 0, 0},
+        {"cpu  -1 2 3 4 5 6 7 8", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        processortimes t = {1, 1};
+        EXPECT_EQ(parseprocessortimes(c.text, &t), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(t.total, c.total) << c.text;
+            EXPECT_EQ(t.steal, c.steal) << c.text;
+        }
+    }
+    double share = -1;
+    EXPECT_TRUE(stealshare({1000, 10}, {2000, 60}, &share));
+    EXPECT_DOUBLE_EQ(share, 5.0);
+    EXPECT_FALSE(stealshare({1000, 10}, {1000, 10}, &share));  // no time passed
+    EXPECT_FALSE(stealshare({1000, 10}, {2000, 5}, &share));   // counters went back
+    EXPECT_FALSE(stealshare({1000, 10}, {1100, 500}, &share)); // more steal than time
+}
+
+TEST(Temperatures, MillidegreesAndTheProcessorsSensors) {
+    const struct {
+        const char* text;
+        bool read;
+        double celsius;
+    } cases[] = {{"61500\n", true, 61.5}, {"-5000", true, -5}, {"0", true, 0}, {"250000", true, 250},
+                 {"250001", false, 0},    {"", false, 0},      {"61.5", false, 0}, {"abc", false, 0},
+                 {"99999999999999999999", false, 0}};
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(parsemillidegrees(c.text, &v), c.read) << c.text;
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(v, c.celsius) << c.text;
+        }
+    }
+    for (const char* chip : {"k10temp", "coretemp", "zenpower", "k8temp"}) EXPECT_TRUE(processorchip(chip)) << chip;
+    for (const char* chip : {"nvme", "amdgpu", "acpitz", "iwlwifi_1", ""}) EXPECT_FALSE(processorchip(chip)) << chip;
+    for (const char* zone : {"x86_pkg_temp", "acpitz"}) EXPECT_TRUE(processorzone(zone)) << zone;
+    for (const char* zone : {"iwlwifi_1", "INT3400 Thermal", "pch_skylake"}) EXPECT_FALSE(processorzone(zone)) << zone;
+}
+
+// A counter that advances by the next of a list of steps at each read.
+std::vector<int64_t> steps;
+std::atomic<size_t> step{0};
+int64_t now = 0;
+int64_t scriptedcounter() {
+    const size_t i = step++;
+    now += i < steps.size() ? steps[i] : 0;
+    return now;
+}
+
+struct fakeclock : ::testing::Test {
+    void TearDown() override { perfcountersource = monotonicnanoseconds; }
+    void script(std::vector<int64_t> s) {
+        steps = std::move(s);
+        step = 0;
+        perfcountersource = scriptedcounter;
+    }
+};
+
+TEST_F(fakeclock, TheFastestWindowGivesTheClock) {
+    // Each window reads the counter before and after its chain: a gap, then the window.
+    script({7, 500000, 3, 400000, 9, 450000});
+    EXPECT_DOUBLE_EQ(threadclockmhz(3), double(clockchainadds) / 0.0004 / 1e6);
+    EXPECT_EQ(step, 6u);
+    script({1, 0, 1, 0});  // a counter that stands still
+    EXPECT_EQ(threadclockmhz(2), 0);
+    EXPECT_EQ(chainmhz(3000, 1000, 1000000000), 3000.0);
+    EXPECT_EQ(chainmhz(3000, 0, 1000000000), 0);
+    double odd[] = {3100, 2900, 3000}, even[] = {3200, 2800, 3100, 2900};
+    EXPECT_EQ(medianclock(odd, 3), 3000);
+    EXPECT_EQ(medianclock(even, 4), 3000);
+}
+
+machinereading reading(double clock, double celsius, const char* label, double steal, bool hassteal = true) {
+    machinereading r = {};
+    r.clockmhz = clock;
+    r.clockthreads = 8;
+    r.hastemperature = label != nullptr;
+    r.temperature.celsius = celsius;
+    if (label) snprintf(r.temperature.label, sizeof r.temperature.label, "%s", label);
+    r.hassteal = hassteal;
+    r.stealpercent = steal;
+    return r;
+}
+
+std::string summaryof(const machinetrack& t) {
+    char text[800];
+    machinesummary(t, text, sizeof text);
+    return text;
+}
+
+TEST(MachineSummary, FirstLowestHighestHottestStealAndThrottling) {
+    machinetrack t = {};
+    // 2.9 % below the first report is no throttling; 6.7 % is.
+    const machinereading reports[] = {reading(3000, 60, "k10temp Tctl", 0.1), reading(3100, 71.5, "k10temp Tccd1", 3.2),
+                                      reading(2913, 80, "k10temp Tctl", 0.4), reading(2800, 79, "k10temp Tctl", 0),
+                                      reading(2700, 78, "k10temp Tctl", 0)};
+    for (int i = 0; i < 5; i++) recordmachine(&t, reports[i], i + 1, 0.25 * (i + 1));
+    EXPECT_EQ(summaryof(t),
+              " Clock under load: first 3000 MHz (report 1), lowest 2700 MHz (report 5), highest 3100 MHz (report 2)\n"
+              " Hottest 80.0 C (k10temp Tctl) at report 3, highest steal 3.2% at report 2\n"
+              " Throttled: report 4 at 1.0 minutes ran at 2800 MHz, 6.7% below the first report's 3000 MHz\n");
+
+    // No sensor, no steal counted (Windows), a clock that held.
+    machinetrack steady = {};
+    for (int i = 0; i < 3; i++) recordmachine(&steady, reading(2000 - i * 10, 0, nullptr, 0, false), i + 1, i);
+    EXPECT_EQ(summaryof(steady), " Clock under load: first 2000 MHz (report 1), lowest 1980 MHz (report 3), highest 2000 MHz (report 1)\n"
+                                 " No temperature readable\n");
+    machinetrack none = {};
+    EXPECT_EQ(summaryof(none), "");
+}
+
+TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
+    machinetrack t = {};
+    char text[400];
+    machinefigures(&t, reading(3012, 0, nullptr, 0.4), text, sizeof text);
+    EXPECT_STREQ(text, "clock 3012 MHz on 8 threads, no temperature readable, steal 0.4%");
+    machinefigures(&t, reading(3012, 0, nullptr, 0, false), text, sizeof text);
+    EXPECT_STREQ(text, "clock 3012 MHz on 8 threads");
+    machinefigures(&t, reading(0, 64.5, "coretemp Package id 0", 12.25), text, sizeof text);
+    EXPECT_STREQ(text, "clock not measured, hottest 64.5 C (coretemp Package id 0), steal 12.2%");
+    machinereading one = reading(2500, 0, nullptr, 0, false);
+    one.clockthreads = 1;
+    machinefigures(&t, one, text, sizeof text);
+    EXPECT_STREQ(text, "clock 2500 MHz on 1 thread");
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The CUDA builds' device state, read through NVML opened at run time: here
+// from a stand-in library with set figures and errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "nvmlsensors.h"
+
+namespace {
+
+std::string figures(const char* library, const char* busid) {
+    nvmlreading r;
+    readnvml(library, busid, &r);
+    char text[600];
+    nvmlfigures(r, text, sizeof text);
+    return text;
+}
+
+// One process: the library is opened once and NVML started once it can be,
+// so the cases run in this order.
+TEST(Nvml, FiguresErrorsAndAMissingLibrary) {
+    const std::string missing = figures("libnvidia-ml-absent.so.1", "");
+    EXPECT_EQ(missing.rfind("libnvidia-ml-absent.so.1 cannot be opened: ", 0), 0u) << missing;
+
+    setenv("NVML_STANDIN", "initfails", 1);
+    EXPECT_EQ(figures(STANDIN, ""), "NVML did not start: Driver Not Loaded");
+    setenv("NVML_STANDIN", "nodevice", 1);  // started now; the device is not there
+    EXPECT_EQ(figures(STANDIN, "00000000:65:00.0"), "NVML does not know the device 00000000:65:00.0: Not Found");
+    unsetenv("NVML_STANDIN");
+    const std::string all = "71 C, SM clock 1755 MHz, power 215.2 W, throttle reasons SW power cap, SW thermal slowdown";
+    EXPECT_EQ(figures(STANDIN, "00000000:65:00.0"), all);
+    EXPECT_EQ(figures(STANDIN, ""), all);  // device 0 where the bus id is unknown
+    setenv("NVML_STANDIN", "partial", 1);
+    EXPECT_EQ(figures(STANDIN, ""),
+              "71 C, SM clock 1755 MHz, power not read (Not Supported), throttle reasons not read (Insufficient Permissions)");
+    unsetenv("NVML_STANDIN");
+}
+
+TEST(Nvml, ThrottleReasonNames) {
+    const struct {
+        unsigned long long bits;
+        const char* names;
+    } cases[] = {{0, "none"},
+                 {0x1, "GPU idle"},
+                 {0x8 | 0x40, "HW slowdown, HW thermal slowdown"},
+                 {0x100 | (1ull << 12), "display clock setting, bit 12"}};
+    for (const auto& c : cases) {
+        char text[200];
+        throttlereasonnames(c.bits, text, sizeof text);
+        EXPECT_STREQ(text, c.names);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The temperature and steal readers as the programs run them, on fixture
+// trees bind-mounted over /sys/class (its hwmon and thermal classes) and
+// /proc/stat in a mount namespace of their own (root only). A machine
+// without sensors has no /sys/class/hwmon to mount over, so the whole class
+// directory is the fixture's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2epatterns.h"
+#include "runprogram.h"
+
+namespace {
+
+// "path=content" writes a file, "path/" makes a directory.
+void maketree(const std::string& root, const std::vector<std::string>& entries) {
+    for (const std::string& e : entries) {
+        const size_t eq = e.find('=');
+        const std::string path = root + "/" + e.substr(0, eq);
+        for (size_t at = path.find('/', root.size() + 1); at != std::string::npos; at = path.find('/', at + 1))
+            mkdir(path.substr(0, at).c_str(), 0755);
+        if (eq == std::string::npos)
+            mkdir(path.c_str(), 0755);
+        else
+            std::ofstream(path) << e.substr(eq + 1);
+    }
+}
+
+struct fixture {
+    const char* what;
+    std::vector<std::string> tree;  // hwmon/..., thermal/... (under class/) and stat
+    std::string temperature;        // the state line's temperature part, a pattern
+};
+
+TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "mounting fixture trees takes root and unshare";
+    const std::string real = "cpu  100 0 0 0 0 0 0 0\n";
+    const fixture cases[] = {
+        {"several chips, a drive's sensor left out",
+         {"hwmon/hwmon0/name=nvme\n", "hwmon/hwmon0/temp1_input=85000\n", "hwmon/hwmon0/temp1_label=Composite\n",
+          "hwmon/hwmon1/name=k10temp\n", "hwmon/hwmon1/temp1_input=61500\n", "hwmon/hwmon1/temp1_label=Tctl\n",
+          "hwmon/hwmon1/temp3_input=66800\n", "hwmon/hwmon1/temp3_label=Tccd1\n", "hwmon/hwmon2/name=zenpower\n",
+          "hwmon/hwmon2/temp1_input=64000\n", "hwmon/hwmon2/temp1_label=Tdie\n", "thermal/", "stat=" + real},
+         lit(", hottest 66.8 C (k10temp Tccd1)")},
+        {"labels absent, values unreadable",
+         {"hwmon/hwmon0/name=coretemp\n", "hwmon/hwmon0/temp1_input=N/A\n", "hwmon/hwmon0/temp1_label=Package id 0\n",
+          "hwmon/hwmon0/temp2_input=70000\n", "hwmon/hwmon0/temp3_input/", "hwmon/hwmon0/temp4_label=Core 3\n",
+          "hwmon/hwmon0/temp5_input=\n", "thermal/", "stat=" + real},
+         lit(", hottest 70.0 C (coretemp temp2)")},
+        {"no processor chip: the processor's thermal zone",
+         {"hwmon/hwmon0/temp1_input=99000\n", "thermal/thermal_zone0/type=iwlwifi_1\n",
+          "thermal/thermal_zone0/temp=90000\n", "thermal/thermal_zone1/type=x86_pkg_temp\n",
+          "thermal/thermal_zone1/temp=-2000\n", "stat=" + real},
+         lit(", hottest -2.0 C (x86_pkg_temp)")},
+        {"nothing readable, and no steal column",
+         {"hwmon/", "thermal/thermal_zone0/type=acpitz\n", "stat=cpu  1 2 3 4 5 6 7\n"},
+         lit(", no temperature readable")},
+    };
+    for (const fixture& c : cases) {
+        tempdir dir;
+        std::vector<std::string> tree;
+        for (const std::string& e : c.tree) tree.push_back(e.rfind("stat=", 0) == 0 ? e : "class/" + e);
+        maketree(dir.path, tree);
+        const std::string script =
+            "cd \"$0\" && mount --bind class /sys/class && "
+            "mount --bind stat /proc/stat || exit 99; exec \"$1\" R 100 T 2";
+        runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path,
+                                                      std::string(BINDIR) + "/tarnel-sse"},
+                                 dir.path);
+        if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        // A fixture's counters stand still: no time passed, so no steal share.
+        const std::regex line("  State after the table: clock [1-9][0-9]* MHz on 2 threads" + c.temperature);
+        for (const std::string& text : {r.out, readfile(dir.file("TarnelLog.txt"))}) {
+            int found = 0;
+            for (const std::string& l : splitlines(text)) found += std::regex_match(l, line);
+            EXPECT_EQ(found, 1) << c.what << "\n" << text;
+        }
+    }
+}
+
+}  // namespace
