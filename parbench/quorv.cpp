@@ -13,6 +13,7 @@
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "knownanswer.h"
+#include "machinestate.h"
 #include "optiontable.h"
 #include "options.h"
 #include "parallelrange.h"
@@ -20,6 +21,7 @@
 #include "programhelp.h"
 #include "qkernels.h"
 #include "runcontrol.h"
+#include "teamclock.h"
 #include "timer.h"
 
 static const char title[] = "64 Bit Qpar Zorbin 1";
@@ -226,6 +228,9 @@ int quorvmain(int argc, char** argv) {
     startteam();
 
     bool stopped = false;
+    int rowsrun = 0;
+    machinetrack machine;
+    startmachinetrack(&machine);
     for (int test = 0; test <= 2 && !stopped; test++) {
         qstate.testnum = test;
         qstate.words = basewords;
@@ -234,11 +239,18 @@ int quorvmain(int argc, char** argv) {
         for (int size = 0; size < 3 && !(stopped = stoprequested()); size++) {
             runonerow(log, test);
             rows++;
+            rowsrun++;
             qstate.words *= 10;
             qstate.passes /= 10;
             if (qstate.passes < 1) qstate.passes = 1;
         }
         if (rows > 0) writeboth(log, order::logfirst, "\n");
+    }
+    if (rowsrun > 0) {
+        // The machine's state after the table, on the team that ran it.
+        writetablestate(log, &machine, readmachine(&machine, teamclockmhz(qstate.nthreads), qstate.nthreads));
+        writeboth(log, order::logfirst, "\n");
+        flushrunlog(log);
     }
     return endrun(log);
 }

@@ -45,6 +45,23 @@ void writesummaries(FILE* out, const logcontents& logs) {
         else if (rows)
             fprintf(out, "  fastest  -, no row passed\n");
         if (!r.limitline.empty()) fprintf(out, "  limit    %s\n", r.limitline.c_str());
+        // The machine's state beside the rows: the clock's range and the hottest reading.
+        double low = 0, high = 0;
+        const rowrecord* hottest = nullptr;
+        for (const rowrecord& x : r.rows) {
+            if (x.clockmhz > 0) {
+                low = low > 0 ? std::min(low, x.clockmhz) : x.clockmhz;
+                high = std::max(high, x.clockmhz);
+            }
+            if (x.hastemperature && (!hottest || x.temperature > hottest->temperature)) hottest = &x;
+        }
+        if (high > 0) {
+            fprintf(out, "  clock    %.0f", low);
+            if (high > low) fprintf(out, " to %.0f", high);
+            fprintf(out, " MHz under load");
+            if (hottest) fprintf(out, ", hottest %.1f C (%s)", hottest->temperature, hottest->temperaturelabel.c_str());
+            fprintf(out, "\n");
+        }
         if (!r.reports.empty()) {
             long long errors = 0;
             for (const reliabilityreport& x : r.reports) errors += x.errors;
@@ -238,7 +255,8 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
     // The panels side by side above, the one key below them.
     const size_t series = charts.bywords.size() + charts.byminutes.size();
     const int panels = (charts.bywords.empty() ? 0 : 3) + (charts.byminutes.empty() ? 0 : 1);
-    const int keyrows = int(series), height = 560 + 18 * keyrows;
+    // The burn-in chart stacks three panels: it takes more height.
+    const int keyrows = int(series), height = (charts.byminutes.empty() ? 560 : 860) + 18 * keyrows;
     const double keyshare = (18.0 * keyrows + 30) / height;
     std::string script = std::string("set terminal ") +
                          (svg ? "svg size 1800," + std::to_string(height) + " dynamic font ',10'"
@@ -269,7 +287,13 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
         const double width = 1.0 / panels, x = double(panel++) / panels, height = (1 - keyshare) / 3;
         static const char* const quantity[3][2] = {
             {"MFLOPS", "Reliability runs: MFLOPS"}, {"MHz", "clock under load"}, {"C", "hottest processor temperature"}};
-        script += "set xlabel 'minutes'\nset xrange [0:*]\n";
+        // One minutes axis for the three, to the last report.
+        double last = 0;
+        for (const chartseries& s : charts.byminutes)
+            for (const auto& p : s.points)
+                for (const auto& point : p) last = std::max(last, point.first);
+        const std::string range = "[0:" + std::to_string(last > 0 ? last : 1) + "]";
+        script += "set xlabel 'minutes'\nset xrange " + range + "\nset lmargin 12\n";
         for (int q = 0; q < 3; q++) {
             script += "set size " + std::to_string(width) + "," + std::to_string(height) + "\nset origin " + std::to_string(x) +
                       "," + std::to_string(keyshare + (2 - q) * height) + "\nset ylabel '" + quantity[q][0] +
@@ -277,9 +301,11 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
             std::string plot;
             for (const chartseries& s : charts.byminutes)
                 if (!s.points[q].empty()) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[q]);
-            script += plot.empty() ? "set label 1 'none in the logs' at graph 0.5, graph 0.5 center\nplot [0:1] [0:1] -1 notitle\nunset label 1\n"
+            script += plot.empty() ? "set label 1 'none in the logs' at graph 0.5, graph 0.5 center\nplot " + range +
+                                         " [0:1] -1 notitle\nunset label 1\n"
                                    : plot + "\n";
         }
+        script += "unset lmargin\n";
     }
     // The key: every series once, in its colour, outside the data.
     script += "set size 1," + std::to_string(keyshare) + "\nset origin 0,0\nunset title\nunset xlabel\nunset ylabel\nunset grid\n"

@@ -373,6 +373,16 @@ void stoppedreliabilityrun(const char* program, std::vector<std::string> args, c
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(  Tests - [0-9]+ [48] Byte Words, 32 Operations Per Word, [0-9]+ Repeat Passes\n)")));
     EXPECT_NE(log.find("\n  Results of all calculations should be -    0."), std::string::npos);
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    // Each report is followed by the host's state, and the end sums them up.
+    const std::vector<std::string> lines = splitlines(log);
+    static const std::regex report(R"( +([0-9]+) +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
+    std::smatch n;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+        if (!std::regex_match(lines[i], n, report)) continue;
+        const std::string when = "report " + n[1].str() + R"( at [0-9]+\.[0-9] minutes)";
+        EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(statepattern(when, 1)))) << lines[i + 1];
+    }
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n Clock under load: first [0-9]+ MHz \(report 1\), lowest )"))) << log;
     if (calls > 0) {
         EXPECT_GE(reports(log), 2) << log;
         EXPECT_LT(reports(log), 6) << log;

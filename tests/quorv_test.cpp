@@ -133,7 +133,8 @@ std::string first(int testnum, int passes) {
 const std::string header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All";
 const std::string header2 = "                    Words  Word   Passes                         Results  Same";
 
-std::vector<std::string> rows(int words, int passes) {
+// The nine rows in three groups, then the machine's state after them.
+std::vector<std::string> rows(int words, int passes, int threads) {
     std::vector<std::string> p;
     static const int ops[] = {2, 8, 32};
     for (int test = 0; test < 3; test++) {
@@ -147,6 +148,7 @@ std::vector<std::string> rows(int words, int passes) {
         }
         p.push_back("");
     }
+    p.insert(p.end(), {statepattern("the table", threads), ""});
     return p;
 }
 
@@ -157,7 +159,7 @@ std::vector<std::string> consolepatterns(int threads, int words, int passes, con
     p.insert(p.end(), {"", ""});
     for (const std::string& n : notes) p.insert(p.end(), {lit(n), ""});
     p.insert(p.end(), {"", "", lit(header1), lit(header2), ""});
-    for (const std::string& r : rows(words, passes)) p.push_back(r);
+    for (const std::string& r : rows(words, passes, threads)) p.push_back(r);
     p.insert(p.end(), {" Press any key", ""});
     return p;
 }
@@ -168,7 +170,7 @@ std::vector<std::string> logpatterns(int threads, int words, int passes, const s
     p.insert(p.end(), {lit(" " + std::string(56, '*')), "",
                        lit("  64 Bit Qpar Zorbin 1, " + std::to_string(threads) + " threads, ") + datepattern, "",
                        R"(  Via GCC [0-9.]+.*, OpenMP [0-9.]+, for x86-64 Linux)", "", lit(header1), lit(header2), ""});
-    for (const std::string& r : rows(words, passes)) p.push_back(r);
+    for (const std::string& r : rows(words, passes, threads)) p.push_back(r);
     std::vector<std::string> info = infopatterns(true, false);
     info[0] = lit(" Hardware  Information");
     info[4] = lit(" Windows  Information");

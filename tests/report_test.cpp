@@ -450,6 +450,8 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
         EXPECT_TRUE(rows[i]["temperature_c"].is_null()) << i;
         EXPECT_TRUE(rows[i]["temperature_label"].is_null()) << i;
     }
+    EXPECT_NE(runprogram(report, {"burn-in.txt"}, dir.path).out.find("\n  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl)\n"),
+              std::string::npos);
     std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label");
