@@ -273,16 +273,23 @@ struct svggroup {
     std::string colour, title;
 };
 std::vector<svggroup> svggroups(const std::string& text) {
+    // Each group runs to the next one, so that a group drawn in no colour of
+    // its own takes none of the next one's; found without a regular
+    // expression over the whole text, whose recursion a long SVG overflows.
     std::vector<svggroup> groups;
-    // A group's own stroke: the search stops at the next group, so that a
-    // group drawn in no colour of its own takes none of the next one's.
-    static const std::regex group(
-        R"re(<g id="gnuplot_plot_[0-9]+[a-z]*" >\s*<title>([^<]*)</title>(?:(?!<g id="gnuplot_plot_)[\s\S])*?stroke='(rgb\([^)]*\))')re");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it)
-    {
-        std::string title = (*it)[1];
-        for (size_t at; (at = title.find("&amp;")) != std::string::npos;) title.replace(at, 5, "&");
-        groups.push_back({(*it)[2], title.rfind("gnuplot_plot_", 0) == 0 ? "" : title});
+    static const std::string start = "<g id=\"gnuplot_plot_";
+    static const std::regex head(R"re(^<g id="gnuplot_plot_[0-9]+[a-z]*" >\s*<title>([^<]*)</title>)re");
+    for (size_t at = text.find(start); at != std::string::npos;) {
+        const size_t next = text.find(start, at + 1);
+        const std::string group = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        at = next;
+        std::smatch m;
+        const size_t stroke = group.find("stroke='rgb(");
+        if (!std::regex_search(group, m, head) || stroke == std::string::npos) continue;
+        std::string title = m[1];
+        for (size_t amp; (amp = title.find("&amp;")) != std::string::npos;) title.replace(amp, 5, "&");
+        const std::string colour = group.substr(stroke + 8, group.find(')', stroke) + 1 - stroke - 8);
+        groups.push_back({colour, title.rfind("gnuplot_plot_", 0) == 0 ? "" : title});
     }
     return groups;
 }
