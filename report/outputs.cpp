@@ -187,9 +187,24 @@ void writejson(FILE* out, const logcontents& logs) {
 void writecomparison(FILE* out, const logcontents& logs) {
     for (const programtable& t : groupruns(logs)) {
         fprintf(out, "%s\n", tabletitle(t).c_str());
-        for (const column& c : t.columns)
-            fprintf(out, "  %s  %s: %zu run%s\n", c.label.c_str(), columntext(t, c).c_str(), c.runs.size(),
-                    c.runs.size() == 1 ? "" : "s");
+        for (const column& c : t.columns) {
+            // How the column's runs ended, where one did not end as it should:
+            // a stopped or cut-short run is no passed one.
+            std::string endings;
+            for (const char* ending : {"stopped", "error", "cut short"}) {
+                int n = 0;
+                std::string by;
+                for (const runrecord* r : c.runs)
+                    if (std::string(endingof(*r)) == ending) {
+                        n++;
+                        if (!r->stoppedby.empty() && by.find(r->stoppedby) == std::string::npos)
+                            by += (by.empty() ? " by " : ", ") + r->stoppedby;
+                    }
+                if (n) endings += ", " + std::to_string(n) + " " + (std::string(ending) == "error" ? "ended on an error" : ending) + by;
+            }
+            fprintf(out, "  %s  %s: %zu run%s%s\n", c.label.c_str(), columntext(t, c).c_str(), c.runs.size(),
+                    c.runs.size() == 1 ? "" : "s", endings.c_str());
+        }
         fprintf(out, "\n  %-14s %9s %4s", "test", "words", "ops");
         for (size_t i = 0; i < t.columns.size(); i++) {
             fprintf(out, " | %3s MFLOPS  n spread", t.columns[i].label.c_str());

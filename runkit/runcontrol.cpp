@@ -78,7 +78,13 @@ bool closerunlog(FILE* log) {
 
 
 static void onstop(int sig) {
-    if (stopping && stopsig) endbysignal(sig);  // the second signal
+    // A second SIGINT or SIGHUP ends the run at once. SIGTERM does not: a
+    // scheduler repeats it (Slurm sends one for the step and one for the
+    // job within a moment) and ends what outlasts its grace time with SIGKILL.
+    if (stopping && stopsig) {
+        if (sig == SIGTERM) return;
+        endbysignal(sig);
+    }
     stopsig = sig;
     stopping = 1;
     for (int i = 0; i < 3; i++)
@@ -87,9 +93,9 @@ static void onstop(int sig) {
 
 void catchstops(const char* unit) {
     for (int i = 0; i < 3; i++)
-        snprintf(stopnotice[i], sizeof stopnotice[i],
-                 "\n %s - the run stops after the %s in progress; a second signal ends it at once\n",
-                 signalname(noticesignals[i]), unit);
+        snprintf(stopnotice[i], sizeof stopnotice[i], "\n %s - the run stops after the %s in progress; %s\n",
+                 signalname(noticesignals[i]), unit,
+                 noticesignals[i] == SIGTERM ? "SIGINT ends it at once" : "a second signal ends it at once");
     catchstopsignals(onstop);
 }
 

@@ -114,8 +114,10 @@ TEST_P(endings, ASignalStopsAfterTheRowInProgress) {
     runresult r = finishprogram(run);
     std::string log = readfile(dir.file(p.logname));
     EXPECT_EQ(r.status, 128 + sig) << r.out;
-    EXPECT_EQ(count(r.out, "\n " + name + " - the run stops after the " + p.unit +
-                               " in progress; a second signal ends it at once\n"), 1) << r.out;
+    EXPECT_EQ(count(r.out, "\n " + name + " - the run stops after the " + p.unit + " in progress; " +
+                               (sig == SIGTERM ? "SIGINT ends it at once\n" : "a second signal ends it at once\n")),
+              1)
+        << r.out;
     const std::string stopline = " Run stopped by " + name + " (signal " + std::to_string(sig) + ")";
     for (const std::string* text : {&r.out, &log}) {
         EXPECT_EQ(count(*text, stopline + "\n"), 1) << *text;
@@ -140,7 +142,7 @@ TEST_P(endings, ASignalStopsAfterTheRowInProgress) {
     EXPECT_EQ(r.out.find("Press"), std::string::npos);
 }
 
-bool noticeshown(const std::string& text) { return text.find("a second signal ends it at once") != std::string::npos; }
+bool noticeshown(const std::string& text) { return text.find(" in progress; ") != std::string::npos; }
 
 // A second signal ends the run at once; the log already holds every finished row.
 TEST(Endings, ASecondSignalEndsAtOnce) {
@@ -157,6 +159,26 @@ TEST(Endings, ASecondSignalEndsAtOnce) {
     EXPECT_EQ(log.find("Run stopped"), std::string::npos);
     expectwholerows(log, p.name);
     EXPECT_GE(finished(log), 1);
+}
+
+// A scheduler's repeated SIGTERM (Slurm sends one for the step and one for
+// the job) is one stop: the row in progress finishes and the stop line is
+// written; SIGINT after it still ends the run at once.
+TEST(Endings, ARepeatedSigtermIsOneStop) {
+    const benchprogram& p = programs[0];
+    for (const int second : {SIGTERM, SIGINT}) {
+        tempdir dir;
+        runningprogram run = startprogram(path(p), p.longrun, dir.path);
+        ASSERT_TRUE(waitforfile(run, dir.file(p.logname), hasfinishedrow));
+        kill(run.pid, SIGTERM);
+        ASSERT_TRUE(waitforfile(run, run.outname, noticeshown));
+        kill(run.pid, second);
+        runresult r = finishprogram(run);
+        const std::string log = readfile(dir.file(p.logname));
+        EXPECT_EQ(r.status, 128 + (second == SIGTERM ? SIGTERM : SIGINT)) << r.out;
+        EXPECT_EQ(log.find(" Run stopped by SIGTERM (signal 15)\n") != std::string::npos, second == SIGTERM) << log;
+        expectwholerows(log, p.name);
+    }
 }
 
 // SIGKILL cannot be caught: every row finished before it is in the log with

@@ -1,0 +1,114 @@
+#!/bin/bash
+#SBATCH --job-name=zorbin
+#SBATCH --ntasks-per-node=1
+#SBATCH --output=zorbin-%j.out
+# Runs one program of the Zorbin suite once on every node of the job, each
+# node in a directory of its own named after the node, and when all have
+# ended writes the comparison of their logs into the job's directory.
+#
+#   sbatch -N 8 [--time=30] fleet/zorbin.sbatch PROGRAM [OPTION VALUE]...
+#   sbatch -N 8 fleet/zorbin.sbatch tarnel-sse M 60        # an hour's burn-in
+#
+# PROGRAM is one of the suite's benchmarks, found in ZORBIN_BIN (default: the
+# directory of PROGRAM on the PATH). The job's directory is ZORBIN_OUT
+# (default: zorbin-JOBID in the directory sbatch was called from):
+#   NODE/             the node's log, console.txt and status (the exit status)
+#   comparison.txt    zorbin-report compare of the nodes' logs, after the nodes' outcomes
+#   results.html      the results page, where zorbin-report can write it
+#   check.txt         the check against ZORBIN_BASELINE, where it is set
+# The job's exit status is 0 when every node's run passed; 1 when a node's
+# run failed a check, could not run or was stopped (scancel, the time
+# limit), and the nodes are named on standard error and in comparison.txt.
+# A stop lets each node finish its row or report in progress and write its
+# stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s.
+set -u
+
+programs="tarnel-sse kestrel kestrel-256 kestrel-512 tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
+program=${1:-}
+case " $programs " in
+  *" $program "*) ;;
+  *) echo "zorbin.sbatch: the program must be one of: $programs" >&2; exit 2 ;;
+esac
+shift
+bin=${ZORBIN_BIN:-$(dirname "$(command -v "$program" 2>/dev/null || echo ./"$program")")}
+if [ ! -x "$bin/$program" ]; then
+  echo "zorbin.sbatch: $bin/$program is not there; set ZORBIN_BIN to the suite's bin directory" >&2
+  exit 2
+fi
+report=$bin/zorbin-report
+out=${ZORBIN_OUT:-${SLURM_SUBMIT_DIR:-.}/zorbin-${SLURM_JOB_ID:-local}}
+mkdir -p "$out" || exit 1
+case $program in
+  quorv) log=QuorvLog.txt ;;
+  vendrel*) log=CudaLog.txt ;;
+  *) log=TarnelLog.txt ;;
+esac
+
+# A stop reaches this script too: it waits for the nodes and still writes
+# the comparison, which then names them as stopped.
+stopped=""
+trap 'stopped=yes' TERM INT HUP
+
+# One task per node: the node's directory, the program with standard input
+# closed, its status once it has ended (a stop lets it finish and say so).
+task='
+  node=${SLURMD_NODENAME:-$(hostname -s)}
+  mkdir -p "$1/$node" && cd "$1/$node" || exit 1
+  trap "" HUP
+  trap true TERM INT
+  rm -f status
+  "${@:2}" </dev/null >console.txt 2>&1
+  echo $? >status
+'
+# srun runs in a session of its own, outside this script's processes: at a
+# stop Slurm sends SIGTERM to this script's processes too, and srun answers
+# a SIGTERM by killing its tasks at once (SIGKILL), which would lose every
+# node's report in progress and its stop line. The tasks get their SIGTERM
+# from their nodes' slurmd all the same.
+rm -f "$out/srun.pid"
+setsid -f bash -c 'echo $$ >"$1/srun.pid"; exec srun --ntasks-per-node=1 --kill-on-bad-exit=0 --wait=0 \
+  bash -c "$0" zorbin-node "$@"' "$task" "$out" "$bin/$program" "$@"
+for _ in $(seq 600); do [ -s "$out/srun.pid" ] && break; sleep 0.1; done
+srun=$(cat "$out/srun.pid" 2>/dev/null || echo "")
+nodes=$(scontrol show hostnames "${SLURM_JOB_NODELIST:-$(hostname -s)}" 2>/dev/null || hostname -s)
+allstatus() {
+  for n in $nodes; do [ -f "$out/$n/status" ] || return 1; done
+}
+# Until srun has ended or every node has its status; then, bounded, for the
+# statuses of tasks that end after srun.
+while [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && ! allstatus; do sleep 1; done
+for _ in $(seq 120); do allstatus && break; sleep 0.5; done
+
+bad=""
+{
+  echo "Nodes of job ${SLURM_JOB_ID:-local}: $program $*"
+  for n in $nodes; do
+    s=$(cat "$out/$n/status" 2>/dev/null || echo "")
+    case $s in
+      0) what="passed" ;;
+      2) what="FAILED a check" ;;
+      3) what="COULD NOT RUN: this node lacks what the build needs" ;;
+      12[0-9] | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) what="STOPPED by signal $((s - 128))" ;;
+      "") what="STOPPED: no status, the run was killed or never started" ;;
+      *) what="COULD NOT RUN (status $s)" ;;
+    esac
+    [ "$what" = passed ] || bad="$bad $n"
+    echo "  $n: $what"
+  done
+  echo
+} >"$out/comparison.txt"
+logs=()
+for n in $nodes; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
+if [ -x "$report" ] && [ ${#logs[@]} -gt 0 ]; then
+  "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
+  "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1
+  if [ -n "${ZORBIN_BASELINE:-}" ]; then
+    "$report" check "$ZORBIN_BASELINE" "${logs[@]}" >"$out/check.txt" 2>&1 || bad="$bad check"
+  fi
+fi
+if [ -n "$bad" ]; then
+  echo "zorbin.sbatch: not passed:$bad (see $out/comparison.txt)" >&2
+  exit 1
+fi
+[ -z "$stopped" ] || exit 1
+exit 0

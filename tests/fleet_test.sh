@@ -1,0 +1,139 @@
+#!/bin/bash
+# The fleet job script on a real Slurm cluster of three nodes on this machine
+# (tests/slurm/cluster): a short table on every node, a node that fails its
+# check, a reliability run cancelled with scancel after its first report, and
+# one that meets its time limit. Every wait is bounded and generous: nothing
+# here depends on the machine's speed. Root only (status 77: skipped).
+#   tests/fleet_test.sh BINDIR TESTBINDIR
+set -u
+bin=$1
+testbin=$2
+here=$(cd "$(dirname "$0")" && pwd)
+script=$here/../fleet/zorbin.sbatch
+if [ "$(id -u)" -ne 0 ] || ! command -v slurmctld >/dev/null || ! command -v munged >/dev/null; then
+  echo "skipped: the cluster takes root, slurm-wlm and munge"
+  exit 77
+fi
+work=$(mktemp -d)
+trap '"$here/slurm/cluster" stop "$work/cluster"; rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+started=$(date +%s%N)
+# Two CPUs a node: the cancelled and the timed-out job run side by side.
+twocpus() { sed -i 's/ CPUs=1 / CPUs=2 /' "$work/cluster/slurm.conf"; }
+mkdir -p "$work/cluster"
+if ! "$here/slurm/cluster" start "$work/cluster" 3; then
+  echo "FAILED: the cluster did not start"
+  exit 1
+fi
+export SLURM_CONF=$work/cluster/slurm.conf
+seconds() {
+  local ms=$((($(date +%s%N) - started) / 1000000))
+  printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
+}
+echo "cluster up in $(seconds) s"
+
+# The job's state and exit code once it has ended; bounded.
+jobend() {
+  local id=$1 state=""
+  for _ in $(seq 1200); do
+    state=$(scontrol show job "$id" 2>/dev/null | grep -o 'JobState=[A-Z_]*' | cut -d= -f2)
+    case $state in PENDING | RUNNING | CONFIGURING | COMPLETING | SUSPENDED | "") sleep 0.5 ;; *) break ;; esac
+  done
+  echo "$state $(scontrol show job "$id" | grep -o ' ExitCode=[0-9:]*' | cut -d= -f2)"
+}
+submit() { sbatch --parsable "$@" | cut -d';' -f1; }
+# Waits, bounded, until every node's log of dir holds pattern.
+waitlogs() {
+  local dir=$1 pattern=$2
+  for _ in $(seq 1200); do
+    local n=0
+    for k in 1 2 3; do grep -qs -- "$pattern" "$dir/node$k/TarnelLog.txt" && n=$((n + 1)); done
+    [ "$n" -eq 3 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+expect() {  # expect FILE PATTERN WHAT
+  grep -q -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
+}
+
+cd "$work"
+
+# 1. A short table on every node: each node's log, the comparison with a
+# column per node named after it, the page, status 0.
+id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T 2)
+read -r state code <<<"$(jobend "$id")"
+[ "$state $code" = "COMPLETED 0:0" ] || fail "table: the job ended $state $code"
+for k in 1 2 3; do
+  log=$work/table/node$k/TarnelLog.txt
+  [ "$(grep -c '^ Data in & out .*   Yes *$' "$log")" = 9 ] || fail "table: node$k's log lacks its nine passed rows"
+  expect "$log" "^  State after the table: clock " "table node$k"
+  expect "$log" "^               End of test " "table node$k"
+  [ "$(cat "$work/table/node$k/status")" = 0 ] || fail "table: node$k's status"
+  expect "$work/table/comparison.txt" "^  node$k: passed$" "table"
+  expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
+done
+[ -s "$work/table/results.html" ] || fail "table: no results page"
+
+# 2. One node fails its check: a program that runs the build whose last word
+# is never computed on node2 only.
+mkdir "$work/faultbin"
+ln -s "$bin/zorbin-report" "$work/faultbin/zorbin-report"
+cat >"$work/faultbin/tarnel-sse" <<FAULT
+#!/bin/sh
+[ "\$SLURMD_NODENAME" = node2 ] && exec "$testbin/tarnel-sse-faulty" unchanged "\$@"
+exec "$bin/tarnel-sse" "\$@"
+FAULT
+chmod +x "$work/faultbin/tarnel-sse"
+id=$(ZORBIN_BIN=$work/faultbin ZORBIN_OUT=$work/fault submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
+read -r state code <<<"$(jobend "$id")"
+[ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
+expect "$work/fault/comparison.txt" "^  node1: passed$" "failed check"
+expect "$work/fault/comparison.txt" "^  node2: FAILED a check$" "failed check"
+expect "$work/fault/comparison.txt" "^  node3: passed$" "failed check"
+expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 (see " "failed check"
+
+# 3 and 4 side by side: a reliability run cancelled after every node's first
+# report, and one that meets its one-minute limit. Each node finishes its
+# report in progress, writes the stop line, and is named stopped.
+twocpus
+scontrol reconfigure
+for _ in $(seq 240); do
+  [ "$(scontrol show node node1 | grep -o 'CPUTot=[0-9]*')" = CPUTot=2 ] && break
+  sleep 0.5
+done
+cancelled=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/cancel submit -N3 -o "$work/cancel.out" "$script" tarnel-sse T 1 M 5)
+limited=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/limit submit -N3 --time=1 -o "$work/limit.out" "$script" tarnel-sse T 1 M 5)
+waitlogs "$work/cancel" "^  State after report 1 " || fail "scancel: not every node wrote its first report"
+scancel "$cancelled"
+read -r state code <<<"$(jobend "$cancelled")"
+[ "$state $code" = "CANCELLED 1:0" ] || fail "scancel: the job ended $state $code"
+read -r lstate lcode <<<"$(jobend "$limited")"
+[ "$lstate" = TIMEOUT ] || fail "time limit: the job ended $lstate $lcode"
+for run in cancel limit; do
+  for k in 1 2 3; do
+    log=$work/$run/node$k/TarnelLog.txt
+    rows=$(grep -c '^ Data in & out .*   Yes *$' "$log")
+    states=$(grep -c '^  State after report [0-9]* at ' "$log")
+    [ "$rows" -ge 1 ] && [ "$rows" = "$states" ] || fail "$run: node$k's log holds $rows reports and $states state lines"
+    expect "$log" "^ Run stopped by SIGTERM (signal 15)$" "$run node$k"
+    expect "$log" "^               End of test " "$run node$k"
+    [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
+    expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15$" "$run"
+    expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
+  done
+  expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"
+done
+
+echo "cluster tests took $(seconds) s"
+if [ "$failures" -gt 0 ]; then
+  for f in "$work"/*.out; do echo "--- $f"; cat "$f"; done
+  for f in "$work"/*/comparison.txt; do echo "--- $f"; cat "$f"; done
+  exit 1
+fi
+echo "every fleet case passed"
