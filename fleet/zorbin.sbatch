@@ -17,8 +17,9 @@
 #   results.html      the results page, where zorbin-report can write it
 #   check.txt         the check against ZORBIN_BASELINE, where it is set
 # The job's exit status is 0 when every node's run passed; 1 when a node's
-# run failed a check, could not run or was stopped (scancel, the time
-# limit), and the nodes are named on standard error and in comparison.txt.
+# run failed a check, ended on an error, could not run or was stopped
+# (scancel, the time limit); those nodes are named on standard error and in
+# comparison.txt. 2: a wrong command line.
 # A stop lets each node finish its row or report in progress and write its
 # stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s.
 set -u
@@ -86,9 +87,11 @@ bad=""
     s=$(cat "$out/$n/status" 2>/dev/null || echo "")
     case $s in
       0) what="passed" ;;
+      1) what="ENDED ON AN ERROR: see its log" ;;
       2) what="FAILED a check" ;;
-      3) what="COULD NOT RUN: this node lacks what the build needs" ;;
-      12[0-9] | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) what="STOPPED by signal $((s - 128))" ;;
+      3) what="COULD NOT RUN: this node lacks what the program measures" ;;
+      129 | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) what="STOPPED by signal $((s - 128))" ;;
+      255) what="DEVICE ERROR: see its log" ;;
       "") what="STOPPED: no status, the run was killed or never started" ;;
       *) what="COULD NOT RUN (status $s)" ;;
     esac

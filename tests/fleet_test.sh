@@ -80,13 +80,15 @@ for k in 1 2 3; do
 done
 [ -s "$work/table/results.html" ] || fail "table: no results page"
 
-# 2. One node fails its check: a program that runs the build whose last word
-# is never computed on node2 only.
+# 2. One node fails its check, another ends on an error: on node2 the build
+# whose last word is never computed, on node3 a log that cannot be opened
+# (a directory in its place).
 mkdir "$work/faultbin"
 ln -s "$bin/zorbin-report" "$work/faultbin/zorbin-report"
 cat >"$work/faultbin/tarnel-sse" <<FAULT
 #!/bin/sh
 [ "\$SLURMD_NODENAME" = node2 ] && exec "$testbin/tarnel-sse-faulty" unchanged "\$@"
+[ "\$SLURMD_NODENAME" = node3 ] && mkdir TarnelLog.txt
 exec "$bin/tarnel-sse" "\$@"
 FAULT
 chmod +x "$work/faultbin/tarnel-sse"
@@ -95,8 +97,9 @@ read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
 expect "$work/fault/comparison.txt" "^  node1: passed$" "failed check"
 expect "$work/fault/comparison.txt" "^  node2: FAILED a check$" "failed check"
-expect "$work/fault/comparison.txt" "^  node3: passed$" "failed check"
-expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 (see " "failed check"
+expect "$work/fault/comparison.txt" "^  node3: ENDED ON AN ERROR: see its log$" "error"
+expect "$work/fault/node3/console.txt" "^  TarnelLog.txt: Is a directory$" "error"
+expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 node3 (see " "failed check"
 
 # 3 and 4 side by side: a reliability run cancelled after every node's first
 # report, and one that meets its one-minute limit. Each node finishes its
