@@ -373,7 +373,7 @@ TEST(ReportCompare, ColumnsAreFilesBuildsAndReliabilityRuns) {
     r = runprogram(report, {"compare", "node02/TarnelLog.txt", std::string(CORPUSDIR) + "/tarnel-reliability.txt"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n64 Bit MP SSE Zorbin C2, reliability runs\n  A  tarnel-reliability.txt: Intel(R) Xeon(R) Processor @ "
-                         "2.00GHz, 2 CPUs, 24103 MB, Linux  Version 6.1, build 0, #1 SMP, 2 threads: 1 run\n\n"),
+                         "2.00GHz, 2 CPUs, 24103 MB, Linux  Version 6.1, build 0, #1 SMP, 2 threads: 1 run, 1 stopped by SIGINT\n\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\n  Data in & out     102400   32 |      87370  1      - A 1 failed\n"), std::string::npos) << r.out;
