@@ -27,23 +27,14 @@ void* clockworker(void* index) {
 }  // namespace
 
 clockmeasure measureworkersclock(int nthreads) {
-    clockmeasure m = {0, nthreads < 1 ? 1 : nthreads, 0, 0};
-    if (nthreads < 1) {
-        m.mhz = threadclockmhz(clockwindows);
-        return m;
-    }
+    if (nthreads < 1) return {threadclockmhz(clockwindows), 1};
     __atomic_store_n(&go, 0, __ATOMIC_RELEASE);
-    const int created = startworkers(nthreads, clockworker, &m.error);
+    int error = 0;
+    const int created = startworkers(nthreads, clockworker, &error);
     __atomic_store_n(&go, 1, __ATOMIC_RELEASE);
     joinworkers(created);
-    if (m.error) {
-        m.threadindex = created;
-        return m;
-    }
+    if (error) return {0, nthreads};
     static double values[maxthreads];
-    int measured = 0;
-    for (int t = 0; t < nthreads; t++)
-        if (clocks[t].mhz > 0) values[measured++] = clocks[t].mhz;
-    if (measured > 0) m.mhz = medianclock(values, measured);
-    return m;
+    for (int t = 0; t < nthreads; t++) values[t] = clocks[t].mhz;
+    return {medianclock(values, nthreads), nthreads};
 }

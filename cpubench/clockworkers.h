@@ -4,11 +4,10 @@
 #pragma once
 
 struct clockmeasure {
-    double mhz;       // the median of the workers' clocks; 0 when not measured
-    int threads;      // the workers that measured it
-    int threadindex;  // the worker that could not be created, where error
-    int error;        // its error number; 0 when every worker started
+    double mhz;   // the median of the workers' clocks; 0 when not measured
+    int threads;  // the workers that measured it
 };
 
-// nthreads workers (0: the main thread alone).
+// nthreads workers (0: the main thread alone). Where a worker cannot be
+// created, the clock is not measured.
 clockmeasure measureworkersclock(int nthreads);

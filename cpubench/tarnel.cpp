@@ -21,7 +21,6 @@
 #include "limitprobe.h"
 #include "machinestate.h"
 #include "options.h"
-#include "platform.h"
 #include "tarneloptions.h"
 #include "programhelp.h"
 #include "rowarray.h"
@@ -161,8 +160,7 @@ struct tarnelrun {
     double totalsecs;  // of the measured rows
     float best32;      // the fastest 32-operation row that passed its check
     int rows;          // rows finished
-    int64_t started;   // perfcounter() when the headers were written
-    machinetrack machine;
+    machinetrack machine;  // started when the headers were written
 };
 
 enum class rowend { finished, stopped, failed };
@@ -255,8 +253,7 @@ static void writestate(tarnelrun* run) {
     const clockmeasure clock = measureworkersclock(runstate.nthreads);
     const machinereading r = readmachine(&run->machine, clock.mhz, clock.threads);
     if (run->minutes > 0) {
-        const double minutes = double(perfcounter() - run->started) / double(perffrequency()) / 60;
-        writereportstate(run->log, &run->machine, r, run->rows, minutes);
+        writereportstate(run->log, &run->machine, r, run->rows);
     } else {
         writetablestate(run->log, &run->machine, r);
         writeboth(run->log, order::logfirst, "\n");
@@ -306,7 +303,7 @@ int tarnelmain(int argc, char** argv) {
     resetchecks();
     const bool reliability = o.minutes > 0;
     tarnelrun run = {nullptr, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
-                     reliability, runstate.words, runstate.passes, 0, 0, 0, 0, {}};
+                     reliability, runstate.words, runstate.passes, 0, 0, 0, {}};
 
     printf("\n\n");
     run.log = openrunlog(logname);
@@ -317,7 +314,6 @@ int tarnelmain(int argc, char** argv) {
     catchstops("row");
     writeheaders(run.log, runstate.nthreads, run.minutes, date, notes);
     flushrunlog(run.log);
-    run.started = perfcounter();
     startmachinetrack(&run.machine);
 
     bool stopped = false;

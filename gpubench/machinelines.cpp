@@ -26,8 +26,8 @@ static void writedevice(const char* when) {
 
 static machinereading hostreading() { return readmachine(&track, threadclockmhz(clockwindows), 1); }
 
-void writereportmachine(int report, double minutes) {
-    writereportstate(gpurun.log, &track, hostreading(), report, minutes);
+void writereportmachine(int report) {
+    writereportstate(gpurun.log, &track, hostreading(), report);
     char when[40];
     snprintf(when, sizeof when, "after report %d", report);
     writedevice(when);

@@ -4,8 +4,9 @@
 // it; at the end of a reliability run, the summary of the host's readings.
 #pragma once
 
-// Starts the run's track: the steal of the first reading counts from here.
+// Starts the run's track: the steal of the first reading and the reports'
+// minutes count from here.
 void startmachinelines();
-void writereportmachine(int report, double minutes);
+void writereportmachine(int report);
 void writetablemachine();
 void writemachineend();

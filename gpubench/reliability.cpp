@@ -9,7 +9,6 @@
 #include "gpuanswer.h"
 #include "gpustate.h"
 #include "machinelines.h"
-#include "platform.h"
 #include "runcontrol.h"
 #include "runending.h"
 #include "sequence.h"
@@ -92,7 +91,6 @@ void reliabilitymode() {
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
     startmachinelines();
-    const int64_t started = perfcounter();
     for (int r = 1; r <= reports; r++) {
         if (stoprequested()) {
             printf("\n");  // ends the line that waits for the next report's dots
@@ -147,7 +145,7 @@ void reliabilitymode() {
         fprintf(gpurun.log, "%s\n", line);
         flushrunlog(gpurun.log);
         printf("%s\n", line);
-        writereportmachine(r, double(perfcounter() - started) / double(perffrequency()) / 60);
+        writereportmachine(r);
         if (r < reports) printf("  Test Running ");
     }
     memprobe();

@@ -20,9 +20,5 @@ double teamclockmhz(int nthreads) {
     const int n = nthreads < 1 ? 1 : nthreads > maxteam ? maxteam : nthreads;
     for (double& c : clocks) c = 0;
     parallelrange(8 * n, n, measureblocks, nullptr);
-    double measured[maxteam];
-    int count = 0;
-    for (int i = 0; i < n; i++)
-        if (clocks[i] > 0) measured[count++] = clocks[i];
-    return count ? medianclock(measured, count) : 0;
+    return medianclock(clocks, n);
 }

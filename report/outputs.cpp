@@ -190,20 +190,22 @@ void writecomparison(FILE* out, const logcontents& logs) {
         for (const column& c : t.columns) {
             // How the column's runs ended, where one did not end as it should:
             // a stopped or cut-short run is no passed one.
-            std::string endings;
-            for (const char* ending : {"stopped", "error", "cut short"}) {
+            static const char* const endings[][2] = {
+                {"stopped", "stopped"}, {"error", "ended on an error"}, {"cut short", "cut short"}};
+            std::string ended;
+            for (const auto& [ending, words] : endings) {
                 int n = 0;
-                std::string by;
-                for (const runrecord* r : c.runs)
-                    if (std::string(endingof(*r)) == ending) {
-                        n++;
-                        if (!r->stoppedby.empty() && by.find(r->stoppedby) == std::string::npos)
-                            by += (by.empty() ? " by " : ", ") + r->stoppedby;
-                    }
-                if (n) endings += ", " + std::to_string(n) + " " + (std::string(ending) == "error" ? "ended on an error" : ending) + by;
+                std::string by;  // the signals that stopped them
+                for (const runrecord* r : c.runs) {
+                    if (strcmp(endingof(*r), ending) != 0) continue;
+                    n++;
+                    if (!r->stoppedby.empty() && by.find(r->stoppedby) == std::string::npos)
+                        by += (by.empty() ? " by " : ", ") + r->stoppedby;
+                }
+                if (n) ended += ", " + std::to_string(n) + " " + words + by;
             }
             fprintf(out, "  %s  %s: %zu run%s%s\n", c.label.c_str(), columntext(t, c).c_str(), c.runs.size(),
-                    c.runs.size() == 1 ? "" : "s", endings.c_str());
+                    c.runs.size() == 1 ? "" : "s", ended.c_str());
         }
         fprintf(out, "\n  %-14s %9s %4s", "test", "words", "ops");
         for (size_t i = 0; i < t.columns.size(); i++) {
@@ -257,6 +259,11 @@ static std::string plotclause(const std::string& dir, int* files, const chartser
     return "'" + data + "' using 1:2 with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour + "' notitle";
 }
 
+// A panel with nothing to draw: its axes over xrange and why it is empty.
+static std::string emptypanel(const std::string& why, const std::string& xrange) {
+    return "set label 1 '" + why + "' at graph 0.5, graph 0.5 center\nplot " + xrange + " [0:1] -1 notitle\nunset label 1\n";
+}
+
 std::string writeplot(const logcontents& logs, const std::string& image) {
     const bool svg = image.size() > 4 && image.substr(image.size() - 4) == ".svg";
     const bool png = image.size() > 4 && image.substr(image.size() - 4) == ".png";
@@ -291,8 +298,7 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
             for (const chartseries& s : charts.bywords)
                 if (!s.points[o].empty()) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[o]);
             script += "set title '" + std::to_string(chartops[o]) + " operations per word'\n";
-            script += plot.empty() ? "set label 1 'no rows' at graph 0.5, graph 0.5 center\nplot [1:10] [0:1] -1 notitle\nunset label 1\n"
-                                   : plot + "\n";
+            script += plot.empty() ? emptypanel("no rows", "[1:10]") : plot + "\n";
         }
         script += "unset logscale x\nset format x '%g'\n";
     }
@@ -316,9 +322,7 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
             std::string plot;
             for (const chartseries& s : charts.byminutes)
                 if (!s.points[q].empty()) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[q]);
-            script += plot.empty() ? "set label 1 'none in the logs' at graph 0.5, graph 0.5 center\nplot " + range +
-                                         " [0:1] -1 notitle\nunset label 1\n"
-                                   : plot + "\n";
+            script += plot.empty() ? emptypanel("none in the logs", range) : plot + "\n";
         }
         script += "unset lmargin\n";
     }

@@ -38,5 +38,8 @@ double threadclockmhz(int windows) {
 
 double medianclock(double* mhz, int n) {
     std::sort(mhz, mhz + n);
-    return n % 2 ? mhz[n / 2] : (mhz[n / 2 - 1] + mhz[n / 2]) / 2;
+    const double* measured = std::upper_bound(mhz, mhz + n, 0.0);
+    const long count = mhz + n - measured;
+    if (count == 0) return 0;
+    return count % 2 ? measured[count / 2] : (measured[count / 2 - 1] + measured[count / 2]) / 2;
 }

@@ -27,5 +27,6 @@ double chainmhz(int64_t adds, int64_t ticks, int64_t frequency);
 // did not advance.
 double threadclockmhz(int windows);
 
-// The median of n values (n >= 1), reordering them.
+// The median of the measured values among n (those above 0), reordering
+// them; 0 where none was measured.
 double medianclock(double* mhz, int n);

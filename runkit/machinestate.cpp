@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "bothstreams.h"
+#include "platform.h"
 
 void startmachinetrack(machinetrack* t) {
     memset(t, 0, sizeof *t);
+    t->started = perfcounter();
     t->haslast = readprocessortimes(&t->last);
 }
 
@@ -111,7 +113,8 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
             t.firstclock);
 }
 
-void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double minutes) {
+void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report) {
+    const double minutes = double(perfcounter() - t->started) / double(perffrequency()) / 60;
     char figures[400];
     machinefigures(t, r, figures, sizeof figures);
     recordmachine(t, r, report, minutes);

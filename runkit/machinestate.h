@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "sensors.h"
@@ -20,6 +21,7 @@ struct machinereading {
 };
 
 struct machinetrack {
+    int64_t started;  // perfcounter() at the start: the reports' minutes count from here
     processortimes last;
     bool haslast;
     bool saidnotemperature;
@@ -42,7 +44,8 @@ struct machinetrack {
 // below the first report's.
 constexpr double throttleshare = 0.05;
 
-// Starts a track; the first reading's steal counts from here.
+// Starts a track; the first reading's steal and every report's minutes
+// count from here.
 void startmachinetrack(machinetrack* t);
 
 // The share of the processor time from before to after that went to steal;
@@ -67,7 +70,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size);
 
 // The line after a report, on the console and then in the log, flushed by
 // the caller: "  State after report 3 at 0.8 minutes: " and the figures.
-void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double minutes);
+void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report);
 // The line after a table: "  State after the table: " and the figures.
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r);
 // The summary, on the console and then in the log, where there is one.

@@ -95,6 +95,9 @@ TEST_F(fakeclock, TheFastestWindowGivesTheClock) {
     double odd[] = {3100, 2900, 3000}, even[] = {3200, 2800, 3100, 2900};
     EXPECT_EQ(medianclock(odd, 3), 3000);
     EXPECT_EQ(medianclock(even, 4), 3000);
+    double unmeasured[] = {0, 3100, 0, 2900, 3000}, none[] = {0, 0};  // a thread whose counter stood still
+    EXPECT_EQ(medianclock(unmeasured, 5), 3000);
+    EXPECT_EQ(medianclock(none, 2), 0);
 }
 
 machinereading reading(double clock, double celsius, const char* label, double steal, bool hassteal = true) {

@@ -144,40 +144,32 @@ TEST_P(endings, ASignalStopsAfterTheRowInProgress) {
 
 bool noticeshown(const std::string& text) { return text.find(" in progress; ") != std::string::npos; }
 
-// A second signal ends the run at once; the log already holds every finished row.
-TEST(Endings, ASecondSignalEndsAtOnce) {
+// A second SIGINT ends the run at once, and so does SIGINT after SIGTERM; the
+// log already holds every finished row. A scheduler's repeated SIGTERM
+// (Slurm sends one for the step and one for the job) is one stop: the row
+// in progress finishes and the stop line is written.
+TEST(Endings, ASecondSignalEndsAtOnceButARepeatedSigterm) {
     const benchprogram& p = programs[0];
-    tempdir dir;
-    runningprogram run = startprogram(path(p), p.longrun, dir.path);
-    ASSERT_TRUE(waitforfile(run, dir.file(p.logname), hasfinishedrow));
-    kill(run.pid, SIGINT);
-    ASSERT_TRUE(waitforfile(run, run.outname, noticeshown));
-    kill(run.pid, SIGINT);
-    runresult r = finishprogram(run);
-    std::string log = readfile(dir.file(p.logname));
-    EXPECT_EQ(r.status, 128 + SIGINT);
-    EXPECT_EQ(log.find("Run stopped"), std::string::npos);
-    expectwholerows(log, p.name);
-    EXPECT_GE(finished(log), 1);
-}
-
-// A scheduler's repeated SIGTERM (Slurm sends one for the step and one for
-// the job) is one stop: the row in progress finishes and the stop line is
-// written; SIGINT after it still ends the run at once.
-TEST(Endings, ARepeatedSigtermIsOneStop) {
-    const benchprogram& p = programs[0];
-    for (const int second : {SIGTERM, SIGINT}) {
+    const struct {
+        int first, second;
+        bool stopline;
+    } cases[] = {{SIGINT, SIGINT, false}, {SIGTERM, SIGINT, false}, {SIGTERM, SIGTERM, true}};
+    for (const auto& c : cases) {
         tempdir dir;
         runningprogram run = startprogram(path(p), p.longrun, dir.path);
         ASSERT_TRUE(waitforfile(run, dir.file(p.logname), hasfinishedrow));
-        kill(run.pid, SIGTERM);
+        kill(run.pid, c.first);
         ASSERT_TRUE(waitforfile(run, run.outname, noticeshown));
-        kill(run.pid, second);
+        kill(run.pid, c.second);
         runresult r = finishprogram(run);
         const std::string log = readfile(dir.file(p.logname));
-        EXPECT_EQ(r.status, 128 + (second == SIGTERM ? SIGTERM : SIGINT)) << r.out;
-        EXPECT_EQ(log.find(" Run stopped by SIGTERM (signal 15)\n") != std::string::npos, second == SIGTERM) << log;
+        EXPECT_EQ(r.status, 128 + c.second) << r.out;
+        EXPECT_EQ(log.find(" Run stopped by ") != std::string::npos, c.stopline) << log;
+        if (c.stopline) {
+            EXPECT_NE(log.find(" Run stopped by SIGTERM (signal 15)\n"), std::string::npos) << log;
+        }
         expectwholerows(log, p.name);
+        EXPECT_GE(finished(log), 1);
     }
 }
 
