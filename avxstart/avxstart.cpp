@@ -10,6 +10,7 @@
 #include "console.h"
 #include "buildbanner.h"
 #include "hostinfo.h"
+#include "outsidetext.h"
 #include "platform.h"
 #include "programhelp.h"
 #include "runcontrol.h"
@@ -48,20 +49,21 @@ static int startkestrel(const avxoptions& o) {
                     t.data(), const_cast<char*>("M"), m.data(), nullptr};
     childrun run;
     runbeside("kestrel", argv, &run);
+    const std::string path = printable(run.path);  // a directory's name may hold anything
     switch (run.outcome) {
     case childexited:
         return run.status;
     case childsignalled:
-        printf(" %s ended by signal %d\n", run.path, run.status);
+        printf(" %s ended by signal %d\n", path.c_str(), run.status);
         return 128 + run.status;
     case childnotfound:
         printf(" Cannot find kestrel: the path of this program cannot be read (%s)\n", run.reason);
         return 1;
     case childnotstarted:
-        printf(" Cannot start %s: %s\n", run.path, run.reason);
+        printf(" Cannot start %s: %s\n", path.c_str(), run.reason);
         return 1;
     default:
-        printf(" Lost %s: %s\n", run.path, run.reason);
+        printf(" Lost %s: %s\n", path.c_str(), run.reason);
         return 1;
     }
 }

@@ -91,7 +91,8 @@ static void applylimits(const gpurequests& req) {
     const order first = order::consolefirst;
     if (gpustate.threads > 512) {
         if (req.rangedthreads)
-            writeboth(gpurun.log, first, "  Error %.40s threads specified, reduced to 512\n", req.rangedthreads);
+            writeboth(gpurun.log, first, "  Error %s threads specified, reduced to 512\n",
+                      typednumber(req.rangedthreads).c_str());
         else
             writeboth(gpurun.log, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
         gpustate.threads = 512;
@@ -103,8 +104,8 @@ static void applylimits(const gpurequests& req) {
     if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
         const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
         if (req.rangedwords)
-            writeboth(gpurun.log, first, "  Error %.40s words too high for 65535 blocksize, reduced to %d\n",
-                      req.rangedwords, reduced);
+            writeboth(gpurun.log, first, "  Error %s words too high for 65535 blocksize, reduced to %d\n",
+                      typednumber(req.rangedwords).c_str(), reduced);
         else
             writeboth(gpurun.log, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
                       gpustate.words, reduced);

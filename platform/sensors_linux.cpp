@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "outsidetext.h"
 #include "sensors.h"
 
 // The first line of a small file, without its line end; false when it cannot
@@ -24,6 +25,7 @@ static void keephotter(double celsius, const char* chip, const char* sensor, tem
         snprintf(best->label, sizeof best->label, "%s %s", chip, sensor);
     else
         snprintf(best->label, sizeof best->label, "%s", chip);
+    makeprintable(best->label);  // a driver's or a fixture's label may hold anything
     *found = true;
 }
 

@@ -44,19 +44,6 @@ bool wordvalue(std::string_view s, int decimals) {
     return fixeddecimal(s, decimals, &v);
 }
 
-bool validutf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-        if (n == 9 || s.size() - i <= n) return false;
-        if (n == 1 && c < 0xC2) return false;  // an overlong form
-        for (size_t k = 1; k <= n; k++)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 std::string windowstoutf8(std::string_view s) {
     // Windows-1252's 0x80-0x9F (0xFFFD where it has none); above, Latin-1's.
     static const unsigned short high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

@@ -5,6 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "outsidetext.h"  // validutf8, printable
+
+// The largest figures the programs print: threads of a run, MFLOPS of a row.
+constexpr long long maxthreads = 1024, maxmflops = 999999999999999LL;
+
 // Digits only (no sign, blank, exponent or base), value within [low, high].
 bool unsignedin(std::string_view s, long long low, long long high, long long* v);
 // Digits, a point and exactly `decimals` digits, as printf's %.Nf writes a
@@ -14,7 +19,6 @@ bool fixeddecimal(std::string_view s, int decimals, double* v);
 // names printf gives the values that are not numbers.
 bool wordvalue(std::string_view s, int decimals);
 
-bool validutf8(std::string_view s);
 // Bytes of a Windows code page (1252, Latin-1 above 0x9F), written as UTF-8.
 std::string windowstoutf8(std::string_view s);
 // Why the start of a file shows it is no text the programs write (UTF-16,

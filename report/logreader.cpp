@@ -20,7 +20,6 @@ const std::string separator(46, '#');
 const std::string stars = " " + std::string(56, '*');
 const char* const testnames[] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ", "Shared Memory "};
 constexpr int problemlimit = 20;
-constexpr long long maxthreads = 1024, maxmflops = 999999999999999LL;
 
 bool startswith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }

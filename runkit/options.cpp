@@ -20,9 +20,19 @@ bool readinteger(const char* text, int* value, bool* outofrange) {
     return true;
 }
 
+std::string typednumber(const char* text) {
+    const char* p = text;
+    while (isspace((unsigned char)*p)) p++;
+    const char* start = p;
+    if (*p == '+' || *p == '-') p++;
+    while (isdigit((unsigned char)*p)) p++;
+    return std::string(start, size_t(p - start > 40 ? 40 : p - start));
+}
+
 void noterange(char* notes, size_t notesize, char letter, const char* typed, long long used, const char* unit) {
     const size_t at = strlen(notes);
     if (at < notesize)
-        snprintf(notes + at, notesize - at, "  %c %.40s is out of range: %lld %s used\n", letter, typed, used, unit);
+        snprintf(notes + at, notesize - at, "  %c %s is out of range: %lld %s used\n", letter, typednumber(typed).c_str(),
+                 used, unit);
 }
 

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Leading decimal integer in the manner of "%d", saturated to the int range
 // (outofrange, where given, tells). Returns false when the text does not
 // start with a number.
 bool readinteger(const char* text, int* value, bool* outofrange = nullptr);
+
+// The number a value starts with, as it was typed: its sign and digits, at
+// most 40 characters. What the notes echo of a value: what follows the
+// number was never read, and may hold anything (a line end among it).
+std::string typednumber(const char* text);
 
 // The note that names a value beyond the int range and the value the program
 // uses instead, e.g. "  R 99999999999 is out of range: 2147483647 passes

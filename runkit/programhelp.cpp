@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "outsidetext.h"
 #include "platform.h"
 
 static const char* const helpwords[] = {"-h", "--help", "-help", "help", "-?", "/?", "/h", "/help"};
@@ -36,6 +37,7 @@ const char* programname(const char* argv0, const char* fallback) {
     snprintf(name, sizeof name, "%s", base);
     const size_t n = strlen(name);
     if (n > 4 && strcmp(name + n - 4, ".exe") == 0) name[n - 4] = 0;
+    makeprintable(name);  // the name it was started by may hold anything
     return name[0] ? name : fallback;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "outsidetext.h"
+
 char infolines[infolinecount][infolinesize];
 
 
@@ -141,6 +143,9 @@ void buildinfolines(const hostinputs& in, infoform form) {
             megabytes(in.mem.availvirtual));
     setline(infohardware, "  CPUID and RDTSC Assembly Code");
     setline(infosystem, "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+    // The processor's vendor and name (a hypervisor sets them), the system's
+    // name and version text come from outside: none may add a line.
+    for (char* line : infolines) makeprintable(line);
 }
 
 void gathersystem(hostinputs* in) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -503,7 +504,7 @@ TEST(OpenclProgram, AFailedDeviceQueryIsNamed) {
     tempdir dir;
     const char* asan = getenv("ASAN_OPTIONS");
     runresult r = runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path,
-                             {std::string("LD_PRELOAD=") + FAILINGQUERY, "REAL_OPENCL=" + loader,
+                             {std::string("LD_PRELOAD=") + OPENCLSTANDIN, "REAL_OPENCL=" + loader,
                               "FAIL_DEVICE_QUERY=0x1004",  // CL_DEVICE_MAX_WORK_GROUP_SIZE
                               std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
     EXPECT_EQ(r.status, 255) << r.out << r.err;
@@ -514,6 +515,38 @@ TEST(OpenclProgram, AFailedDeviceQueryIsNamed) {
     EXPECT_NE(log.find(named), std::string::npos) << log;
     EXPECT_EQ(log.find("Data in & out"), std::string::npos) << log;
     EXPECT_EQ(r.out.find("takes at most 0"), std::string::npos) << r.out;
+}
+
+// The runtime's names of the device and its platform may hold anything: a
+// line end or an escape sequence among them is shown as '?', so the device
+// line stays one line and the reader finds the rows the program printed.
+TEST(OpenclProgram, NamesFromTheRuntimeStayOnTheirLine) {
+    const std::string loader = "/usr/lib/x86_64-linux-gnu/libOpenCL.so.1";
+    if (!fileexists(loader)) GTEST_SKIP() << "the loader is not at " << loader;
+    tempdir dir;
+    const char* asan = getenv("ASAN_OPTIONS");
+    runresult r = runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path,
+                             {std::string("LD_PRELOAD=") + OPENCLSTANDIN, "REAL_OPENCL=" + loader,
+                              "DEVICE_NAME=forged\n Data in & out 1000 2 100 0.000100 2000 0.999 Yes\n\x1b[2J",
+                              "PLATFORM_NAME=\x1b]0;title\x07PoCL\r",
+                              std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string device =
+        "  Device 0: forged? Data in & out 1000 2 100 0.000100 2000 0.999 Yes??[2J (CPU device of ?]0;title?PoCL?)  with ";
+    const std::string log = readfile(dir.file("CudaLog.txt"));
+    for (const std::string* text : {&std::as_const(r.out), &log}) {
+        int lines = 0;
+        for (const std::string& l : splitlines(*text)) {
+            lines += l.rfind("  Device 0: ", 0) == 0;
+            EXPECT_EQ(l.find("\x1b"), std::string::npos);
+            EXPECT_NE(l, " Data in & out 1000 2 100 0.000100 2000 0.999 Yes");
+        }
+        EXPECT_EQ(lines, 1) << *text;
+        EXPECT_NE(text->find(device), std::string::npos) << *text;
+    }
+    runresult report = runprogram(program("zorbin-report"), {"CudaLog.txt"}, dir.path);
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("\n  device   Device 0: forged? Data in & out"), std::string::npos) << report.out;
 }
 
 // Kernel source that does not compile: the compiler's build log on standard

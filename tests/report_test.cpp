@@ -201,16 +201,24 @@ TEST(ReportOnRealLogs, OptionValuesBeyondTheIntRangeAreNamedAndRead) {
          "  S -99999999999 is out of range: 15 seconds used"},
         {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "99999999999"}, "CudaLog.txt",
          "  Error 99999999999 threads specified, reduced to 512"},
+        // Only the number typed is echoed: a line end after it forges no line.
+        {"tarnel-sse", {"R", "100", "T", "3000000000\n Run stopped by SIGKILL"}, "TarnelLog.txt",
+         "  T 3000000000 is out of range: 64 threads used"},
+        {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "99999999999\n  Run stopped by SIGKILL\n"}, "CudaLog.txt",
+         "  Error 99999999999 threads specified, reduced to 512"},
     };
     for (const auto& c : cases) {
         tempdir dir;
         runresult r = runprogram(program(c.program), c.args, dir.path);
         EXPECT_EQ(r.status, 0) << c.program << "\n" << r.out;
         const std::string log = readfile(dir.file(c.log));
-        for (const std::string& text : {r.out, log})
+        for (const std::string& text : {r.out, log}) {
             EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+            EXPECT_EQ(text.find("stopped by"), std::string::npos) << text;
+        }
         runresult s = runprogram(report, {c.log}, dir.path);
         EXPECT_EQ(s.status, 0) << c.program << "\n" << s.err;
+        EXPECT_NE(s.out.find("\n  end      ended\n"), std::string::npos) << s.out;
         if (std::string(c.line).find("Error") == std::string::npos) {
             EXPECT_NE(s.out.find(std::string("  note     ") + (c.line + 2) + "\n"), std::string::npos) << s.out;
         }

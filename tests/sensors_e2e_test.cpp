@@ -57,6 +57,12 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
           "thermal/thermal_zone0/temp=90000\n", "thermal/thermal_zone1/type=x86_pkg_temp\n",
           "thermal/thermal_zone1/temp=-2000\n", "stat=" + real},
          lit(", hottest -2.0 C (x86_pkg_temp)")},
+        // A label is the driver's text: a carriage return or an escape
+        // sequence in it is shown as '?' and forges no row.
+        {"a label that holds control characters",
+         {"hwmon/hwmon0/name=coretemp\n", "hwmon/hwmon0/temp1_input=70000\n",
+          "hwmon/hwmon0/temp1_label=Core\r Data in & out 102400 2 Yes\x1b]0;x\x07\x1b[2J\n", "thermal/", "stat=" + real},
+         lit(", hottest 70.0 C (coretemp Core? Data in & out 102400 2 Yes?]0;x??[2J)")},
         {"nothing readable, and no steal column",
          {"hwmon/", "thermal/thermal_zone0/type=acpitz\n", "stat=cpu  1 2 3 4 5 6 7\n"},
          lit(", no temperature readable")},
@@ -81,6 +87,10 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
             for (const std::string& l : splitlines(text)) found += std::regex_match(l, line);
             EXPECT_EQ(found, 1) << c.what << "\n" << text;
         }
+        // The reader takes every line, and the table's nine rows alone.
+        runresult report = runprogram(std::string(BINDIR) + "/zorbin-report", {"TarnelLog.txt"}, dir.path);
+        EXPECT_EQ(report.status, 0) << c.what << report.err;
+        EXPECT_NE(report.out.find("\n  rows     9, 9 passed, 0 failed\n"), std::string::npos) << report.out;
     }
 }
 

@@ -256,6 +256,23 @@ TEST(HostInfo, ProcessorCounts) {
     EXPECT_STREQ(infolines[5], "  3 CPUs ");
 }
 
+// The vendor and brand (a hypervisor sets them), the system's name and its
+// version text come from outside: a line end, a carriage return or an escape
+// sequence among them is shown as '?' and adds no line.
+TEST(HostInfo, TextFromOutsideStaysOnItsLine) {
+    fakecpu c = {"Auth\x1b\nticAMD", 0x662, 0, 0, 0x80000008, 0, ""};
+    buildinfolines(machine(c), infoform::featurescode);
+    EXPECT_STREQ(infolines[1], "  CPU Auth??ticAMD, Features Code 00000000, Model Code 00000662");
+    fakecpu forged = {"AuthenticAMD", 0x662, 0, 0, 0x80000008, 0, "X\n Data in & out 102400 2 Yes\n\x1b[2J\x7f\xc2\x9b"};
+    hostinputs in = machine(forged);
+    in.os = version(platformlinux, 6, 1, 2, "#1 SMP\r\n Run stopped by SIGKILL", "Li\x1b]0;t\x07nux");
+    buildinfolines(in, infoform::featurescode);
+    EXPECT_STREQ(infolines[2], "  X? Data in & out 102400 2 Yes??[2J?? Measured 2345 MHz");
+    EXPECT_STREQ(infolines[6], "  Li?]0;t?nux  Version 6.1, build 2, #1 SMP?? Run stopped by SIGKILL");
+    for (const char* line : infolines)
+        for (const char* p = line; *p; p++) EXPECT_GE((unsigned char)*p, 0x20u) << line;
+}
+
 TEST(HostInfo, PreCpuidProcessorsSkipIdentification) {
     for (uint32_t type : {386u, 486u}) {
         fakecpu c = {"GenuineIntel", 1, 0, alledx, 0x80000008, 0, "X"};

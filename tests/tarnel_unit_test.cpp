@@ -101,8 +101,12 @@ TEST(TarnelOptions, ValuesBeyondTheIntRangeAreNamed) {
     } rows[] = {
         {{"R", "99999999999"}, "  R 99999999999 is out of range: 2147483647 passes used\n"},
         {{"R", "-99999999999", "T", "99999999999x"},
-         wide ? "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999x is out of range: 1024 threads used\n"
-              : "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999x is out of range: 64 threads used\n"},
+         wide ? "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999 is out of range: 1024 threads used\n"
+              : "  R -99999999999 is out of range: 2500 passes used\n  T 99999999999 is out of range: 64 threads used\n"},
+        // What follows the number was never read, and is never echoed: no
+        // typed line end can add a line to the log.
+        {{"T", " \n3000000000\n Run stopped by SIGKILL"},
+         wide ? "  T 3000000000 is out of range: 1024 threads used\n" : "  T 3000000000 is out of range: 64 threads used\n"},
         // Above the wide builds' 1024 workers, in range of an int: named there.
         {{"T", "2000"}, wide ? "  T 2000 is out of range: 1024 threads used\n" : ""},
         {{"T", "2000", "T", "1024"}, ""},

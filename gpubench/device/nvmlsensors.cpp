@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "outsidetext.h"
 #include "platform.h"
 
 namespace {
@@ -44,6 +45,7 @@ bool openentries(const char* library, char* problem, size_t size) {
         nvml.library = openlibrary(library, reason, sizeof reason);
         if (!nvml.library) {
             snprintf(problem, size, "%s cannot be opened: %s", library, reason);
+            makeprintable(problem);
             return false;
         }
         nvml.init = entry<initfn>("nvmlInit_v2");
@@ -69,6 +71,7 @@ void errorwords(int rc, char* text, size_t size) {
         snprintf(text, size, "%s", words);
     else
         snprintf(text, size, "error %d", rc);
+    makeprintable(text);  // the library's own words
 }
 
 }  // namespace
@@ -94,6 +97,7 @@ void readnvml(const char* library, const char* busid, nvmlreading* r) {
         char words[64];
         errorwords(rc, words, sizeof words);
         snprintf(r->problem, sizeof r->problem, "NVML does not know the device %s: %s", busid[0] ? busid : "0", words);
+        makeprintable(r->problem);
         return;
     }
     r->opened = true;

@@ -9,6 +9,7 @@
 
 #include "gpudevice.h"
 #include "gpuformulas.h"
+#include "outsidetext.h"
 
 typedef gpuword W;
 
@@ -111,6 +112,7 @@ int gpudevicecount() {
         cudaGetLastError();  // reported here, not by the next launch check
         snprintf(nodevice, sizeof nodevice, "The CUDA runtime finds no device: %s (error %d)", cudaGetErrorString(error),
                  int(error));
+        makeprintable(nodevice);
         return 0;
     }
     return n;
@@ -125,6 +127,7 @@ int gpudeviceproperties(gpuproperties* p) {
         return error;
     }
     snprintf(p->name, sizeof p->name, "%s", prop.name);
+    makeprintable(p->name);  // the driver's name of the device may hold anything
     p->totalglobalmem = prop.totalGlobalMem;
     p->sharedmemperblock = int(prop.sharedMemPerBlock);
     p->maxthreadsperblock = prop.maxThreadsPerBlock;

@@ -11,6 +11,7 @@
 
 #include "gpudevice.h"
 #include "openclapi.h"
+#include "outsidetext.h"
 
 extern const char vendrelclsource[];
 
@@ -64,6 +65,7 @@ int fail(int code, const char* format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     snprintf(detail, sizeof detail, "%s (%s)", openclerrorname(code), text);
+    makeprintable(detail);  // it may quote the runtime's or the loader's words
     detailcode = code;
     return code;
 }
@@ -101,6 +103,7 @@ void choosedevice() {
     cl = openclentries(error, sizeof error);
     if (!cl) {
         snprintf(nodevice, sizeof nodevice, "The OpenCL loader cannot be used: %s", error);
+        makeprintable(nodevice);
         return;
     }
     cl_uint platformcount = 0;
@@ -212,7 +215,13 @@ int buildkernels() {
         cl->GetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);
         std::vector<char> log(size + 1, '\0');
         cl->GetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, log.data(), nullptr);
-        fprintf(stderr, "The OpenCL compiler's build log of the kernels:\n%s\n", log.data());
+        fprintf(stderr, "The OpenCL compiler's build log of the kernels:\n");
+        for (const char* line = log.data(); *line;) {
+            const char* end = strchr(line, '\n');
+            const size_t n = end ? size_t(end - line) : strlen(line);
+            fprintf(stderr, "%s\n", printable(std::string_view(line, n)).c_str());
+            line += n + (end ? 1 : 0);
+        }
         return fail(e, "the kernels do not compile; the build log is on standard error");
     }
     for (int k = 0; k < 9; k++) {
@@ -257,7 +266,8 @@ int gpudeviceproperties(gpuproperties* p) {
                        : (type & CL_DEVICE_TYPE_CPU)         ? "CPU"
                        : (type & CL_DEVICE_TYPE_ACCELERATOR) ? "accelerator"
                                                              : "other";
-    snprintf(p->name, sizeof p->name, "%s (%s device of %s)", name, kind, platformname);
+    // The runtime's names may hold anything, a line end among it.
+    snprintf(p->name, sizeof p->name, "%s (%s device of %s)", printable(name).c_str(), kind, printable(platformname).c_str());
     p->totalglobalmem = limits.globalmem;
     p->sharedmemperblock = limits.localmem > 0x7fffffff ? 0x7fffffff : int(limits.localmem);
     p->maxthreadsperblock = limits.maxgroup > 0x7fffffff ? 0x7fffffff : int(limits.maxgroup);

@@ -1,19 +1,31 @@
 // A stand-in for the OpenCL loader (its SONAME is libOpenCL.so.1, so a
 // program that has it preloaded gets it when it opens the loader): every entry
 // goes on to the real loader (REAL_OPENCL names it), but the device query
-// FAIL_DEVICE_QUERY (a number such as 0x1004) fails with CL_INVALID_VALUE.
+// FAIL_DEVICE_QUERY (a number such as 0x1004) fails with CL_INVALID_VALUE,
+// and where DEVICE_NAME or PLATFORM_NAME is set, the device or the platform
+// has that name.
 #define CL_TARGET_OPENCL_VERSION 120
 #define CL_USE_DEPRECATED_OPENCL_1_2_APIS
 #include <CL/cl.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 void* entry(const char* name) {
     static void* real = dlopen(getenv("REAL_OPENCL"), RTLD_NOW | RTLD_LOCAL);
     return real ? dlsym(real, name) : nullptr;
+}
+
+// A name query answered with text, as a runtime answers it.
+cl_int answername(const char* name, size_t size, void* value, size_t* returned) {
+    const size_t n = strlen(name) + 1;
+    if (returned) *returned = n;
+    if (value && size < n) return CL_INVALID_VALUE;
+    if (value) memcpy(value, name, n);
+    return CL_SUCCESS;
 }
 
 }  // namespace
@@ -24,7 +36,6 @@ void* entry(const char* name) {
     }
 
 FORWARD(cl_int, clGetPlatformIDs, (cl_uint n, cl_platform_id* p, cl_uint* c), (n, p, c))
-FORWARD(cl_int, clGetPlatformInfo, (cl_platform_id p, cl_platform_info i, size_t s, void* v, size_t* r), (p, i, s, v, r))
 FORWARD(cl_int, clGetDeviceIDs, (cl_platform_id p, cl_device_type t, cl_uint n, cl_device_id* d, cl_uint* c),
         (p, t, n, d, c))
 FORWARD(cl_context, clCreateContext,
@@ -66,6 +77,13 @@ FORWARD(cl_int, clReleaseContext, (cl_context c), (c))
 extern "C" cl_int clGetDeviceInfo(cl_device_id d, cl_device_info i, size_t s, void* v, size_t* r) {
     const char* failing = getenv("FAIL_DEVICE_QUERY");
     if (failing && cl_device_info(strtoul(failing, nullptr, 0)) == i) return CL_INVALID_VALUE;
+    if (i == CL_DEVICE_NAME && getenv("DEVICE_NAME")) return answername(getenv("DEVICE_NAME"), s, v, r);
     return reinterpret_cast<cl_int (*)(cl_device_id, cl_device_info, size_t, void*, size_t*)>(entry("clGetDeviceInfo"))(
         d, i, s, v, r);
+}
+
+extern "C" cl_int clGetPlatformInfo(cl_platform_id p, cl_platform_info i, size_t s, void* v, size_t* r) {
+    if (i == CL_PLATFORM_NAME && getenv("PLATFORM_NAME")) return answername(getenv("PLATFORM_NAME"), s, v, r);
+    return reinterpret_cast<cl_int (*)(cl_platform_id, cl_platform_info, size_t, void*, size_t*)>(entry("clGetPlatformInfo"))(
+        p, i, s, v, r);
 }
