@@ -10,40 +10,104 @@
 #   sbatch -N 8 fleet/zorbin.sbatch tarnel-sse M 60        # an hour's burn-in
 #
 # PROGRAM is one of the suite's benchmarks, found in ZORBIN_BIN (default: the
-# directory of PROGRAM on the PATH). The job's directory is ZORBIN_OUT
-# (default: zorbin-JOBID in the directory sbatch was called from):
+# directory of PROGRAM on the PATH; a relative one is taken from the directory
+# sbatch was called from). The job's directory is ZORBIN_OUT (default:
+# zorbin-JOBID in the directory sbatch was called from):
+#   job               the id of the job whose results the directory holds
 #   NODE/             the node's log, console.txt and status (the exit status)
 #   comparison.txt    zorbin-report compare of the nodes' logs, after the nodes' outcomes
 #   results.html      the results page, where zorbin-report can write it
 #   check.txt         the check against ZORBIN_BASELINE, where it is set
+# A directory that holds another job's results is refused (status 2), so
+# that no outcome is read from an earlier job's status; ZORBIN_REPLACE=yes
+# removes them first, unless that job is still running.
 # The job's exit status is 0 when every node's run passed; 1 when a node's
 # run failed a check, ended on an error, could not run or was stopped
 # (scancel, the time limit); those nodes are named on standard error and in
-# comparison.txt. 2: a wrong command line.
+# comparison.txt. 2: a wrong command line, or a directory that is not this
+# job's.
 # A stop lets each node finish its row or report in progress and write its
 # stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s.
 set -u
 
 programs="tarnel-sse kestrel kestrel-256 kestrel-512 tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
 program=${1:-}
-case " $programs " in
-  *" $program "*) ;;
-  *) echo "zorbin.sbatch: the program must be one of: $programs" >&2; exit 2 ;;
-esac
+known=""
+for p in $programs; do [ "$program" = "$p" ] && known=yes; done
+if [ -z "$known" ]; then
+  echo "zorbin.sbatch: the program must be one of: $programs" >&2
+  exit 2
+fi
 shift
 bin=${ZORBIN_BIN:-$(dirname "$(command -v "$program" 2>/dev/null || echo ./"$program")")}
+# The tasks change into their nodes' directories: the programs' directory
+# must not depend on where they stand.
+case $bin in /*) ;; *) bin=${SLURM_SUBMIT_DIR:-$(pwd)}/$bin ;; esac
 if [ ! -x "$bin/$program" ]; then
   echo "zorbin.sbatch: $bin/$program is not there; set ZORBIN_BIN to the suite's bin directory" >&2
   exit 2
 fi
 report=$bin/zorbin-report
-out=${ZORBIN_OUT:-${SLURM_SUBMIT_DIR:-.}/zorbin-${SLURM_JOB_ID:-local}}
+jobid=${SLURM_JOB_ID:-local}
+out=${ZORBIN_OUT:-${SLURM_SUBMIT_DIR:-.}/zorbin-${jobid}}
+case $out in /*) ;; *) out=${SLURM_SUBMIT_DIR:-$(pwd)}/$out ;; esac
 mkdir -p "$out" || exit 1
 case $program in
   quorv) log=QuorvLog.txt ;;
   vendrel*) log=CudaLog.txt ;;
   *) log=TarnelLog.txt ;;
 esac
+
+# A node's name is a folder's name and a word of the comparison: a plain host
+# name only (letters, digits, '.', '_' and '-', starting with a letter or digit).
+plainname() {
+  case $1 in "" | [!A-Za-z0-9]* | *[!A-Za-z0-9._-]*) return 1 ;; esac
+  [ ${#1} -le 255 ]
+}
+nodes=()
+while IFS= read -r n; do
+  [ -n "$n" ] || continue
+  if ! plainname "$n"; then
+    echo "zorbin.sbatch: the node name \"$(printf '%q' "$n")\" is not a plain host name" >&2
+    exit 2
+  fi
+  nodes+=("$n")
+done < <(scontrol show hostnames "${SLURM_JOB_NODELIST:-$(hostname -s)}" 2>/dev/null || hostname -s)
+
+# The directory is this job's: claimed by writing the job's id into it, which
+# fails where another job's id is there (two jobs started at once included).
+# A directory with results but no id (an older job script's) counts as another
+# job's.
+claim() { (set -C && echo "$jobid" >"$out/job") 2>/dev/null; }
+if ! claim; then
+  other=$(cat "$out/job" 2>/dev/null || echo "")
+  if [ "$other" != "$jobid" ]; then
+    if [ "${ZORBIN_REPLACE:-}" != yes ]; then
+      echo "zorbin.sbatch: $out holds the results of job ${other:-?}; set ZORBIN_OUT to a new directory, or ZORBIN_REPLACE=yes to replace them" >&2
+      exit 2
+    fi
+    if [ -n "$other" ] && squeue -h -j "$other" 2>/dev/null | grep -q .; then
+      echo "zorbin.sbatch: job $other is still running in $out" >&2
+      exit 2
+    fi
+    echo "$jobid" >"$out/job"
+  fi
+elif [ -e "$out/comparison.txt" ] || ls "$out"/*/status >/dev/null 2>&1; then
+  if [ "${ZORBIN_REPLACE:-}" != yes ]; then
+    rm -f "$out/job"
+    echo "zorbin.sbatch: $out holds the results of an earlier job; set ZORBIN_OUT to a new directory, or ZORBIN_REPLACE=yes to replace them" >&2
+    exit 2
+  fi
+fi
+# What an earlier job (or this one, requeued) left: the nodes' files, the
+# summaries. The logs go too: the programs append, and a comparison of old
+# and new runs would pass a node on its old results.
+for d in "$out"/*/; do
+  [ -e "$d/status" ] || [ -e "$d/console.txt" ] || continue
+  rm -f "$d/status" "$d/console.txt" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt"
+  rmdir "$d" 2>/dev/null
+done
+rm -f "$out/comparison.txt" "$out/results.html" "$out/check.txt" "$out/srun.pid"
 
 # A stop reaches this script too: it waits for the nodes and still writes
 # the comparison, which then names them as stopped.
@@ -54,6 +118,7 @@ trap 'stopped=yes' TERM INT HUP
 # closed, its status once it has ended (a stop lets it finish and say so).
 task='
   node=${SLURMD_NODENAME:-$(hostname -s)}
+  case $node in "" | [!A-Za-z0-9]* | *[!A-Za-z0-9._-]*) echo "zorbin-node: the node name is not a plain host name" >&2; exit 1 ;; esac
   mkdir -p "$1/$node" && cd "$1/$node" || exit 1
   trap "" HUP
   trap true TERM INT
@@ -66,14 +131,12 @@ task='
 # a SIGTERM by killing its tasks at once (SIGKILL), which would lose every
 # node's report in progress and its stop line. The tasks get their SIGTERM
 # from their nodes' slurmd all the same.
-rm -f "$out/srun.pid"
 setsid -f bash -c 'echo $$ >"$1/srun.pid"; exec srun --ntasks-per-node=1 --kill-on-bad-exit=0 --wait=0 \
   bash -c "$0" zorbin-node "$@"' "$task" "$out" "$bin/$program" "$@"
 for _ in $(seq 600); do [ -s "$out/srun.pid" ] && break; sleep 0.1; done
 srun=$(cat "$out/srun.pid" 2>/dev/null || echo "")
-nodes=$(scontrol show hostnames "${SLURM_JOB_NODELIST:-$(hostname -s)}" 2>/dev/null || hostname -s)
 allstatus() {
-  for n in $nodes; do [ -f "$out/$n/status" ] || return 1; done
+  for n in "${nodes[@]}"; do [ -f "$out/$n/status" ] || return 1; done
 }
 # Until srun has ended or every node has its status; then, bounded, for the
 # statuses of tasks that end after srun.
@@ -82,8 +145,12 @@ for _ in $(seq 120); do allstatus && break; sleep 0.5; done
 
 bad=""
 {
-  echo "Nodes of job ${SLURM_JOB_ID:-local}: $program $*"
-  for n in $nodes; do
+  # The options as typed, quoted where they hold a blank or a line end, so
+  # that none can add a line of its own.
+  printf 'Nodes of job %s: %s' "$jobid" "$program"
+  for a in "$@"; do printf ' %q' "$a"; done
+  printf '\n'
+  for n in "${nodes[@]}"; do
     s=$(cat "$out/$n/status" 2>/dev/null || echo "")
     case $s in
       0) what="passed" ;;
@@ -101,7 +168,7 @@ bad=""
   echo
 } >"$out/comparison.txt"
 logs=()
-for n in $nodes; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
+for n in "${nodes[@]}"; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
 if [ -x "$report" ] && [ ${#logs[@]} -gt 0 ]; then
   "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
   "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1

@@ -64,9 +64,19 @@ expect() {  # expect FILE PATTERN WHAT
 
 cd "$work"
 
+# 0. Command lines refused before anything runs: two programs in one word, a
+# node name that is not a plain host name (it would be a path).
+bash "$script" "tarnel-sse kestrel" >/dev/null 2>"$work/words.err"
+[ $? = 2 ] || fail "two programs in one word: not status 2"
+expect "$work/words.err" "^zorbin.sbatch: the program must be one of: " "two programs in one word"
+SLURM_JOB_NODELIST=../../x ZORBIN_BIN=$bin ZORBIN_OUT=$work/badnode bash "$script" tarnel-sse >/dev/null 2>"$work/badnode.err"
+[ $? = 2 ] || fail "a node name that is a path: not status 2"
+expect "$work/badnode.err" '^zorbin.sbatch: the node name "../../x" is not a plain host name$' "a node name that is a path"
+
 # 1. A short table on every node: each node's log, the comparison with a
-# column per node named after it, the page, status 0.
-id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T 2)
+# column per node named after it, the page, status 0. An option's value with
+# a line end stays on the comparison's first line.
+id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T $'2\n  node2: passed')
 read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "COMPLETED 0:0" ] || fail "table: the job ended $state $code"
 for k in 1 2 3; do
@@ -79,10 +89,25 @@ for k in 1 2 3; do
   expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
 done
 [ -s "$work/table/results.html" ] || fail "table: no results page"
+[ "$(head -1 "$work/table/comparison.txt")" = "Nodes of job $id: tarnel-sse R 100 T \$'2\\n  node2: passed'" ] ||
+  fail "table: the comparison's first line is $(head -1 "$work/table/comparison.txt")"
+[ "$(grep -c '^  node2: ' "$work/table/comparison.txt")" = 1 ] || fail "table: node2's outcome is not one line"
+
+# 1b. A second job into the same directory is refused, and the first job's
+# results stay as they were.
+cp "$work/table/comparison.txt" "$work/table-comparison.txt"
+again=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/table submit -N3 -o "$work/again.out" "$script" tarnel-sse R 100 T 2)
+read -r state code <<<"$(jobend "$again")"
+[ "$state $code" = "FAILED 2:0" ] || fail "reused directory: the job ended $state $code"
+expect "$work/again.out" "^zorbin.sbatch: $work/table holds the results of job $id; set ZORBIN_OUT to a new directory, or ZORBIN_REPLACE=yes to replace them$" "reused directory"
+cmp -s "$work/table/comparison.txt" "$work/table-comparison.txt" || fail "reused directory: the comparison changed"
 
 # 2. One node fails its check, another ends on an error: on node2 the build
 # whose last word is never computed, on node3 a log that cannot be opened
-# (a directory in its place).
+# (a directory in its place). The job replaces the table's results (told
+# so), and its outcomes are its own: node2's earlier status 0 and the earlier
+# runs in the logs are gone. The directories are given relative to the
+# directory sbatch is called from.
 mkdir "$work/faultbin"
 ln -s "$bin/zorbin-report" "$work/faultbin/zorbin-report"
 cat >"$work/faultbin/tarnel-sse" <<FAULT
@@ -92,7 +117,8 @@ cat >"$work/faultbin/tarnel-sse" <<FAULT
 exec "$bin/tarnel-sse" "\$@"
 FAULT
 chmod +x "$work/faultbin/tarnel-sse"
-id=$(ZORBIN_BIN=$work/faultbin ZORBIN_OUT=$work/fault submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
+mv "$work/table" "$work/fault"
+id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
 read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
 expect "$work/fault/comparison.txt" "^  node1: passed$" "failed check"
@@ -100,6 +126,8 @@ expect "$work/fault/comparison.txt" "^  node2: FAILED a check$" "failed check"
 expect "$work/fault/comparison.txt" "^  node3: ENDED ON AN ERROR: see its log$" "error"
 expect "$work/fault/node3/console.txt" "^  TarnelLog.txt: Is a directory$" "error"
 expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 node3 (see " "failed check"
+[ "$(cat "$work/fault/job")" = "$id" ] || fail "failed check: the directory names job $(cat "$work/fault/job")"
+[ "$(grep -c '^ Data in & out ' "$work/fault/node1/TarnelLog.txt")" = 9 ] || fail "failed check: node1's log holds an earlier job's rows"
 
 # 3 and 4 side by side: a reliability run cancelled after every node's first
 # report, and one that meets its one-minute limit. Each node finishes its
