@@ -1,38 +1,111 @@
 #include "check.h"
 
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "columns.h"
+#include "figures.h"
 
 static baselinekey keyof(const runrecord& r, const rowrecord& row) { return {r.title, r.threads, row.test, row.words, row.ops}; }
 
 void baselinefromlogs(const logcontents& logs, baseline* b) {
     for (const runrecord& r : logs.runs)
         for (const rowrecord& row : r.rows)
-            if (row.passed) {
+            if (row.passed && row.mflops > 0) {  // a row of 0 MFLOPS measured nothing to compare with
                 b->mflops[keyof(r, row)].push_back(row.mflops);
                 b->rows++;
             }
 }
 
-std::string baselinefromjson(const std::string& text, baseline* b) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return "not a JSON document";
-    if (doc.value("format", "") != "zorbin-report rows" || !doc.contains("rows") || !doc["rows"].is_array())
-        return "not the JSON of zorbin-report --json";
-    size_t n = 0;
-    for (const nlohmann::json& row : doc["rows"]) {
-        n++;
-        try {
-            if (!row.at("passed").get<bool>()) continue;
-            b->mflops[{row.at("title").get<std::string>(), row.at("threads").get<int>(), row.at("test").get<std::string>(),
-                       row.at("words").get<long long>(), row.at("ops").get<int>()}]
-                .push_back(row.at("mflops").get<double>());
-            b->rows++;
-        } catch (const nlohmann::json::exception&) {
-            return "row " + std::to_string(n) + " lacks a field of the rows format or has one of another type";
-        }
+namespace {
+
+using json = nlohmann::json;
+
+// A whole number within [low, high], as the programs print their figures.
+bool wholein(const json& v, long long low, long long high, long long* n) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() ? v.get<unsigned long long>() > (unsigned long long)high : v.get<long long>() > high) return false;
+        *n = v.get<long long>();
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!(d >= double(low) && d <= double(high)) || d != double((long long)d)) return false;
+        *n = (long long)d;
+    } else {
+        return false;
     }
+    return *n >= low && *n <= high;
+}
+
+// One row of the rows format into the baseline; empty, or what is wrong with it.
+std::string takerow(const json& row, size_t n, baseline* b) {
+    const std::string at = "row " + std::to_string(n) + ": ";
+    static const char* const needed[] = {"passed", "title", "threads", "test", "words", "ops", "mflops"};
+    for (const char* field : needed)
+        if (!row.contains(field)) return at + "lacks the field " + field;
+    if (!row["passed"].is_boolean() || !row["title"].is_string() || !row["test"].is_string())
+        return at + "passed, title or test is of another type than the rows format's";
+    long long threads, words, ops, mflops;
+    if (!wholein(row["threads"], 0, maxthreads, &threads)) return at + "threads " + row["threads"].dump() + " is not as the programs write it";
+    if (!wholein(row["words"], 1, INT_MAX, &words)) return at + "words " + row["words"].dump() + " is not as the programs write it";
+    if (!wholein(row["ops"], 2, 32, &ops) || (ops != 2 && ops != 8 && ops != 32))
+        return at + "ops " + row["ops"].dump() + " is not as the programs write it";
+    if (!wholein(row["mflops"], 0, maxmflops, &mflops)) return at + "mflops " + row["mflops"].dump() + " is not as the programs write it";
+    if (!row["passed"].get<bool>() || mflops == 0) return "";
+    b->mflops[{row["title"].get<std::string>(), int(threads), row["test"].get<std::string>(), words, int(ops)}].push_back(double(mflops));
+    b->rows++;
+    return "";
+}
+
+// Thrown by the parser's callback to end the reading at the first fault.
+struct baselinefault {
+    std::string why;
+};
+
+}  // namespace
+
+std::string baselinefromjson(FILE* in, baseline* b) {
+    // Streamed: each row is taken and dropped as soon as it is parsed, so a
+    // baseline costs one row's memory however long it is; nothing nests
+    // deeper than a row's fields.
+    std::string format, key;
+    bool hasrows = false;
+    size_t n = 0;
+    baseline read;
+    using event = json::parse_event_t;
+    auto each = [&](int depth, event e, json& parsed) {
+        if (depth > 3) throw baselinefault{"nests deeper than the JSON of zorbin-report --json"};
+        if (depth == 0) {
+            if (e == event::object_start || e == event::object_end) return true;
+            throw baselinefault{"not the JSON of zorbin-report --json"};
+        }
+        if (depth == 1) {
+            if (e == event::key) key = parsed.get<std::string>();
+            if (e == event::value && key == "format" && parsed.is_string()) format = parsed.get<std::string>();
+            if (e == event::array_start && key == "rows") hasrows = true;
+            return e == event::key || e == event::object_start || e == event::array_start;  // nothing kept
+        }
+        if (depth == 2 && key == "rows") {
+            if (e != event::object_start && e != event::object_end) throw baselinefault{"row " + std::to_string(n + 1) + " is no object"};
+            if (e == event::object_end) {
+                const std::string why = takerow(parsed, ++n, &read);
+                if (!why.empty()) throw baselinefault{why};
+                return false;  // taken: not kept in the document
+            }
+        }
+        return depth == 3 || e == event::object_start || e == event::array_start;  // the problems' entries are not kept
+    };
+    try {
+        if (json::parse(in, each, false).is_discarded()) return "not a JSON document";
+    } catch (const baselinefault& f) {
+        return f.why;
+    } catch (const json::exception&) {
+        return "not a JSON document";
+    } catch (const std::bad_alloc&) {
+        return "too large for the memory this process may use";
+    }
+    if (format != "zorbin-report rows" || !hasrows) return "not the JSON of zorbin-report --json";
+    b->mflops = std::move(read.mflops);
+    b->rows = read.rows;
     return "";
 }
 
@@ -45,12 +118,12 @@ bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double to
             logcount == 1 ? "" : "s");
     for (const runrecord& r : logs.runs)
         for (const rowrecord& row : r.rows) {
-            char where[200];
-            snprintf(where, sizeof where, "%s, %d threads, %s, %lld words, %d ops", r.title.c_str(), r.threads, row.test.c_str(),
-                     row.words, row.ops);
+            // Whole, not cut at a byte count that could split a character.
+            const std::string where = r.title + ", " + std::to_string(r.threads) + " threads, " + row.test + ", " +
+                                      std::to_string(row.words) + " words, " + std::to_string(row.ops) + " ops";
             if (!row.passed) {
                 failed++;
-                fprintf(out, "  failed  %s:%d: %s: the row failed its check\n", r.file.c_str(), row.line, where);
+                fprintf(out, "  failed  %s:%d: %s: the row failed its check\n", r.file.c_str(), row.line, where.c_str());
                 continue;
             }
             auto c = cells.find(keyof(r, row));
@@ -64,7 +137,7 @@ bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double to
             if (f.median > 0 && row.mflops < f.median * (1 - allowed)) {
                 below++;
                 fprintf(out, "  below   %s:%d: %s: %.0f MFLOPS, %.0f%% below the baseline's %.0f (%d row%s, tolerance %.0f%%)\n",
-                        r.file.c_str(), row.line, where, row.mflops, 100 * (1 - row.mflops / f.median), f.median, f.count,
+                        r.file.c_str(), row.line, where.c_str(), row.mflops, 100 * (1 - row.mflops / f.median), f.median, f.count,
                         f.count == 1 ? "" : "s", 100 * allowed);
             }
         }

@@ -19,8 +19,9 @@ struct baseline {
 };
 
 void baselinefromlogs(const logcontents& logs, baseline* b);
-// A JSON written by --json; returns empty, or why it cannot serve.
-std::string baselinefromjson(const std::string& text, baseline* b);
+// A JSON written by --json, read from in to its end by the figure rules of
+// the logs; returns empty, or why it cannot serve.
+std::string baselinefromjson(FILE* in, baseline* b);
 
 // Lists each row below its baseline by more than the tolerance (a share; a
 // negative one means the baseline's spread, at least 5 %) and each failed

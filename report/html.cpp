@@ -7,13 +7,17 @@
 #include <sstream>
 
 #include "columns.h"
+#include "outsidetext.h"
+#include "outputfile.h"
 #include "series.h"
 
 namespace {
 
+// Text for the page: printable UTF-8 (a damaged log or a path may hold
+// anything), with the characters HTML gives a meaning escaped.
 std::string esc(const std::string& s) {
     std::string t;
-    for (char c : s) {
+    for (char c : printable(s)) {
         switch (c) {
         case '&': t += "&amp;"; break;
         case '<': t += "&lt;"; break;
@@ -33,7 +37,7 @@ std::string fixed(double v, int decimals) {
 }
 
 const char* const style = R"(
-body{font-family:system-ui,-apple-system,"Segoe UI",sans-serif;margin:0 auto;max-width:1200px;padding:1rem;color:#222;line-height:1.35}
+body{font-family:system-ui,-apple-system,"Segoe UI",sans-serif;margin:0 auto;max-width:1200px;padding:1rem;color:#222;line-height:1.35;overflow-wrap:anywhere}
 h1{font-size:1.5rem;margin:.2rem 0 .6rem}h2{font-size:1.2rem;margin:1.6rem 0 .4rem;border-bottom:1px solid #ccc}
 h3{font-size:1rem;margin:1rem 0 .3rem}
 .scroll{overflow-x:auto}
@@ -70,7 +74,8 @@ std::string shortnumber(double v) {
 
 // One chart: each series's points joined, x on a log scale (words) or linear
 // (minutes), y from 0.
-std::string svgchart(const std::vector<const chartseries*>& series, int which, bool logx, const std::string& xname) {
+std::string svgchart(const std::vector<const chartseries*>& series, int which, bool logx, const std::string& xname,
+                     const std::string& yname) {
     double xmin = INFINITY, xmax = -INFINITY, ymax = 0;
     for (const chartseries* s : series)
         for (const auto& [x, y] : s->points[which]) {
@@ -115,7 +120,8 @@ std::string svgchart(const std::vector<const chartseries*>& series, int which, b
               << shortnumber(x) << "</text>";
     }
     o << "<text x=\"" << (left + w - right) / 2 << "\" y=\"" << h - 6 << "\" text-anchor=\"middle\">" << esc(xname)
-      << "</text><text transform=\"translate(12," << (top + h - bottom) / 2 << ") rotate(-90)\" text-anchor=\"middle\">MFLOPS</text></g>";
+      << "</text><text transform=\"translate(12," << (top + h - bottom) / 2 << ") rotate(-90)\" text-anchor=\"middle\">" << esc(yname)
+      << "</text></g>";
     o << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << w - left - right << "\" height=\"" << h - top - bottom
       << "\" fill=\"none\" stroke=\"#888\"/>";
     for (const chartseries* s : series) {
@@ -126,7 +132,8 @@ std::string svgchart(const std::vector<const chartseries*>& series, int which, b
         o << "\"/>";
         for (const auto& [x, y] : s->points[which])
             o << "<circle r=\"2.6\" cx=\"" << fixed(px(x), 1) << "\" cy=\"" << fixed(py(y), 1) << "\"><title>" << esc(s->title)
-              << ": " << shortnumber(x) << (logx ? " words, " : " minutes, ") << fixed(y, 0) << " MFLOPS</title></circle>";
+              << ": " << shortnumber(x) << (logx ? " words, " : " minutes, ") << fixed(y, yname == "C" ? 1 : 0) << " "
+              << esc(yname) << "</title></circle>";
         o << "</g>";
     }
     return o.str() + "</svg>";
@@ -175,18 +182,21 @@ void writetable(std::ostringstream& o, const programtable& t) {
         for (const chartseries& s : *list) series.push_back(&s);
     o << "<div class=\"charts\">";
     if (t.reliability) {
-        o << "<figure>" << svgchart(series, 0, false, "minutes") << "<figcaption>MFLOPS of each report against minutes</figcaption></figure>";
+        o << "<figure>" << svgchart(series, 0, false, "minutes", "MFLOPS")
+          << "<figcaption>MFLOPS of each report against minutes</figcaption></figure>";
         static const char* const captions[] = {"", "Clock under load (MHz) after each report",
                                                "Hottest processor temperature (C) after each report"};
+        static const char* const units[] = {"MFLOPS", "MHz", "C"};
         for (int i = 1; i < 3; i++) {
             bool any = false;
             for (const chartseries* s : series) any = any || !s->points[i].empty();
             if (any)
-                o << "<figure>" << svgchart(series, i, false, "minutes") << "<figcaption>" << captions[i] << "</figcaption></figure>";
+                o << "<figure>" << svgchart(series, i, false, "minutes", units[i]) << "<figcaption>" << captions[i]
+                  << "</figcaption></figure>";
         }
     } else {
         for (int i = 0; i < 3; i++)
-            o << "<figure>" << svgchart(series, i, true, "words") << "<figcaption>" << chartops[i]
+            o << "<figure>" << svgchart(series, i, true, "words", "MFLOPS") << "<figcaption>" << chartops[i]
               << " operations per word</figcaption></figure>";
     }
     o << "</div>" << legend(series) << "</section>";
@@ -194,7 +204,7 @@ void writetable(std::ostringstream& o, const programtable& t) {
 
 }  // namespace
 
-std::string writehtml(const logcontents& logs, const std::string& path) {
+std::string htmlpage(const logcontents& logs) {
     std::ostringstream o;
     o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Zorbin results</title><style>"
@@ -241,10 +251,7 @@ std::string writehtml(const logcontents& logs, const std::string& path) {
         o << "</dl>";
     }
     o << "</section></body></html>\n";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return std::string("cannot be written: ") + strerror(errno);
-    const std::string page = o.str();
-    const bool written = fwrite(page.data(), 1, page.size(), f) == page.size();
-    if (fclose(f) != 0 || !written) return std::string("cannot be written: ") + strerror(errno);
-    return "";
+    return o.str();
 }
+
+std::string writehtml(const logcontents& logs, const std::string& path) { return writewhole(path, htmlpage(logs)); }

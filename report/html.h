@@ -7,5 +7,7 @@
 
 #include "logmodel.h"
 
-// Writes the page to path; returns an error text, or empty.
+// The page.
+std::string htmlpage(const logcontents& logs);
+// Writes the page to path, whole or not at all; returns an error text, or empty.
 std::string writehtml(const logcontents& logs, const std::string& path);

@@ -24,6 +24,31 @@ constexpr int problemlimit = 20;
 bool startswith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
+// Every text of a run as printable UTF-8, whatever a damaged line held: a
+// field cut out of a line at a fixed place may split a character, and a tab
+// is kept by the line reader. The notes keep their line ends.
+void printabletexts(runrecord* r) {
+    for (std::string* t : {&r->title, &r->date, &r->build, &r->machine.processor, &r->machine.cpuline, &r->machine.os,
+                           &r->machine.device, &r->limitline, &r->stoppedby})
+        *t = printable(*t);
+    for (rowrecord& row : r->rows) {
+        row.test = printable(row.test);
+        row.first = printable(row.first);
+        row.temperaturelabel = printable(row.temperaturelabel);
+    }
+    for (reliabilityreport& x : r->reports) x.firstvalue = printable(x.firstvalue);
+    for (auto* list : {&r->unexpected, &r->wronganswers, &r->errors})
+        for (std::string& t : *list) t = printable(t);
+    std::string notes;
+    for (size_t at = 0; at < r->notes.size();) {
+        const size_t end = std::min(r->notes.find('\n', at), r->notes.size());
+        notes += printable(std::string_view(r->notes).substr(at, end - at));
+        if (end < r->notes.size()) notes += '\n';
+        at = end + 1;
+    }
+    r->notes = notes;
+}
+
 // A line's words between blanks, without allocating. No line the programs
 // write has more than the limit; a longer one is cut there and then fits
 // no shape.
@@ -177,7 +202,10 @@ struct reader {
 
     void closerun() {
         if (run && !run->ended) problem(run->line, "the run that starts here was cut short: its end is missing");
-        if (run) run->rows.shrink_to_fit();  // a table's few rows hold no room for more
+        if (run) {
+            run->rows.shrink_to_fit();  // a table's few rows hold no room for more
+            printabletexts(run);
+        }
         run = nullptr;
     }
 

@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "check.h"
+#include "figures.h"
 #include "html.h"
 #include "logmodel.h"
 #include "outputs.h"
+#include "platform.h"
 #include "programhelp.h"
 #include "sources.h"
 
@@ -61,17 +64,18 @@ static int wrongcommandline(const std::string& what) {
 // Reads one source into logs; its runs carry its label.
 static void readsource(const logsource& s, logcontents* logs) {
     const size_t first = logs->runs.size();
+    const std::string name = shownpath(s.path);
     if (s.path == "-") {
         readlogfile("(standard input)", stdin, logs);
     } else {
         struct stat st;
         FILE* in = nullptr;
         if (stat(s.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            logs->problems.push_back({s.path, 0, "is a directory"});
+            logs->problems.push_back({name, 0, "is a directory"});
         } else if (!(in = fopen(s.path.c_str(), "rb"))) {
-            logs->problems.push_back({s.path, 0, std::string("cannot be read: ") + strerror(errno)});
+            logs->problems.push_back({name, 0, std::string("cannot be read: ") + strerror(errno)});
         } else {
-            readlogfile(s.path, in, logs);
+            readlogfile(name, in, logs);
             fclose(in);
         }
     }
@@ -92,7 +96,8 @@ static std::vector<logsource> distinctsources(const std::vector<logsource>& give
         if (s.path != "-" && stat(s.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             auto same = std::find_if(seen.begin(), seen.end(), [&](const seenfile& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
             if (same != seen.end()) {
-                fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", s.path.c_str(), same->path.c_str());
+                fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", shownpath(s.path).c_str(),
+                        shownpath(same->path).c_str());
                 continue;
             }
             seen.push_back({st.st_dev, st.st_ino, s.path});
@@ -111,40 +116,58 @@ static void writeproblems(const logcontents& logs) {
     }
 }
 
-// The baseline of check: a JSON of --json, or logs.
-static bool readbaseline(const logsource& s, baseline* b) {
-    b->name = s.path;
+// The baseline of check: a JSON of --json, or logs. A JSON that cannot
+// serve is no baseline at all; a log's damaged lines are named, and its
+// other rows still serve.
+enum class baselineread { whole, damaged, unusable };
+static baselineread readbaseline(const logsource& s, baseline* b) {
+    b->name = shownpath(s.path);
     FILE* in = s.path == "-" ? stdin : fopen(s.path.c_str(), "rb");
     if (!in) {
-        fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", s.path.c_str(), strerror(errno));
-        return false;
+        fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", b->name.c_str(), strerror(errno));
+        return baselineread::unusable;
     }
     int c;
     while ((c = fgetc(in)) == ' ' || c == '\n' || c == '\r' || c == '\t') {
     }
     if (c != EOF) ungetc(c, in);
-    bool ok = true;
+    baselineread result = baselineread::whole;
     if (c == '{') {
-        std::string text;
-        char buffer[1 << 16];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
-        const std::string why = baselinefromjson(text, b);
+        const std::string why = baselinefromjson(in, b);
         if (!why.empty()) {
-            fprintf(stderr, "zorbin-report: %s: %s\n", s.path.c_str(), why.c_str());
-            ok = false;
+            fprintf(stderr, "zorbin-report: %s: %s\n", b->name.c_str(), why.c_str());
+            result = baselineread::unusable;
         }
     } else {
         logcontents logs;
-        readlogfile(s.path, in, &logs);
+        readlogfile(b->name, in, &logs);
         writeproblems(logs);
-        ok = logs.problems.empty();
+        if (!logs.problems.empty()) result = baselineread::damaged;
         baselinefromlogs(logs, b);
     }
     if (in != stdin) fclose(in);
-    return ok;
+    return result;
 }
 
-int main(int argc, char** argv) {
+// Whether two paths name one file (by any link), or both standard input.
+static bool samefile(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return a == b;
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The page or the plot must not replace a file it is made from.
+static bool outputisinput(const std::string& output, const std::vector<logsource>& sources) {
+    for (const logsource& s : sources)
+        if (samefile(output, s.path)) {
+            fprintf(stderr, "zorbin-report: %s: is %s, one of the logs read; the output would replace it\n",
+                    shownpath(output).c_str(), shownpath(s.path).c_str());
+            return true;
+        }
+    return false;
+}
+
+static int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || ishelpword(args[0].c_str())) {
         fputs(usage, args.empty() ? stderr : stdout);
@@ -172,11 +195,12 @@ int main(int argc, char** argv) {
             if (!t.empty() && t.back() == '%') t.pop_back();
             char* end = nullptr;
             tolerance = t.empty() || t.find_first_not_of("0123456789.") != std::string::npos ? -1 : strtod(t.c_str(), &end) / 100;
-            if (!(tolerance >= 0 && tolerance < 1) || *end) return wrongcommandline("--tolerance takes a share from 0% to 99%, not " + args[i]);
+            if (!(tolerance >= 0 && tolerance < 1) || *end)
+                return wrongcommandline("--tolerance takes a share from 0% to 99%, not " + printable(args[i]));
             continue;
         }
         // An option this command does not know is a wrong command line, not a file.
-        if (args[i].size() > 1 && args[i][0] == '-') return wrongcommandline("unknown option " + args[i]);
+        if (args[i].size() > 1 && args[i][0] == '-') return wrongcommandline("unknown option " + printable(args[i]));
         sources.push_back(sourceof(args[i]));
     }
     const size_t needed = mode == "check" ? 2 : 1;
@@ -184,10 +208,19 @@ int main(int argc, char** argv) {
         fputs(usage, stderr);
         return 2;
     }
+    if (!image.empty() && outputisinput(image, sources)) return 2;
     baseline base;
-    bool baselineread = true;
+    bool baselinewhole = true;
     if (mode == "check") {
-        baselineread = readbaseline(sources[0], &base);
+        for (size_t i = 1; i < sources.size(); i++)
+            if (samefile(sources[0].path, sources[i].path)) {
+                fprintf(stderr, "zorbin-report: %s: the baseline is also one of the logs to check (%s)\n",
+                        shownpath(sources[0].path).c_str(), shownpath(sources[i].path).c_str());
+                return 2;
+            }
+        const baselineread read = readbaseline(sources[0], &base);
+        if (read == baselineread::unusable) return 1;
+        baselinewhole = read == baselineread::whole;
         sources.erase(sources.begin());
     }
     sources = distinctsources(sources);
@@ -204,7 +237,7 @@ int main(int argc, char** argv) {
     if (mode == "plot" || mode == "html") {
         const std::string error = mode == "plot" ? writeplot(logs, image) : writehtml(logs, image);
         if (!error.empty()) {
-            fprintf(stderr, "zorbin-report: %s: %s\n", image.c_str(), error.c_str());
+            fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(image).c_str(), error.c_str());
             return 1;
         }
     }
@@ -212,5 +245,18 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zorbin-report: cannot write standard output: %s\n", strerror(errno ? errno : EIO));
         return 1;
     }
-    return logs.problems.empty() && baselineread && !listed ? 0 : 1;
+    return logs.problems.empty() && baselinewhole && !listed ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    // A write beyond the file-size limit fails and is named, and the output
+    // it was for is not replaced; it does not end the process half done.
+    ignorewritesignals();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Input beyond the memory this process may use (a limit set by ulimit).
+        fprintf(stderr, "zorbin-report: out of memory: the input is too large for the memory this process may use\n");
+        return 1;
+    }
 }

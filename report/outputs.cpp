@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "columns.h"
+#include "figures.h"
+#include "outputfile.h"
 #include "series.h"
 
 extern char** environ;
@@ -102,8 +104,13 @@ static std::string jsonnumber(double v) {
     return t;
 }
 
-static std::string csvtext(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+// A text cell: printable UTF-8, and never a formula when a spreadsheet opens
+// the file (a title, a processor's name or a path that starts with =, +, -,
+// @, a tab or a CR gets a leading '), quoted where it holds a comma or a quote.
+static std::string csvtext(const std::string& text) {
+    std::string s = printable(text);
+    if (!text.empty() && strchr("=+-@\t\r", text[0])) s = "'" + s;
+    if (s.find_first_of(",\"") == std::string::npos) return s;
     std::string q = "\"";
     for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
     return q + "\"";
@@ -284,7 +291,13 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
                          (svg ? "svg size 1800," + std::to_string(height) + " dynamic font ',10'"
                               : "pngcairo size 1800," + std::to_string(height) + " font ',10'") +
                          "\n";
-    script += "set output '" + image + "'\nset multiplot\nset grid\nset yrange [0:*]\nset ylabel 'MFLOPS'\nunset key\n";
+    std::string temp;  // gnuplot draws here; the image is replaced only by a whole one
+    const std::string why = tempbeside(image, &temp);
+    if (!why.empty()) {
+        std::filesystem::remove_all(dir);
+        return why;
+    }
+    script += "set output '" + temp + "'\nset multiplot\nset grid\nset yrange [0:*]\nset ylabel 'MFLOPS'\nunset key\n";
     int files = 0, panel = 0;
     auto place = [&] {
         script += "set size " + std::to_string(1.0 / panels) + "," + std::to_string(1 - keyshare) + "\nset origin " +
@@ -350,5 +363,9 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = "gnuplot failed";
     }
     std::filesystem::remove_all(dir);
-    return result;
+    if (!result.empty()) {
+        unlink(temp.c_str());
+        return result;
+    }
+    return replacewith(temp, image);
 }

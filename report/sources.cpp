@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "outsidetext.h"
+
 static std::vector<std::string> partsof(const std::string& path) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -15,12 +17,14 @@ static std::vector<std::string> partsof(const std::string& path) {
     return parts;
 }
 
+std::string shownpath(const std::string& path) { return printable(path); }
+
 logsource sourceof(const std::string& argument) {
     const size_t eq = argument.find('=');
     struct stat st;
     if (eq == std::string::npos || eq == 0 || argument.find('/') < eq || stat(argument.c_str(), &st) == 0)
         return {argument, "", false};
-    return {argument.substr(eq + 1), argument.substr(0, eq), true};
+    return {argument.substr(eq + 1), printable(argument.substr(0, eq)), true};
 }
 
 void labelsources(std::vector<logsource>* sources) {
@@ -46,6 +50,6 @@ void labelsources(std::vector<logsource>* sources) {
                 distinct = j == i || suffix(parts[j], n) != suffix(parts[i], n);
             if (distinct) break;
         }
-        s.label = parts[i].empty() ? s.path : suffix(parts[i], n);
+        s.label = printable(parts[i].empty() ? s.path : suffix(parts[i], n));
     }
 }

@@ -11,6 +11,10 @@ struct logsource {
     bool labelled = false;
 };
 
+// A path as the outputs show it: printable (a file's name may hold a line
+// end, or bytes that are not UTF-8).
+std::string shownpath(const std::string& path);
+
 // LOG or NAME=LOG (a NAME holds no '/'; an argument that is itself a file is a file).
 logsource sourceof(const std::string& argument);
 // Labels the sources the user did not: the fewest trailing parts of each path

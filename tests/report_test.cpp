@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2epatterns.h"
+#include "outsidetext.h"
 #include "runprogram.h"
 
 namespace {
@@ -684,10 +685,51 @@ TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line << "\n" << r.out;
         }
     }
+    // Baselines that cannot serve: named, status 1 (2 for one that is a log
+    // to check), and no row is passed against them.
     writefile(dir.file("bad.json"), "{\"format\": \"something else\"}");
-    runresult r = runprogram(report, {"check", "bad.json", "good.txt"}, dir.path);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zorbin-report: bad.json: not the JSON of zorbin-report --json\n");
+    std::string negative = json.out, zero = json.out;
+    negative.replace(negative.find("\"mflops\": 1000.0"), 16, "\"mflops\": -1e9");
+    for (size_t at; (at = zero.find("\"mflops\": 10")) != std::string::npos;) zero.replace(at, 16, "\"mflops\": 0.0");
+    writefile(dir.file("negative.json"), negative);
+    writefile(dir.file("zero.json"), zero);
+    std::string fraction = json.out;
+    fraction.replace(fraction.find("\"threads\": 4"), 12, "\"threads\": 4.5");
+    writefile(dir.file("fraction.json"), fraction);
+    // Nesting no baseline has, 20 MB of it: refused at once, in little memory.
+    writefile(dir.file("deep.json"), "{\"format\": \"zorbin-report rows\", \"rows\": [{\"title\": " + std::string(20 << 20, '['));
+    writefile(dir.file("array.json"), "{\"format\": \"zorbin-report rows\", \"rows\": [[1, 2]]}");
+    ASSERT_EQ(symlink("good.txt", dir.file("link.txt").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } refused[] = {
+        {{"check", "bad.json", "good.txt"}, 1, "zorbin-report: bad.json: not the JSON of zorbin-report --json"},
+        {{"check", "negative.json", "good.txt"}, 1, "zorbin-report: negative.json: row 1: mflops -1000000000.0 is not as the programs write it"},
+        {{"check", "fraction.json", "good.txt"}, 1, "zorbin-report: fraction.json: row 1: threads 4.5 is not as the programs write it"},
+        {{"check", "deep.json", "good.txt"}, 1, "zorbin-report: deep.json: nests deeper than the JSON of zorbin-report --json"},
+        {{"check", "array.json", "good.txt"}, 1, "zorbin-report: array.json: row 1 is no object"},
+        {{"check", "good.txt", "slow.txt", "good.txt"}, 2, "zorbin-report: good.txt: the baseline is also one of the logs to check (good.txt)"},
+        {{"check", "link.txt", "good.txt"}, 2, "zorbin-report: link.txt: the baseline is also one of the logs to check (good.txt)"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args = c.args;
+        std::string program = report;
+#ifndef SANITIZED
+        // Within 300 MB of address space, which the sanitizers' shadow memory alone exceeds.
+        args.insert(args.begin(), {"--as=300000000", report});
+        program = "/usr/bin/prlimit";
+#endif
+        runresult r = runprogram(program, args, dir.path);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << "\n" << r.out << r.err;
+        EXPECT_EQ(splitlines(r.err).empty() ? "" : splitlines(r.err)[0], c.err) << c.args[1];
+        EXPECT_EQ(r.out.find("0 below the baseline"), std::string::npos) << r.out;
+    }
+    // A baseline whose every row measured nothing checks nothing.
+    runresult r = runprogram(report, {"check", "zero.json", "good.txt"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("\nNo row of the logs has a baseline row: nothing was checked\n"), std::string::npos) << r.out;
 }
 
 // A CSV record's fields (quoted fields may hold commas and doubled quotes).
@@ -787,6 +829,139 @@ TEST(ReportHtml, TheRenderedPageShowsTheCsvFigures) {
                                 dir.path);
     EXPECT_EQ(shot.status, 0);
     EXPECT_EQ(readfile(dir.file("page.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// The page and the plot never replace a log they are made from (by any
+// link), and a write that fails leaves the file that was there, with no
+// temporary file beside it; a written one has a new file's permissions.
+TEST(ReportOutputs, NoLogReplacedAndAFailedWriteLeavesTheOldFile) {
+    tempdir dir;
+    const std::string log = tarnelrun("Some CPU", 4, std::vector<double>(9, 500));
+    writefile(dir.file("TarnelLog.txt"), log);
+    writefile(dir.file("log.svg"), log);
+    ASSERT_EQ(link(dir.file("TarnelLog.txt").c_str(), dir.file("hard.html").c_str()), 0);
+    ASSERT_EQ(symlink("TarnelLog.txt", dir.file("soft.html").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"html", "TarnelLog.txt", "-o", "TarnelLog.txt"}, "zorbin-report: TarnelLog.txt: is TarnelLog.txt, one of the logs read; the output would replace it"},
+        {{"html", "TarnelLog.txt", "-o", "hard.html"}, "zorbin-report: hard.html: is TarnelLog.txt, one of the logs read; the output would replace it"},
+        {{"html", "TarnelLog.txt", "-o", "soft.html"}, "zorbin-report: soft.html: is TarnelLog.txt, one of the logs read; the output would replace it"},
+        {{"plot", "log.svg", "-o", "log.svg"}, "zorbin-report: log.svg: is log.svg, one of the logs read; the output would replace it"},
+    };
+    for (const auto& c : refused) {
+        runresult r = runprogram(report, c.args, dir.path);
+        EXPECT_EQ(r.status, 2) << c.args[3];
+        EXPECT_EQ(r.err, c.err + "\n");
+    }
+    EXPECT_EQ(readfile(dir.file("TarnelLog.txt")), log);
+    EXPECT_EQ(readfile(dir.file("log.svg")), log);
+    // A write beyond the file-size limit fails; the old page stays whole.
+    writefile(dir.file("page.html"), "the old page\n");
+    runresult r = runprogram("/usr/bin/prlimit", {"--fsize=4000", report, "html", "TarnelLog.txt", "-o", "page.html"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zorbin-report: page.html: cannot be written: File too large\n");
+    EXPECT_EQ(readfile(dir.file("page.html")), "the old page\n");
+    r = runprogram(report, {"html", "TarnelLog.txt", "-o", "page.html"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readfile(dir.file("page.html")).find("</html>"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("page.html").c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    runresult left = runprogram("/bin/sh", {"-c", "ls -A | grep -v capture"}, dir.path);
+    EXPECT_EQ(left.out, "TarnelLog.txt\nhard.html\nlog.svg\npage.html\nsoft.html\n");
+}
+
+// Text cells are never formulas when a spreadsheet opens the CSV, and the CSV
+// and the page are UTF-8 whatever bytes a log or a path holds.
+TEST(ReportExport, CellsAreNoFormulasAndTheOutputsAreUtf8) {
+    tempdir dir;
+    const struct {
+        std::string processor, shown;  // as in the log, as in the CSV's field
+    } formulas[] = {
+        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+1+2", "'+1+2"}, {"-2+3", "'-2+3"}, {"@SUM(A1)", "'@SUM(A1)"},
+        {"Plain CPU", "Plain CPU"},
+    };
+    std::string text;
+    for (const auto& f : formulas) text += tarnelrun(f.processor, 4, std::vector<double>(9, 500));
+    writefile(dir.file("=formula.txt"), text);
+    runresult r = runprogram(report, {"--csv", "=formula.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = splitlines(r.out);
+    ASSERT_EQ(lines.size(), 1u + 9 * std::size(formulas) + 1);  // the last line's end
+    const std::vector<std::string> header = csvfields(lines[0]);
+    const size_t processor = size_t(std::find(header.begin(), header.end(), "processor") - header.begin());
+    for (size_t i = 0; i < std::size(formulas); i++) {
+        const std::vector<std::string> f = csvfields(lines[1 + 9 * i]);
+        EXPECT_EQ(f[0], "'=formula.txt");
+        EXPECT_EQ(f[processor], formulas[i].shown);
+    }
+    // Bytes that look like UTF-8 but are not (overlong, a surrogate, beyond
+    // U+10FFFF, F5), read as a Windows code page's; a path with a line end
+    // and a byte that is no UTF-8.
+    const std::string name = "bad\nname\xff.txt";
+    writefile(dir.file(name), tarnelrun("Bad \xE0\x80\xBC \xED\xA0\x80 \xF4\x90\x80\x80 \xF5", 4, std::vector<double>(9, 500)));
+    r = runprogram(report, {"--csv", name}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(validutf8(r.out)) << r.out;
+    lines = splitlines(r.out);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(csvfields(lines[1])[0], "bad?name?.txt");
+    EXPECT_EQ(csvfields(lines[1])[processor], "Bad \u00E0\u20AC\u00BC \u00ED\u00A0\u20AC \u00F4\uFFFD\u20AC\u20AC \u00F5");
+    r = runprogram(report, {name}, dir.path);
+    EXPECT_EQ(r.out.substr(0, 16), "bad?name?.txt:2:");
+    r = runprogram(report, {"html", name, "-o", "page.html"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string page = readfile(dir.file("page.html"));
+    EXPECT_TRUE(validutf8(page));
+    EXPECT_NE(page.find("bad?name?.txt"), std::string::npos);
+    for (char c : page) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
+}
+
+// In a real browser: a processor's name of 60000 characters without a blank
+// wraps within the window instead of widening the page, and the burn-in
+// charts name their own quantity on the axis and at every point.
+TEST(ReportHtml, LongWordsWrapAndEachChartNamesItsQuantity) {
+    if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium not installed";
+    tempdir dir;
+    writefile(dir.file("long.txt"), tarnelrun(std::string(60000, 'W'), 4, std::vector<double>(9, 500)));
+    runresult r = runprogram(report, {"html", "long.txt", std::string(CORPUSDIR) + "/burn-in.txt", "-o", "results.html"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // A copy of the page that writes its own width and the window's into its body.
+    std::string page = readfile(dir.file("results.html"));
+    page.insert(page.rfind("</body>"), "<script>document.body.setAttribute('data-widths', "
+                                       "document.documentElement.scrollWidth + ' ' + window.innerWidth)</script>");
+    writefile(dir.file("measured.html"), page);
+    runresult dom = runprogram("/bin/sh", {"-c", "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+                                                 "--window-size=1280,800 --dump-dom file://" + dir.file("measured.html") + " 2>/dev/null"},
+                               dir.path);
+    ASSERT_EQ(dom.status, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(dom.out, m, std::regex("data-widths=\"([0-9]+) ([0-9]+)\""))) << dom.out.substr(0, 2000);
+    EXPECT_LE(std::stoi(m[1]), std::stoi(m[2]));
+    EXPECT_GT(std::stoi(m[2]), 0);
+    // Each chart: its y axis's name and its points' unit.
+    const struct {
+        const char* caption;
+        const char* unit;
+        const char* point;  // the first point's title
+    } charts[] = {
+        {"MFLOPS of each report against minutes", "MFLOPS", ": 0.18 minutes, 60815 MFLOPS</title>"},
+        {"Clock under load (MHz) after each report", "MHz", ": 0.18 minutes, 3244 MHz</title>"},
+        {"Hottest processor temperature (C) after each report", "C", ": 0.18 minutes, 61.5 C</title>"},
+    };
+    const std::string written = readfile(dir.file("results.html"));
+    for (const auto& c : charts) {
+        const size_t caption = written.find(std::string("<figcaption>") + c.caption + "</figcaption>");
+        ASSERT_NE(caption, std::string::npos) << c.caption;
+        const size_t start = written.rfind("<figure>", caption);
+        const std::string svg = written.substr(start, caption - start);
+        EXPECT_NE(svg.find(std::string("rotate(-90)\" text-anchor=\"middle\">") + c.unit + "</text>"), std::string::npos) << svg;
+        EXPECT_NE(svg.find(c.point), std::string::npos) << svg;
+    }
 }
 
 // The summary's fastest row is a passed one: the failed row's larger figure

@@ -1,12 +1,14 @@
 // The fuzzing corpus through the log reader, every file and every prefix of
 // it (a log cut anywhere): nothing may crash, and every problem names a line
-// inside the file.
+// inside the file; and each file and some of its cuts through the fuzzer's
+// own harness, the readers and every writer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "logmodel.h"
+#include "reportfuzz.h"
 #include "runprogram.h"
 
 TEST(LogReaderCorpus, EveryFileAndEveryCutOfIt) {
@@ -21,6 +23,9 @@ TEST(LogReaderCorpus, EveryFileAndEveryCutOfIt) {
             const int lines = int(std::count(part.begin(), part.end(), '\n')) + 1;
             for (const readproblem& p : logs.problems) EXPECT_LE(p.line, lines) << e.path() << " cut " << cut;
         }
+        for (size_t cut = 0; cut <= text.size(); cut += 1 + text.size() / 16)
+            fuzzreport(reinterpret_cast<const uint8_t*>(text.data()), cut);
+        fuzzreport(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
     EXPECT_GT(files, 0);
 }

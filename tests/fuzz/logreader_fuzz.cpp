@@ -1,12 +1,10 @@
-// libFuzzer target: the log reader on any bytes, as one file.
+// libFuzzer target: zorbin-report's readers and writers on any bytes.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "logmodel.h"
+#include "reportfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    logcontents logs;
-    readlog("fuzz", std::string(reinterpret_cast<const char*>(data), size), &logs);
+    fuzzreport(data, size);
     return 0;
 }
