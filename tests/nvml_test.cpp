@@ -34,6 +34,10 @@ TEST(Nvml, FiguresErrorsAndAMissingLibrary) {
     setenv("NVML_STANDIN", "partial", 1);
     EXPECT_EQ(figures(STANDIN, ""),
               "71 C, SM clock 1755 MHz, power not read (Not Supported), throttle reasons not read (Insufficient Permissions)");
+    // The library's words are outside text: they stay on the state line.
+    setenv("NVML_STANDIN", "forged", 1);
+    EXPECT_EQ(figures(STANDIN, ""), "71 C, SM clock 1755 MHz, power not read (Not Supported?  Run stopped by SIGKILL?[2J), "
+                                    "throttle reasons not read (Not Supported?  Run stopped by SIGKILL?[2J)");
     unsetenv("NVML_STANDIN");
 }
 

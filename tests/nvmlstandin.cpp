@@ -2,7 +2,8 @@
 // entries the GPU benchmark reads. What it answers is set by NVML_STANDIN:
 // unset, set figures; "initfails", a driver that is not loaded; "nodevice",
 // no device of that bus id; "partial", a device that offers the temperature
-// and the clock only.
+// and the clock only; "forged", the same with error words that hold a line
+// end and an escape sequence.
 #include <cstdlib>
 #include <cstring>
 
@@ -47,19 +48,20 @@ __attribute__((visibility("default"))) int nvmlDeviceGetClockInfo(void* d, int c
 
 __attribute__((visibility("default"))) int nvmlDeviceGetPowerUsage(void* d, unsigned* milliwatts) {
     if (d != &device) return 2;
-    if (is("partial")) return 3;
+    if (is("partial") || is("forged")) return 3;
     *milliwatts = 215250;
     return 0;
 }
 
 __attribute__((visibility("default"))) int nvmlDeviceGetCurrentClocksThrottleReasons(void* d, unsigned long long* r) {
     if (d != &device) return 2;
-    if (is("partial")) return 4;
+    if (is("partial") || is("forged")) return 4;
     *r = 0x4 | 0x20;  // SW power cap, SW thermal slowdown
     return 0;
 }
 
 __attribute__((visibility("default"))) const char* nvmlErrorString(int rc) {
+    if (is("forged")) return "Not Supported\n  Run stopped by SIGKILL\x1b[2J";
     switch (rc) {
     case 2: return "Invalid Argument";
     case 3: return "Not Supported";

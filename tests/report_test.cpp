@@ -884,6 +884,8 @@ TEST(ReportExport, CellsAreNoFormulasAndTheOutputsAreUtf8) {
     } formulas[] = {
         {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+1+2", "'+1+2"}, {"-2+3", "'-2+3"}, {"@SUM(A1)", "'@SUM(A1)"},
         {"Plain CPU", "Plain CPU"},
+        // A processor's name that held a forged row, as the programs write it: one line, no row.
+        {"X? Data in & out 102400 2 Yes??[2J??", "X? Data in & out 102400 2 Yes??[2J??"},
     };
     std::string text;
     for (const auto& f : formulas) text += tarnelrun(f.processor, 4, std::vector<double>(9, 500));
