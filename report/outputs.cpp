@@ -81,13 +81,6 @@ void writesummaries(FILE* out, const logcontents& logs) {
     }
 }
 
-// The fields of a row record, in the order of the CSV columns.
-static const char* const fields[] = {"file",   "run",     "line",   "kind",  "title",  "date",   "threads", "processor",
-                                     "mhz",    "cpus",    "memory_mb", "os", "device", "test",   "words",   "ops",
-                                     "passes", "seconds", "mflops", "first", "passed", "end",    "stopped_by",
-                                     "limit_mflops", "reliability", "report", "minutes", "wrong_words",
-                                     "clock_mhz", "temperature_c", "temperature_label"};
-
 // A JSON string; damaged input may hold bytes that are not UTF-8, which are replaced.
 static std::string jsontext(const std::string& s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -116,72 +109,121 @@ static std::string csvtext(const std::string& text) {
     return q + "\"";
 }
 
-void writecsv(FILE* out, const logcontents& logs) {
-    for (size_t i = 0; i < std::size(fields); i++) fprintf(out, "%s%s", i ? "," : "", fields[i]);
-    fprintf(out, "\n");
-    for (size_t n = 0; n < logs.runs.size(); n++) {
-        const runrecord& r = logs.runs[n];
-        const machinerecord& m = r.machine;
-        // The run's part of every record, then the row's.
-        const std::string numbers = "," + std::to_string(n + 1) + ",";
-        const std::string kind = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
-        const std::string head = csvtext(r.file) + numbers;
-        const std::string machine = "," + kind + "," + csvtext(r.title) + "," + csvtext(r.date) + "," +
-                                    std::to_string(r.threads) + "," + csvtext(m.processor) + "," + std::to_string(m.mhz) +
-                                    "," + std::to_string(m.cpus) + "," + std::to_string(m.memorymb) + "," + csvtext(m.os) +
-                                    "," + csvtext(m.device) + ",";
-        const std::string tail = std::string(",") + endingof(r) + "," + csvtext(r.stoppedby) + "," +
-                                 (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : std::string());
-        for (const rowrecord& row : r.rows) {
-            const std::string report = r.reliability ? "," + std::to_string(row.report) + "," + jsonnumber(row.minutes) + ","
-                                                     : std::string(",,,");
-            const std::string state = "," + (row.clockmhz > 0 ? jsonnumber(row.clockmhz) : std::string()) + "," +
-                                      (row.hastemperature ? jsonnumber(row.temperature) + "," + csvtext(row.temperaturelabel)
-                                                          : std::string(","));
-            fprintf(out, "%s%d%s%s,%lld,%d,%lld,%s,%s,%s,%s%s,%s%s%s%s\n", head.c_str(), row.line, machine.c_str(),
-                    csvtext(row.test).c_str(), row.words, row.ops, row.passes, jsonnumber(row.seconds).c_str(),
-                    jsonnumber(row.mflops).c_str(), row.first.c_str(), row.passed ? "yes" : "no", tail.c_str(),
-                    r.reliability ? "yes" : "no", report.c_str(),
-                    row.wrongwords >= 0 ? std::to_string(row.wrongwords).c_str() : "", state.c_str());
-        }
+namespace {
+
+// One field of a record: its kind says how CSV and JSON write it.
+struct fieldvalue {
+    enum { text, figure, whole, number, flag, none } kind;
+    std::string s;  // text; figure: a figure as the log printed it
+    long long n = 0;
+    double d = 0;
+    bool b = false;
+};
+fieldvalue textof(const std::string& s) { return {fieldvalue::text, s}; }
+fieldvalue wholeof(long long n) { return {fieldvalue::whole, "", n}; }
+fieldvalue numberof(double d) { return {fieldvalue::number, "", 0, d}; }
+fieldvalue flagof(bool b) { return {fieldvalue::flag, "", 0, 0, b}; }
+fieldvalue nonevalue() { return {fieldvalue::none, ""}; }
+
+struct recordview {
+    const runrecord& r;
+    const rowrecord& row;
+    size_t run;  // from 1
+};
+
+const char* kindtext(runkind k) { return k == runkind::cpu ? "cpu" : k == runkind::quorv ? "quorv" : "gpu"; }
+
+// The fields of a row record, written once: their names and order are the
+// CSV's columns and the JSON's keys (version 1: fields are only ever added
+// at the end).
+struct fielddef {
+    const char* name;
+    fieldvalue (*get)(const recordview& v);
+};
+const fielddef fields[] = {
+    {"file", [](const recordview& v) { return textof(v.r.file); }},
+    {"run", [](const recordview& v) { return wholeof((long long)v.run); }},
+    {"line", [](const recordview& v) { return wholeof(v.row.line); }},
+    {"kind", [](const recordview& v) { return textof(kindtext(v.r.kind)); }},
+    {"title", [](const recordview& v) { return textof(v.r.title); }},
+    {"date", [](const recordview& v) { return textof(v.r.date); }},
+    {"threads", [](const recordview& v) { return wholeof(v.r.threads); }},
+    {"processor", [](const recordview& v) { return textof(v.r.machine.processor); }},
+    {"mhz", [](const recordview& v) { return wholeof(v.r.machine.mhz); }},
+    {"cpus", [](const recordview& v) { return wholeof(v.r.machine.cpus); }},
+    {"memory_mb", [](const recordview& v) { return wholeof(v.r.machine.memorymb); }},
+    {"os", [](const recordview& v) { return textof(v.r.machine.os); }},
+    {"device", [](const recordview& v) { return textof(v.r.machine.device); }},
+    {"test", [](const recordview& v) { return textof(v.row.test); }},
+    {"words", [](const recordview& v) { return wholeof(v.row.words); }},
+    {"ops", [](const recordview& v) { return wholeof(v.row.ops); }},
+    {"passes", [](const recordview& v) { return wholeof(v.row.passes); }},
+    {"seconds", [](const recordview& v) { return numberof(v.row.seconds); }},
+    {"mflops", [](const recordview& v) { return numberof(v.row.mflops); }},
+    {"first", [](const recordview& v) { return fieldvalue{fieldvalue::figure, v.row.first}; }},
+    {"passed", [](const recordview& v) { return flagof(v.row.passed); }},
+    {"end", [](const recordview& v) { return textof(endingof(v.r)); }},
+    {"stopped_by", [](const recordview& v) { return textof(v.r.stoppedby); }},
+    {"limit_mflops", [](const recordview& v) { return v.r.limitmflops > 0 ? numberof(v.r.limitmflops) : nonevalue(); }},
+    {"reliability", [](const recordview& v) { return flagof(v.r.reliability); }},
+    {"report", [](const recordview& v) { return v.r.reliability ? wholeof(v.row.report) : nonevalue(); }},
+    {"minutes", [](const recordview& v) { return v.r.reliability ? numberof(v.row.minutes) : nonevalue(); }},
+    {"wrong_words", [](const recordview& v) { return v.row.wrongwords >= 0 ? wholeof(v.row.wrongwords) : nonevalue(); }},
+    {"clock_mhz", [](const recordview& v) { return v.row.clockmhz > 0 ? numberof(v.row.clockmhz) : nonevalue(); }},
+    {"temperature_c", [](const recordview& v) { return v.row.hastemperature ? numberof(v.row.temperature) : nonevalue(); }},
+    {"temperature_label",
+     [](const recordview& v) { return v.row.hastemperature ? textof(v.row.temperaturelabel) : nonevalue(); }},
+};
+
+std::string csvvalue(const fieldvalue& f) {
+    switch (f.kind) {
+    case fieldvalue::text: return csvtext(f.s);
+    case fieldvalue::figure: return f.s;
+    case fieldvalue::whole: return std::to_string(f.n);
+    case fieldvalue::number: return jsonnumber(f.d);
+    case fieldvalue::flag: return f.b ? "yes" : "no";
+    default: return "";
     }
 }
 
-// Written record by record in the documented field order; the library escapes
-// the strings and prints the numbers.
+std::string jsonvalue(const fieldvalue& f) {
+    switch (f.kind) {
+    case fieldvalue::text:
+    case fieldvalue::figure: return jsontext(f.s);
+    case fieldvalue::whole: return std::to_string(f.n);
+    case fieldvalue::number: return jsonnumber(f.d);
+    case fieldvalue::flag: return f.b ? "true" : "false";
+    default: return "null";
+    }
+}
+
+}  // namespace
+
+void writecsv(FILE* out, const logcontents& logs) {
+    for (size_t i = 0; i < std::size(fields); i++) fprintf(out, "%s%s", i ? "," : "", fields[i].name);
+    fprintf(out, "\n");
+    for (size_t n = 0; n < logs.runs.size(); n++)
+        for (const rowrecord& row : logs.runs[n].rows) {
+            const recordview v{logs.runs[n], row, n + 1};
+            std::string line;
+            for (size_t i = 0; i < std::size(fields); i++) line += (i ? "," : "") + csvvalue(fields[i].get(v));
+            fprintf(out, "%s\n", line.c_str());
+        }
+}
+
+// Record by record in the field order; the library escapes the strings.
 void writejson(FILE* out, const logcontents& logs) {
     fprintf(out, "{\"format\": \"zorbin-report rows\", \"version\": 1,\n \"rows\": [");
     bool first = true;
-    for (size_t n = 0; n < logs.runs.size(); n++) {
-        const runrecord& r = logs.runs[n];
-        const machinerecord& m = r.machine;
-        const std::string kind = r.kind == runkind::cpu ? "cpu" : r.kind == runkind::quorv ? "quorv" : "gpu";
-        const std::string head = "{\"file\": " + jsontext(r.file) + ", \"run\": " + std::to_string(n + 1) + ", \"line\": ";
-        const std::string machine =
-            ", \"kind\": \"" + kind + "\", \"title\": " + jsontext(r.title) + ", \"date\": " + jsontext(r.date) +
-            ", \"threads\": " + std::to_string(r.threads) + ", \"processor\": " + jsontext(m.processor) +
-            ", \"mhz\": " + std::to_string(m.mhz) + ", \"cpus\": " + std::to_string(m.cpus) +
-            ", \"memory_mb\": " + std::to_string(m.memorymb) + ", \"os\": " + jsontext(m.os) +
-            ", \"device\": " + jsontext(m.device) + ", \"test\": ";
-        const std::string tail = ", \"end\": \"" + std::string(endingof(r)) + "\", \"stopped_by\": " + jsontext(r.stoppedby) +
-                                 ", \"limit_mflops\": " + (r.limitmflops > 0 ? jsonnumber(r.limitmflops) : "null") +
-                                 ", \"reliability\": " + (r.reliability ? "true" : "false");
-        for (const rowrecord& row : r.rows) {
-            const std::string report = r.reliability ? std::to_string(row.report) : "null";
-            const std::string minutes = r.reliability ? jsonnumber(row.minutes) : "null";
-            const std::string wrong = row.wrongwords >= 0 ? std::to_string(row.wrongwords) : "null";
-            const std::string state = ", \"clock_mhz\": " + (row.clockmhz > 0 ? jsonnumber(row.clockmhz) : "null") +
-                                      ", \"temperature_c\": " + (row.hastemperature ? jsonnumber(row.temperature) : "null") +
-                                      ", \"temperature_label\": " + (row.hastemperature ? jsontext(row.temperaturelabel) : "null");
-            fprintf(out, "%s\n  %s%d%s%s, \"words\": %lld, \"ops\": %d, \"passes\": %lld, \"seconds\": %s, \"mflops\": %s, "
-                         "\"first\": %s, \"passed\": %s%s, \"report\": %s, \"minutes\": %s, \"wrong_words\": %s%s}",
-                    first ? "" : ",", head.c_str(), row.line, machine.c_str(), jsontext(row.test).c_str(), row.words, row.ops,
-                    row.passes, jsonnumber(row.seconds).c_str(), jsonnumber(row.mflops).c_str(),
-                    jsontext(row.first).c_str(), row.passed ? "true" : "false", tail.c_str(), report.c_str(), minutes.c_str(),
-                    wrong.c_str(), state.c_str());
+    for (size_t n = 0; n < logs.runs.size(); n++)
+        for (const rowrecord& row : logs.runs[n].rows) {
+            const recordview v{logs.runs[n], row, n + 1};
+            std::string record;
+            for (size_t i = 0; i < std::size(fields); i++)
+                record += std::string(i ? ", " : "{") + "\"" + fields[i].name + "\": " + jsonvalue(fields[i].get(v));
+            fprintf(out, "%s\n  %s}", first ? "" : ",", record.c_str());
             first = false;
         }
-    }
     fprintf(out, "],\n \"problems\": [");
     for (size_t i = 0; i < logs.problems.size(); i++) {
         const readproblem& p = logs.problems[i];
