@@ -47,17 +47,18 @@ wordcheck checkwords(const W* data, int words, W start, W expected, F unlike) {
     return c;
 }
 
+// What the checks of a run's rows found: the first ten unexpected words and
+// the first ten wrong first words, for the log. A run starts with an empty
+// record ({}).
 constexpr int maxmismatches = 10;
-extern wrongword mismatches[maxmismatches];
-extern int mismatchcount;
-extern wrongword wronganswers[maxmismatches];  // first words that are not the known answer
-extern int wronganswercount;
-
-extern int firstsame;   // a row's first word still held the start value
-extern int failedrows;  // rows that failed their check
-
-// Empties the list and clears the flags, as at the start of a run.
-void resetchecks();
+struct rowchecks {
+    wrongword mismatches[maxmismatches];
+    int mismatchcount;
+    wrongword wronganswers[maxmismatches];  // first words that are not the known answer
+    int wronganswercount;
+    bool firstsame;  // a row's first word still held the start value
+    int failedrows;  // rows that failed their check
+};
 
 // MFLOPS of a row in single precision: each operand converted to float and
 // every step rounded, as the CPU benchmarks print it.
@@ -74,9 +75,9 @@ void fillstart(float* data, int words);
 // Checks the row against its known answer expected and writes its line,
 // start (the row's figures) and the verdict, to the log in one piece and
 // then to the console; returns whether it passed.
-bool checkrow(FILE* log, FILE* console, const char* start, const float* data, int words, int opsword, int passes,
-              float expected);
+bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
+              int passes, float expected);
 
 // The error line, the list of unexpected words and the list of wrong first
 // words, at the end of a run.
-void reportchecks(FILE* log, FILE* console);
+void reportchecks(const rowchecks& checks, FILE* log, FILE* console);

@@ -18,8 +18,9 @@ void writeinfoblock(FILE* log) {
 
 int cannotrunrecord(const char* title, int threads, const char* what, const char* missing) {
     printf("\n\n");
-    FILE* log = openrunlog("TarnelLog.txt");
-    if (!log) return cannotopenlog(false);
+    runlog run;
+    if (!openrunlog("TarnelLog.txt", &run)) return cannotopenlog(run, false);
+    FILE* log = run.file;
     char date[26];
     datetext(date);
     writeinfoblock(log);
@@ -27,7 +28,7 @@ int cannotrunrecord(const char* title, int threads, const char* what, const char
     writeboth(log, order::consolefirst, "  Cannot run, %s not available\n", what);
     if (missing) writeboth(log, order::consolefirst, "  Missing: %s\n", missing);
     writeboth(log, order::consolefirst, "\n");
-    const bool written = closerunlog(log);
+    const bool written = closerunlog(&run);
     printf("\n Press Enter\n");
     waitenter();
     return written ? statusunavailable : 1;

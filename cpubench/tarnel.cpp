@@ -89,17 +89,33 @@ static void writeheaders(FILE* log, int nthreads, int minutes, const char* date,
     printf("%s%s", header1, header2);
 }
 
+// What the table or the reliability test runs, and how far it has come.
+struct tarnelrun {
+    runlog log;
+    int minutes;             // 0 for the table
+    int firsttest, sizes;    // the table: tests 0 to 2 at three sizes; the test: test 2 at one
+    int64_t iterationbound;  // the table: one iteration; the test: at most minutes x 10000 + 1 rows
+    bool calibrationpending;
+    int32_t basewords, basepasses;
+    double totalsecs;  // of the measured rows
+    float best32;      // the fastest 32-operation row that passed its check
+    int rows;          // rows finished
+    machinetrack machine;  // started when the headers were written
+    rowchecks checks;      // what the rows' checks found
+};
+
 // Ends the run after a failure that leaves no row to write: the message on
 // the console and in the log, what the checks collected so far, the wait.
-static int stoprun(FILE* log, const char* message, int status) {
+static int stoprun(tarnelrun* run, const char* message, int status) {
+    FILE* log = run->log.file;
     writeboth(log, order::consolefirst, "%s", message);
-    reportchecks(log, stdout);
-    writeerrorend(log, runstatus(status));
-    closerunlog(log);
+    reportchecks(run->checks, log, stdout);
+    writeerrorend(log, runstatus(run->log, status));
+    closerunlog(&run->log);
     releasestops();
     printf(" Press Enter\n");
     waitenter();
-    return runstatus(status);
+    return runstatus(run->log, status);
 }
 
 static const char* versiontext() {
@@ -148,20 +164,6 @@ static const char* usagetext() {
                              tarnel::wide ? "this processor cannot run this build" : nullptr, false));
     return text;
 }
-
-// What the table or the reliability test runs, and how far it has come.
-struct tarnelrun {
-    FILE* log;
-    int minutes;             // 0 for the table
-    int firsttest, sizes;    // the table: tests 0 to 2 at three sizes; the test: test 2 at one
-    int64_t iterationbound;  // the table: one iteration; the test: at most minutes x 10000 + 1 rows
-    bool calibrationpending;
-    int32_t basewords, basepasses;
-    double totalsecs;  // of the measured rows
-    float best32;      // the fastest 32-operation row that passed its check
-    int rows;          // rows finished
-    machinetrack machine;  // started when the headers were written
-};
 
 enum class rowend { finished, stopped, failed };
 
@@ -212,9 +214,9 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         char start[120];
         snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
                  runstate.passes, secs, rate);
-        const bool passed = checkrow(run->log, stdout, start, data, runstate.words, runstate.opsword,
+        const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, runstate.words, runstate.opsword,
                                      runstate.passes, rowanswer(test, runstate.passes, rowstart));
-        flushrunlog(run->log);
+        flushrunlog(&run->log);
         if (passed && runstate.opsword == 32 && rate > run->best32) run->best32 = rate;
     }
     freewords(data, runstate.words);
@@ -225,7 +227,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
 // The wide builds' limit line after the table: the arithmetic limit of the
 // run's workers, measured now, and the share of it the best 32-operation row
 // reached.
-static void writelimitline(const tarnelrun& run) {
+static void writelimitline(tarnelrun& run) {
     const limitmeasure m = measurelimit(runstate.nthreads, 0.1);
     const int threads = runstate.nthreads < 1 ? 1 : runstate.nthreads;
     char line[300];
@@ -243,8 +245,8 @@ static void writelimitline(const tarnelrun& run) {
         else
             snprintf(line + at, sizeof line - at, "no 32-operation row passed to compare\n\n");
     }
-    writeboth(run.log, order::logfirst, "%s", line);
-    flushrunlog(run.log);
+    writeboth(run.log.file, order::logfirst, "%s", line);
+    flushrunlog(&run.log);
 }
 
 // The machine's state after a reliability row (a report) or after the
@@ -253,28 +255,29 @@ static void writestate(tarnelrun* run) {
     const clockmeasure clock = measureworkersclock(runstate.nthreads);
     const machinereading r = readmachine(&run->machine, clock.mhz, clock.threads);
     if (run->minutes > 0) {
-        writereportstate(run->log, &run->machine, r, run->rows);
+        writereportstate(run->log.file, &run->machine, r, run->rows);
     } else {
-        writetablestate(run->log, &run->machine, r);
-        writeboth(run->log, order::logfirst, "\n");
+        writetablestate(run->log.file, &run->machine, r);
+        writeboth(run->log.file, order::logfirst, "\n");
     }
-    flushrunlog(run->log);
+    flushrunlog(&run->log);
 }
 
 // The end of a run: the checks' summary, the stop line, the end time, the
 // wait for Enter unless a signal stopped it.
 static int endrun(tarnelrun* run) {
-    if (run->minutes > 0) writeboth(run->log, order::logfirst, "\n");
-    reportchecks(run->log, stdout);
-    if (run->minutes > 0) writemachinesummary(run->log, run->machine);
+    FILE* log = run->log.file;
+    if (run->minutes > 0) writeboth(log, order::logfirst, "\n");
+    reportchecks(run->checks, log, stdout);
+    if (run->minutes > 0) writemachinesummary(log, run->machine);
     writestopline(run->log);
     char date[26];
     datetext(date);
     printf("               End of test %s", date);
-    fprintf(run->log, "               End of test %s\n", date);
-    closerunlog(run->log);
+    fprintf(log, "               End of test %s\n", date);
+    closerunlog(&run->log);
     releasestops();
-    const int status = runstatus(failedrows > 0 ? 2 : 0);
+    const int status = runstatus(run->log, run->checks.failedrows > 0 ? 2 : 0);
     if (stopsignal()) return status;  // stopped on request: no wait
     printf("\n Press Enter\n");
     waitenter();
@@ -300,20 +303,18 @@ int tarnelmain(int argc, char** argv) {
     rangenotes(o, notes, sizeof notes);
 
     runstate = {102400, o.passes, 0, 0, o.nthreads, 0, nullptr};
-    resetchecks();
     const bool reliability = o.minutes > 0;
-    tarnelrun run = {nullptr, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
-                     reliability, runstate.words, runstate.passes, 0, 0, 0, {}};
+    tarnelrun run = {{}, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
+                     reliability, runstate.words, runstate.passes, 0, 0, 0, {}, {}};
 
     printf("\n\n");
-    run.log = openrunlog(logname);
-    if (!run.log) return cannotopenlog(false);
+    if (!openrunlog(logname, &run.log)) return cannotopenlog(run.log, false);
     // The run starts when the log is its own, after any wait for another run.
     char date[26];
     datetext(date);
     catchstops("row");
-    writeheaders(run.log, runstate.nthreads, run.minutes, date, notes);
-    flushrunlog(run.log);
+    writeheaders(run.log.file, runstate.nthreads, run.minutes, date, notes);
+    flushrunlog(&run.log);
     startmachinetrack(&run.machine);
 
     bool stopped = false;
@@ -326,7 +327,7 @@ int tarnelmain(int argc, char** argv) {
             for (int size = 0; size < run.sizes && !stopped; size++) {
                 char message[240];
                 const rowend end = stoprequested() ? rowend::stopped : runonerow(&run, test, message, sizeof message);
-                if (end == rowend::failed) return stoprun(run.log, message, 1);
+                if (end == rowend::failed) return stoprun(&run, message, 1);
                 if (end == rowend::stopped) {
                     stopped = true;
                     break;
@@ -339,7 +340,7 @@ int tarnelmain(int argc, char** argv) {
                 runstate.passes /= 10;
                 if (runstate.passes < 1) runstate.passes = 1;
             }
-            if (!reliability && rows > 0) writeboth(run.log, order::logfirst, "\n");
+            if (!reliability && rows > 0) writeboth(run.log.file, order::logfirst, "\n");
         }
     }
     if (tarnel::wide && !reliability && !stopped && !stoprequested()) writelimitline(run);

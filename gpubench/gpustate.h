@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "gpubuild.h"
+#include "runcontrol.h"
 
 struct gpustaterecord {
     bool relmode;
@@ -35,7 +36,7 @@ extern const char* const testnames[9];
 
 // The run: its log and date, the devices, and what the checks found.
 struct gpurunrecord {
-    FILE* log;
+    runlog log;
     char date[26];
     int devicecount;
     bool nocalc;

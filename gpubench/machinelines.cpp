@@ -21,24 +21,24 @@ static void writedevice(const char* when) {
     const gpusensors s = gpusensortext(text, sizeof text);
     if (s == nosensors || (s == sensorproblem && saiddeviceproblem)) return;
     if (s == sensorproblem) saiddeviceproblem = true;
-    writeboth(gpurun.log, order::consolefirst, "  Device state %s: %s\n", when, text);
+    writeboth(gpurun.log.file, order::consolefirst, "  Device state %s: %s\n", when, text);
 }
 
 static machinereading hostreading() { return readmachine(&track, threadclockmhz(clockwindows), 1); }
 
 void writereportmachine(int report) {
-    writereportstate(gpurun.log, &track, hostreading(), report);
+    writereportstate(gpurun.log.file, &track, hostreading(), report);
     char when[40];
     snprintf(when, sizeof when, "after report %d", report);
     writedevice(when);
-    flushrunlog(gpurun.log);
+    flushrunlog(&gpurun.log);
 }
 
 void writetablemachine() {
-    writetablestate(gpurun.log, &track, hostreading());
+    writetablestate(gpurun.log.file, &track, hostreading());
     writedevice("after the table");
-    writeboth(gpurun.log, order::logfirst, "\n");
-    flushrunlog(gpurun.log);
+    writeboth(gpurun.log.file, order::logfirst, "\n");
+    flushrunlog(&gpurun.log);
 }
 
-void writemachineend() { writemachinesummary(gpurun.log, track); }
+void writemachineend() { writemachinesummary(gpurun.log.file, track); }

@@ -59,7 +59,7 @@ static void relcalibrate() {
 
 void reliabilitymode() {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
-    writeboth(gpurun.log, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
+    writeboth(gpurun.log.file, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
@@ -69,7 +69,7 @@ void reliabilitymode() {
     relcalibrate();
     // A stop asked for during the calibration ends the run after the call in progress.
     if (stoprequested()) {
-        writeboth(gpurun.log, order::logfirst, "\n");
+        writeboth(gpurun.log.file, order::logfirst, "\n");
         memprobe();
         releasearrays();
         return;
@@ -82,11 +82,11 @@ void reliabilitymode() {
     printf("  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
            gpubuild::wordbytes, gpustate.opsword, totalpasses);
     printf("  Test Running ");
-    fprintf(gpurun.log, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
-    fprintf(gpurun.log, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
+    fprintf(gpurun.log.file, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
+    fprintf(gpurun.log.file, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
             gpubuild::wordbytes, gpustate.opsword, totalpasses);
 
-    flushrunlog(gpurun.log);
+    flushrunlog(&gpurun.log);
 
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
@@ -110,16 +110,16 @@ void reliabilitymode() {
         fetcharray();
         if (r == 1) {
             w = gpustate.hostbuf[0];
-            fprintf(gpurun.log, "\n  Results of all calculations should be -    %18.16f\n", double(w));
+            fprintf(gpurun.log.file, "\n  Results of all calculations should be -    %18.16f\n", double(w));
             printf("\n\n  Results of all calculations should be -    %18.16f\n", double(w));
             const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
             if (memcmp(&w, &expected, sizeof w) != 0) {
                 gpurun.failed = true;
-                writeboth(gpurun.log, order::logfirst, " ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
+                writeboth(gpurun.log.file, order::logfirst, " ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
                                double(expected));
             }
-            writeboth(gpurun.log, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");
-            writeboth(gpurun.log, order::logfirst, "                                       Word \n\n");
+            writeboth(gpurun.log.file, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");
+            writeboth(gpurun.log.file, order::logfirst, "                                       Word \n\n");
         } else {
             printf("\n");
         }
@@ -142,13 +142,13 @@ void reliabilitymode() {
         if (errors) gpurun.failed = true;
         char line[160];
         snprintf(line, sizeof line, "%4d %9.3f %8.0f %s", r, t, rate, result);
-        fprintf(gpurun.log, "%s\n", line);
-        flushrunlog(gpurun.log);
+        fprintf(gpurun.log.file, "%s\n", line);
+        flushrunlog(&gpurun.log);
         printf("%s\n", line);
         writereportmachine(r);
         if (r < reports) printf("  Test Running ");
     }
     memprobe();
-    writeboth(gpurun.log, order::logfirst, "\n");
+    writeboth(gpurun.log.file, order::logfirst, "\n");
     releasearrays();
 }

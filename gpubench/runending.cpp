@@ -15,30 +15,30 @@
 // log, with what the checks collected so far, then status -1.
 void deviceerror(const char* message) {
     fputs(message, stderr);
-    if (gpurun.log) {
-        fprintf(gpurun.log, "\n%s", message);
+    if (gpurun.log.file) {
+        fprintf(gpurun.log.file, "\n%s", message);
         writechecks();
-        writeerrorend(gpurun.log, 255);
-        closerunlog(gpurun.log);
-        gpurun.log = nullptr;
+        writeerrorend(gpurun.log.file, 255);
+        closerunlog(&gpurun.log);
+        gpurun.log.file = nullptr;
     }
     exit(-1);
 }
 
 void resourcefailure(const char* message) {
     fputs(message, stdout);
-    if (gpurun.log) {
-        fputs(message, gpurun.log);
+    if (gpurun.log.file) {
+        fputs(message, gpurun.log.file);
         writechecks();
     }
-    writeerrorend(gpurun.log, runstatus(1));
-    if (gpurun.log) closerunlog(gpurun.log);
-    gpurun.log = nullptr;
+    writeerrorend(gpurun.log.file, runstatus(gpurun.log, 1));
+    if (gpurun.log.file) closerunlog(&gpurun.log);
+    gpurun.log.file = nullptr;
     releasestops();
     printf(" Press any key\n");
     waitkey();
     gpurelease();
-    exit(runstatus(1));
+    exit(runstatus(gpurun.log, 1));
 }
 
 void clockfault(double secs) {
@@ -49,51 +49,51 @@ void clockfault(double secs) {
 
 void writechecks() {
     if (gpurun.nocalc) {
-        fprintf(gpurun.log, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
+        fprintf(gpurun.log.file, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
                 double(0.999999f));
         printf(" ERROR - At least one first result of 0.999999 - no calculations?\n\n");
     }
     if (gpurun.badcount > 0) {
-        fprintf(gpurun.log, " First Unexpected Results - not same as word 0\n");
+        fprintf(gpurun.log.file, " First Unexpected Results - not same as word 0\n");
         for (int i = 0; i < gpurun.badcount; i++) {
             const wrongword& b = gpurun.badwords[i];
-            fprintf(gpurun.log, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
+            fprintf(gpurun.log.file, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
                     b.opsword, b.passes, b.index, b.found, b.expected);
         }
-        fprintf(gpurun.log, "\n");
+        fprintf(gpurun.log.file, "\n");
     }
     if (gpurun.wrongcount > 0) {
-        fprintf(gpurun.log, " First Results Not The Known Answer\n");
+        fprintf(gpurun.log.file, " First Results Not The Known Answer\n");
         for (int i = 0; i < gpurun.wrongcount; i++) {
             const wrongword& w = gpurun.wronganswers[i];
-            fprintf(gpurun.log, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
+            fprintf(gpurun.log.file, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
                     w.words, w.opsword, w.passes, w.found, w.expected);
         }
-        fprintf(gpurun.log, "\n");
+        fprintf(gpurun.log.file, "\n");
     }
 }
 
 int endofrun() {
     useloginfoheadings();
-    for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log, "%s\n", infolines[i]);
-    fprintf(gpurun.log, "\n");
+    for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log.file, "%s\n", infolines[i]);
+    fprintf(gpurun.log.file, "\n");
     if (gpurun.devicecount == 0) {
-        if (gpunodevicereason()) fprintf(gpurun.log, "  %s\n", gpunodevicereason());
-        fprintf(gpurun.log, "  No %s devices found \n\n", gpuruntimename());
+        if (gpunodevicereason()) fprintf(gpurun.log.file, "  %s\n", gpunodevicereason());
+        fprintf(gpurun.log.file, "  No %s devices found \n\n", gpuruntimename());
     } else if (gpurun.memoryerror) {
-        writeboth(gpurun.log, order::logfirst, "  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(gpurun.memoryerror));
+        writeboth(gpurun.log.file, order::logfirst, "  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(gpurun.memoryerror));
     } else {
         const int total = gpumegabytes(gpustate.totalmem);
-        writeboth(gpurun.log, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+        writeboth(gpurun.log.file, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
                        total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
     }
     writechecks();
     if (gpustate.relmode) writemachineend();
     writestopline(gpurun.log);
-    closerunlog(gpurun.log);
-    gpurun.log = nullptr;
+    closerunlog(&gpurun.log);
+    gpurun.log.file = nullptr;
     releasestops();
-    const int status = runstatus(gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0);
+    const int status = runstatus(gpurun.log, gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0);
     if (!stopsignal()) {  // a run stopped on request ends without the wait
         printf(" Press any key\n");
         waitkey();

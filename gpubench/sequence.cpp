@@ -99,18 +99,18 @@ static void verifyrow(const char* start) {
     if (c.unchanged) gpurun.nocalc = true;
     if (!c.good()) {
         gpurun.failed = true;
-        fprintf(gpurun.log, "%s         See later   No\n", start);
+        fprintf(gpurun.log.file, "%s         See later   No\n", start);
         printf("%s           See log   No\n", start);
     } else {
-        writeboth(gpurun.log, order::logfirst, "%s %17.13f  Yes\n", start, double(w0));
+        writeboth(gpurun.log.file, order::logfirst, "%s %17.13f  Yes\n", start, double(w0));
     }
-    flushrunlog(gpurun.log);
+    flushrunlog(&gpurun.log);
 }
 
 void standardsequence() {
-    writeboth(gpurun.log, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
+    writeboth(gpurun.log.file, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
                    gpubuild::wordbytes);
-    writeboth(gpurun.log, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
+    writeboth(gpurun.log.file, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
     const int basewords = gpustate.words, basepasses = gpustate.passes;
     int rows = 0;
     startmachinelines();
@@ -135,15 +135,15 @@ void standardsequence() {
                 rows++;
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
-                        writeboth(gpurun.log, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
+                        writeboth(gpurun.log.file, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
                         break;
                     }
-                    writeboth(gpurun.log, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");
+                    writeboth(gpurun.log.file, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");
                 }
-                if (test == 4 || test == 6) writeboth(gpurun.log, order::logfirst, "\n");
+                if (test == 4 || test == 6) writeboth(gpurun.log.file, order::logfirst, "\n");
             }
             memprobe();
-            writeboth(gpurun.log, order::logfirst, "\n");
+            writeboth(gpurun.log.file, order::logfirst, "\n");
             releasearrays();
             gpustate.words *= 10;
             gpustate.passes /= 10;

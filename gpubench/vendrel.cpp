@@ -72,8 +72,8 @@ static void writeheaders(const gpurequests& req) {
     printf("\n  %s %s %s\n\n", "CUDA 3.1", title, gpurun.date);
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
-    fprintf(gpurun.log, " ********************************************************\n\n");
-    fprintf(gpurun.log, "  %s %s %s\n", "CUDA 3.1", title, gpurun.date);
+    fprintf(gpurun.log.file, " ********************************************************\n\n");
+    fprintf(gpurun.log.file, "  %s %s %s\n", "CUDA 3.1", title, gpurun.date);
     char notes[400] = "";
     if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
     if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
@@ -82,7 +82,7 @@ static void writeheaders(const gpurequests& req) {
         noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
     if (req.rangedwords && req.words <= 0)
         noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
-    writeboth(gpurun.log, order::consolefirst, "%s", notes);
+    writeboth(gpurun.log.file, order::consolefirst, "%s", notes);
 }
 
 // The mode's passes and words, within 512 threads per block and 65535
@@ -91,10 +91,10 @@ static void applylimits(const gpurequests& req) {
     const order first = order::consolefirst;
     if (gpustate.threads > 512) {
         if (req.rangedthreads)
-            writeboth(gpurun.log, first, "  Error %s threads specified, reduced to 512\n",
+            writeboth(gpurun.log.file, first, "  Error %s threads specified, reduced to 512\n",
                       typednumber(req.rangedthreads).c_str());
         else
-            writeboth(gpurun.log, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
+            writeboth(gpurun.log.file, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
         gpustate.threads = 512;
     }
     const int factor = gpustate.relmode ? 1 : 100;  // the largest array is W, or 100 W
@@ -104,10 +104,10 @@ static void applylimits(const gpurequests& req) {
     if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
         const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
         if (req.rangedwords)
-            writeboth(gpurun.log, first, "  Error %s words too high for 65535 blocksize, reduced to %d\n",
+            writeboth(gpurun.log.file, first, "  Error %s words too high for 65535 blocksize, reduced to %d\n",
                       typednumber(req.rangedwords).c_str(), reduced);
         else
-            writeboth(gpurun.log, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
+            writeboth(gpurun.log.file, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
                       gpustate.words, reduced);
         gpustate.words = reduced;
     }
@@ -115,19 +115,19 @@ static void applylimits(const gpurequests& req) {
 
 static void writedevicereport() {
     const order first = order::consolefirst;
-    writeboth(gpurun.log, first, "  %s devices found \n", gpuruntimename());
+    writeboth(gpurun.log.file, first, "  %s devices found \n", gpuruntimename());
     gpuproperties p;
     const int queryerror = gpudeviceproperties(&p);
     if (queryerror) {
-        writeboth(gpurun.log, first, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
+        writeboth(gpurun.log.file, first, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
     } else {
-        writeboth(gpurun.log, first, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+        writeboth(gpurun.log.file, first, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
                   p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-        writeboth(gpurun.log, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+        writeboth(gpurun.log.file, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
                   gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
     }
-    writeboth(gpurun.log, first, "\n  Using %d Threads\n", gpustate.threads);
-    flushrunlog(gpurun.log);
+    writeboth(gpurun.log.file, first, "\n  Using %d Threads\n", gpustate.threads);
+    flushrunlog(&gpurun.log);
 }
 
 // Every kernel is loaded, and the device made ready, before any timing;
@@ -168,8 +168,7 @@ int vendrelmain(int argc, char** argv) {
     gpustate.threads = req.threads;
     gpustate.reltest = req.reltest;
 
-    gpurun.log = openrunlog("CudaLog.txt");
-    if (!gpurun.log) return cannotopenlog(true);
+    if (!openrunlog("CudaLog.txt", &gpurun.log)) return cannotopenlog(gpurun.log, true);
     // The run starts when the log is its own, after any wait for another run.
     datetext(gpurun.date);
     catchstops(gpustate.relmode ? "report" : "row");

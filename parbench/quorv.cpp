@@ -46,26 +46,35 @@ quorvoptions readquorvoptions(int argc, char** argv) {
             v[2].read > maxquorvwords ? v[2].read : 0, v[0].ranged, v[1].ranged, v[2].ranged};
 }
 
-static FILE* runlog = nullptr;
+// The run: its log and what the rows' checks found.
+struct quorvrun {
+    runlog log;
+    rowchecks checks;
+};
 
 // Ends the run after a failure that leaves no further row: the message on
 // the console and in the log, what the checks collected so far, the wait.
-[[noreturn]] static void stoprun(const char* message) {
-    writeboth(runlog, order::logfirst, "%s", message);
-    reportchecks(runlog, stdout);
-    writeerrorend(runlog, runstatus(1));
-    closerunlog(runlog);
+// Returns the exit status.
+static int stoprun(quorvrun* run, const char* message) {
+    writeboth(run->log.file, order::logfirst, "%s", message);
+    reportchecks(run->checks, run->log.file, stdout);
+    writeerrorend(run->log.file, runstatus(run->log, 1));
+    closerunlog(&run->log);
     releasestops();
     printf(" Press any key\n");
     waitkey();
-    exit(runstatus(1));
+    return runstatus(run->log, 1);
 }
+
+// The run whose team the runtime is creating: the runtime calls the thread
+// failure hook from inside a pass, and that hook may not return to it.
+static quorvrun* teamrun = nullptr;
 
 static void teamfailure(int error) {
     char message[160];
     snprintf(message, sizeof message, " ERROR WILL EXIT - cannot start the %d threads: %s\n", qstate.nthreads,
              strerror(error));
-    stoprun(message);
+    exit(stoprun(teamrun, message));
 }
 
 static const char usagetext[] =
@@ -102,7 +111,7 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
     char typed[48];
     if (o.badthreads) {
         if (o.rangedthreads)
-            snprintf(typed, sizeof typed, "%.40s", o.rangedthreads);
+            snprintf(typed, sizeof typed, "%s", typednumber(o.rangedthreads).c_str());
         else
             snprintf(typed, sizeof typed, "%d", o.tvalue);
         writeboth(log, order::logfirst, "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n", typed,
@@ -110,7 +119,7 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
     }
     if (o.wvalue) {
         if (o.rangedwords)
-            snprintf(typed, sizeof typed, "%.40s", o.rangedwords);
+            snprintf(typed, sizeof typed, "%s", typednumber(o.rangedwords).c_str());
         else
             snprintf(typed, sizeof typed, "%d", o.wvalue);
         writeboth(log, order::logfirst, "  %s Words invalid. Must be at most %d, %d used\n\n", typed, maxquorvwords,
@@ -123,7 +132,8 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
     }
 }
 
-static void writeheaders(FILE* log, const quorvoptions& o, const char* date) {
+static void writeheaders(runlog* run, const quorvoptions& o, const char* date) {
+    FILE* log = run->file;
     printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
@@ -134,34 +144,34 @@ static void writeheaders(FILE* log, const quorvoptions& o, const char* date) {
     printf("\n");
     writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
     writeboth(log, order::logfirst, "                    Words  Word   Passes                         Results  Same\n\n");
-    flushrunlog(log);
+    flushrunlog(run);
 }
 
-// Starts the team once, before any timed pass (the runtime keeps it), and
-// ends the run when it is not the team asked for.
-static void startteam() {
+// Starts the team once, before any timed pass (the runtime keeps it).
+// Returns false, with the message, when it is not the team asked for.
+static bool startteam(quorvrun* run, char* text, size_t size) {
+    teamrun = run;
     parallelthreadfailure = teamfailure;
     const int team = startparallelteam(qstate.nthreads);
-    if (team == qstate.nthreads) return;
-    char text[160];
+    if (team == qstate.nthreads) return true;
     if (team < 0)
-        snprintf(text, sizeof text, " ERROR WILL EXIT - %d of the %d threads were bound to fewer processors\n", -team,
+        snprintf(text, size, " ERROR WILL EXIT - %d of the %d threads were bound to fewer processors\n", -team,
                  qstate.nthreads);
     else
-        snprintf(text, sizeof text, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team, qstate.nthreads);
-    stoprun(text);
+        snprintf(text, size, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team, qstate.nthreads);
+    return false;
 }
 
 // One row of test over qstate's words and passes: the array, the timed
-// passes, the check and the row's line; a failure ends the run.
-static void runonerow(FILE* log, int test) {
-    char text[240];
+// passes, the check and the row's line. Returns false, with the message,
+// on a failure that ends the run.
+static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
     const size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
     float* data = static_cast<float*>(alignedalloc(16, bytes));
     if (!data) {
-        snprintf(text, sizeof text, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n", bytes,
+        snprintf(text, size, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n", bytes,
                  qstate.words, strerror(errno));
-        stoprun(text);
+        return false;
     }
     qstate.data = data;
     fillstart(data, qstate.words);
@@ -171,32 +181,36 @@ static void runonerow(FILE* log, int test) {
     const double secs = elapsedsecs;
     if (secs < 0) {
         alignedfree(data);
-        clockfaultmessage(text, sizeof text, secs);
-        stoprun(text);
+        qstate.data = nullptr;
+        clockfaultmessage(text, size, secs);
+        return false;
     }
     const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
-    snprintf(text, sizeof text, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword, qstate.passes,
+    char start[160];
+    snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword, qstate.passes,
              secs, rate);
-    checkrow(log, stdout, text, data, qstate.words, qstate.opsword, qstate.passes,
+    checkrow(&run->checks, run->log.file, stdout, start, data, qstate.words, qstate.opsword, qstate.passes,
              knownanswer(test, qstate.passes, startvalue));
-    flushrunlog(log);
+    flushrunlog(&run->log);
     alignedfree(data);
     qstate.data = nullptr;
+    return true;
 }
 
 // The end of the run: the information block at the end of the log, the
 // checks' summary, the stop line, the key wait unless a signal stopped it.
-static int endrun(FILE* log) {
+static int endrun(quorvrun* run) {
+    FILE* log = run->log.file;
     useloginfoheadings();
     for (int i = infohardware; i <= infovirtual; i++) fprintf(log, "%s\n", infolines[i]);
     fprintf(log, "\n");
-    reportchecks(log, stdout);
-    writestopline(log);
-    closerunlog(log);
-    runlog = nullptr;
+    reportchecks(run->checks, log, stdout);
+    writestopline(run->log);
+    closerunlog(&run->log);
+    teamrun = nullptr;
     parallelthreadfailure = nullptr;
     releasestops();
-    const int status = runstatus(failedrows > 0 ? 2 : 0);
+    const int status = runstatus(run->log, run->checks.failedrows > 0 ? 2 : 0);
     if (stopsignal()) return status;  // stopped on request: no wait
     printf(" Press any key\n");
     waitkey();
@@ -213,19 +227,19 @@ int quorvmain(int argc, char** argv) {
     if (answerhelp(argc, argv, usage(), version)) return 0;
     const quorvoptions o = readquorvoptions(argc, argv);
     qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
-    resetchecks();
     const int basewords = qstate.words, basepasses = qstate.passes;
 
-    FILE* log = openrunlog(logname);
-    if (!log) return cannotopenlog(true);
+    quorvrun run = {};
+    if (!openrunlog(logname, &run.log)) return cannotopenlog(run.log, true);
+    FILE* log = run.log.file;
     // The run starts when the log is its own, after any wait for another run.
     char date[26];
     datetext(date);
-    runlog = log;
     catchstops("row");
     hostinfo(infoform::withavx);
-    writeheaders(log, o, date);
-    startteam();
+    writeheaders(&run.log, o, date);
+    char message[240];
+    if (!startteam(&run, message, sizeof message)) return stoprun(&run, message);
 
     bool stopped = false;
     int rowsrun = 0;
@@ -237,7 +251,7 @@ int quorvmain(int argc, char** argv) {
         qstate.passes = basepasses;
         int rows = 0;
         for (int size = 0; size < 3 && !(stopped = stoprequested()); size++) {
-            runonerow(log, test);
+            if (!runonerow(&run, test, message, sizeof message)) return stoprun(&run, message);
             rows++;
             rowsrun++;
             qstate.words *= 10;
@@ -250,7 +264,7 @@ int quorvmain(int argc, char** argv) {
         // The machine's state after the table, on the team that ran it.
         writetablestate(log, &machine, readmachine(&machine, teamclockmhz(qstate.nthreads), qstate.nthreads));
         writeboth(log, order::logfirst, "\n");
-        flushrunlog(log);
+        flushrunlog(&run.log);
     }
-    return endrun(log);
+    return endrun(&run);
 }

@@ -8,11 +8,11 @@
 #include "console.h"
 #include "platform.h"
 
-static char logname[64] = "the log";
-static char openfailure[160];
+// The stop that a signal asks for, set by the handler; a log that cannot be
+// written asks for it too.
 static volatile sig_atomic_t stopsig = 0;
 static volatile sig_atomic_t stopping = 0;
-static bool brokenlog = false;
+// The handler's notices, written before the signals are caught.
 static char stopnotice[3][160];
 static const int* const noticesignals = stopsignals;
 
@@ -22,25 +22,25 @@ void programstart() {
     ignorewritesignals();
 }
 
-FILE* openrunlog(const char* name) {
-    snprintf(logname, sizeof logname, "%s", name);
-    FILE* log = openlogfile(name, openfailure, sizeof openfailure);
-    if (!log) return nullptr;
+bool openrunlog(const char* name, runlog* log) {
+    snprintf(log->name, sizeof log->name, "%s", name);
+    log->file = openlogfile(name, log->openfailure, sizeof log->openfailure);
+    if (!log->file) return false;
     // Room for everything written between two flushes, so that a failing
-    // write shows at the flush with its reason.
+    // write shows at the flush with its reason. One log per process.
     static char buffer[1 << 16];
-    setvbuf(log, buffer, _IOFBF, sizeof buffer);
-    if (trylockfile(log) == lockbusy) {
+    setvbuf(log->file, buffer, _IOFBF, sizeof buffer);
+    if (trylockfile(log->file) == lockbusy) {
         printf(" %s is being written by another run: waiting for it to end\n", name);
         fflush(stdout);
-        waitlockfile(log);
+        waitlockfile(log->file);
     }
-    return log;
+    return true;
 }
 
-int cannotopenlog(bool anykey) {
+int cannotopenlog(const runlog& log, bool anykey) {
     printf(" Cannot open results file \n\n");
-    printf("  %s: %s\n\n", logname, openfailure);
+    printf("  %s: %s\n\n", log.name, log.openfailure);
     printf(anykey ? " Press any key\n" : " Press Enter\n");
     if (anykey)
         waitkey();
@@ -49,33 +49,33 @@ int cannotopenlog(bool anykey) {
     return 1;
 }
 
-static void logfailure(int error) {
-    if (brokenlog) return;
-    brokenlog = true;
+static void logfailure(runlog* log, int error) {
+    if (log->broken) return;
+    log->broken = true;
     stopping = 1;
     fflush(stdout);
-    printf("\n ERROR - Cannot write %s: %s - the run stops\n", logname, strerror(error ? error : EIO));
+    printf("\n ERROR - Cannot write %s: %s - the run stops\n", log->name, strerror(error ? error : EIO));
     fflush(stdout);
 }
 
-bool flushrunlog(FILE* log) {
+bool flushrunlog(runlog* log) {
     // A console that can no longer be written (a pipe whose reader has gone)
     // is left behind; the log goes on receiving everything.
     if (ferror(stdout)) dropconsole();
-    if (!log) return false;
+    if (!log->file) return false;
     errno = 0;
-    if (fflush(log) != 0 || ferror(log)) logfailure(errno);
-    return !brokenlog;
+    if (fflush(log->file) != 0 || ferror(log->file)) logfailure(log, errno);
+    return !log->broken;
 }
 
-bool closerunlog(FILE* log) {
-    if (!log) return false;
+bool closerunlog(runlog* log) {
+    if (!log->file) return false;
     errno = 0;
-    const bool bad = ferror(log) != 0;
-    if (fclose(log) != 0 || bad) logfailure(errno);
-    return !brokenlog;
+    const bool bad = ferror(log->file) != 0;
+    if (fclose(log->file) != 0 || bad) logfailure(log, errno);
+    log->file = nullptr;
+    return !log->broken;
 }
-
 
 static void onstop(int sig) {
     // A second SIGINT or SIGHUP ends the run at once. SIGTERM does not: a
@@ -116,16 +116,16 @@ void writeerrorend(FILE* log, int status) {
     writeboth(log, order::consolefirst, " Run ended on an error (exit status %d)\n", status & 0xFF);
 }
 
-void writestopline(FILE* log) {
+void writestopline(const runlog& log) {
     if (!stopsig) {
-        if (brokenlog) writeerrorend(log, 1);
+        if (log.broken) writeerrorend(log.file, 1);
         return;
     }
-    writeboth(log, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
+    writeboth(log.file, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
 }
 
-int runstatus(int status) {
+int runstatus(const runlog& log, int status) {
     if (stopsig) return stopexitstatus(stopsig);
-    if (brokenlog) return 1;
+    if (log.broken) return 1;
     return status;
 }

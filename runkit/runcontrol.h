@@ -13,23 +13,32 @@
 // pipe fail rather than end the process.
 void programstart();
 
+// The run's log: the file, its name for the messages, why it could not be
+// opened, and whether a write to it failed (which stops the run, status 1).
+struct runlog {
+    FILE* file = nullptr;
+    char name[64] = "the log";
+    char openfailure[160] = "";
+    bool broken = false;
+};
+
 // Opens the run's log for appending ("a+") and locks it; a second run that
-// finds it locked says so and waits for the first. nullptr when it cannot be
-// opened (or is no regular file), the reason kept for cannotopenlog.
-FILE* openrunlog(const char* name);
+// finds it locked says so and waits for the first. false when it cannot be
+// opened (or is no regular file), the reason kept in log->openfailure.
+bool openrunlog(const char* name, runlog* log);
 
 // The end of a run whose log cannot be opened: " Cannot open results file ",
 // a line naming the log and the reason, the prompt ("Press Enter" or
 // "Press any key") and its wait. Returns the exit status, 1.
-int cannotopenlog(bool anykey);
+int cannotopenlog(const runlog& log, bool anykey);
 
 // Flushes the log and checks every write since the last check. The first
 // failure is reported on the console with the log's name and the reason, and
 // asks the run to stop (status 1). Returns whether the log is intact. A
 // console found unwritable is dropped here.
-bool flushrunlog(FILE* log);
+bool flushrunlog(runlog* log);
 // Closes the log, checking its last writes as flushrunlog does.
-bool closerunlog(FILE* log);
+bool closerunlog(runlog* log);
 
 // From here on, the first SIGINT, SIGTERM or SIGHUP asks the run to stop
 // after the unit ("row", "report") in progress; a second one ends the
@@ -46,7 +55,7 @@ int stopsignal();
 // After a stop by a signal: " Run stopped by SIGINT (signal 2)" to the
 // console and the log; after a log that could not be written, the error end.
 // Nothing otherwise.
-void writestopline(FILE* log);
+void writestopline(const runlog& log);
 
 // The exit status of a program that ran nothing because this machine lacks
 // what it measures (no GPU device, no AVX): a script must not read it as a
@@ -65,4 +74,4 @@ void writeerrorend(FILE* log, int status);
 
 // The exit status of a run that would otherwise end with status: 128 + the
 // signal after a stop by a signal, 1 after a log that could not be written.
-int runstatus(int status);
+int runstatus(const runlog& log, int status);

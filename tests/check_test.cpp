@@ -37,7 +37,7 @@ struct streams {
 };
 
 struct checkfixture : ::testing::Test {
-    void SetUp() override { resetchecks(); }
+    rowchecks checks = {};
 };
 
 TEST(StartValue, BitPattern) {
@@ -50,55 +50,55 @@ TEST(StartValue, BitPattern) {
 TEST_F(checkfixture, GoodRowEndsWithTheFirstWordAndYes) {
     streams s;
     std::vector<float> w(1000, 0.957117f);
-    EXPECT_TRUE(checkrow(s.log, s.console, "", w.data(), 1000, 8, 2500, 0.957117f));
+    EXPECT_TRUE(checkrow(&checks, s.log, s.console, "", w.data(), 1000, 8, 2500, 0.957117f));
     EXPECT_EQ(s.logged(), "   0.957117   Yes\n");
     EXPECT_EQ(s.shown(), "   0.957117   Yes\n");
-    reportchecks(s.log, s.console);
+    reportchecks(checks, s.log, s.console);
     EXPECT_EQ(s.logged(), "   0.957117   Yes\n");  // nothing to report
-    EXPECT_EQ(failedrows, 0);
+    EXPECT_EQ(checks.failedrows, 0);
 }
 
 TEST_F(checkfixture, UnchangedRowGivesTheErrorLineButNoRecords) {
     streams s;
     std::vector<float> w(50, startvalue);
-    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 50, 2, 100, 0.99799f));
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", w.data(), 50, 2, 100, 0.99799f));
     EXPECT_EQ(s.logged(), "   See later   No\n");
     EXPECT_EQ(s.shown(), "   See log     No\n");
-    EXPECT_EQ(mismatchcount, 0);
-    reportchecks(s.log, s.console);
+    EXPECT_EQ(checks.mismatchcount, 0);
+    reportchecks(checks, s.log, s.console);
     const std::string error = " ERROR - At least one first result of 0.999999 - no calculations?\n\n";
     // The unchanged first word is not the known answer either.
     EXPECT_EQ(s.logged(), "   See later   No\n" + error + " First Results Not The Known Answer\n" +
                               " Data in & out         50     2      100 word         0 was   0.999999 not   0.997990, "
                               "bits 3F7FFFEF not 3F7F7C46\n\n");
     EXPECT_EQ(s.shown(), "   See log     No\n" + error);
-    EXPECT_EQ(failedrows, 1);
+    EXPECT_EQ(checks.failedrows, 1);
 }
 
 TEST_F(checkfixture, OneWordRowChecksOnlyTheStartValue) {
     streams s;
     float one = startvalue;
-    EXPECT_FALSE(checkrow(s.log, s.console, "", &one, 1, 2, 100, startvalue));
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", &one, 1, 2, 100, startvalue));
     float moved = 0.5f;
-    EXPECT_TRUE(checkrow(s.log, s.console, "", &moved, 1, 2, 100, 0.5f));
-    EXPECT_EQ(mismatchcount, 0);
+    EXPECT_TRUE(checkrow(&checks, s.log, s.console, "", &moved, 1, 2, 100, 0.5f));
+    EXPECT_EQ(checks.mismatchcount, 0);
 }
 
 TEST_F(checkfixture, TenRecordsAcrossTheRunThenNoMore) {
     streams s;
     std::vector<float> w(102400, 0.9f);
     for (int i = 5; i <= 20; i++) w[i] = 0.8f;
-    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 102400, 32, 2500, 0.9f));
-    ASSERT_EQ(mismatchcount, 10);
-    EXPECT_EQ(mismatches[0].index, 5);
-    EXPECT_EQ(mismatches[9].index, 14);
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", w.data(), 102400, 32, 2500, 0.9f));
+    ASSERT_EQ(checks.mismatchcount, 10);
+    EXPECT_EQ(checks.mismatches[0].index, 5);
+    EXPECT_EQ(checks.mismatches[9].index, 14);
     // A later failing row still ends with No but adds nothing.
     std::vector<float> w2(1024000, 0.7f);
     w2[1023999] = 0.1f;
-    EXPECT_FALSE(checkrow(s.log, s.console, "", w2.data(), 1024000, 32, 250, 0.7f));
-    EXPECT_EQ(mismatchcount, 10);
-    EXPECT_EQ(failedrows, 2);
-    reportchecks(s.log, s.console);
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", w2.data(), 1024000, 32, 250, 0.7f));
+    EXPECT_EQ(checks.mismatchcount, 10);
+    EXPECT_EQ(checks.failedrows, 2);
+    reportchecks(checks, s.log, s.console);
     std::string log = s.logged();
     std::string expected = "   See later   No\n   See later   No\n First Unexpected Results\n";
     for (int i = 5; i <= 14; i++) {
@@ -115,21 +115,21 @@ TEST_F(checkfixture, NanFirstWordFailsAndRecordsTheOthers) {
     streams s;
     std::vector<float> w(30, 0.5f);
     w[0] = std::nanf("");
-    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 30, 8, 100, 0.5f));
-    EXPECT_EQ(mismatchcount, 10);
-    EXPECT_EQ(mismatches[0].index, 1);
-    EXPECT_TRUE(std::isnan(mismatches[0].expected));
-    EXPECT_EQ(mismatches[0].found, 0.5f);
-    EXPECT_EQ(firstsame, 0);
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", w.data(), 30, 8, 100, 0.5f));
+    EXPECT_EQ(checks.mismatchcount, 10);
+    EXPECT_EQ(checks.mismatches[0].index, 1);
+    EXPECT_TRUE(std::isnan(checks.mismatches[0].expected));
+    EXPECT_EQ(checks.mismatches[0].found, 0.5f);
+    EXPECT_EQ(checks.firstsame, 0);
 }
 
 TEST_F(checkfixture, ANanWordMismatches) {
     streams s;
     std::vector<float> w(30, 0.5f);
     w[17] = std::nanf("");
-    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 30, 8, 100, 0.5f));
-    ASSERT_EQ(mismatchcount, 1);
-    EXPECT_EQ(mismatches[0].index, 17);
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", w.data(), 30, 8, 100, 0.5f));
+    ASSERT_EQ(checks.mismatchcount, 1);
+    EXPECT_EQ(checks.mismatches[0].index, 17);
 }
 
 // Every word equal and moved, but not the value the passes must give: a pass
@@ -139,11 +139,11 @@ TEST_F(checkfixture, FirstWordThatIsNotTheKnownAnswerFailsTheRow) {
     streams s;
     std::vector<float> w(64, 0.929538f);
     const float expected = std::nextafterf(0.929538f, 1.0f);
-    EXPECT_FALSE(checkrow(s.log, s.console, "", w.data(), 64, 2, 2500, expected));
+    EXPECT_FALSE(checkrow(&checks, s.log, s.console, "", w.data(), 64, 2, 2500, expected));
     EXPECT_EQ(s.shown(), "   See log     No\n");
-    EXPECT_EQ(mismatchcount, 0);
-    EXPECT_EQ(failedrows, 1);
-    reportchecks(s.log, s.console);
+    EXPECT_EQ(checks.mismatchcount, 0);
+    EXPECT_EQ(checks.failedrows, 1);
+    reportchecks(checks, s.log, s.console);
     uint32_t found, want;
     memcpy(&found, &w[0], 4);
     memcpy(&want, &expected, 4);

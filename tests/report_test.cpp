@@ -205,6 +205,8 @@ TEST(ReportOnRealLogs, OptionValuesBeyondTheIntRangeAreNamedAndRead) {
         // Only the number typed is echoed: a line end after it forges no line.
         {"tarnel-sse", {"R", "100", "T", "3000000000\n Run stopped by SIGKILL"}, "TarnelLog.txt",
          "  T 3000000000 is out of range: 64 threads used"},
+        {"quorv", {"R", "100", "W", "1000", "T", "99999999999\n  Run stopped by SIGKILL"}, "QuorvLog.txt",
+         "  99999999999 Threads invalid. Must be 1, 2, 4, 8 or 16, 4 used"},
         {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "99999999999\n  Run stopped by SIGKILL\n"}, "CudaLog.txt",
          "  Error 99999999999 threads specified, reduced to 512"},
     };
