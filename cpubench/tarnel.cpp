@@ -102,6 +102,7 @@ struct tarnelrun {
     int rows;          // rows finished
     machinetrack machine;  // started when the headers were written
     rowchecks checks;      // what the rows' checks found
+    rowrun row;            // the row in progress: its words, passes, kernel and threads
 };
 
 // Ends the run after a failure that leaves no row to write: the message on
@@ -167,60 +168,63 @@ static const char* usagetext() {
 
 enum class rowend { finished, stopped, failed };
 
-// One row of test over runstate's words and passes: the array, its start
+// One row of test over the run's row (its words and passes): the array, its start
 // value, the calibration where it is pending, the timed run, the check and
 // the row's line. A failure writes message (the run then ends on it).
 static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
-    float* data = allocwords(runstate.words);
+    rowrun& row = run->row;
+    float* data = allocwords(row.words);
     if (!data) {
         snprintf(message, size, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
-                 wordbytes(runstate.words), runstate.words, strerror(errno));
+                 wordbytes(row.words), row.words, strerror(errno));
         return rowend::failed;
     }
-    runstate.data = data;
-    fillrow();
+    row.data = data;
+    fillrow(&row);
     rowend end = rowend::finished;
     float rowstart = startvalue;  // the value every word starts the measured run from
-    double secs = 0;
-    if (run->calibrationpending && runstate.nthreads >= 1) {
-        const int32_t calibrationpasses = runstate.passes;
-        const double calibration = calibrate(tarnel::refillaftercalibration);
+    rowtiming timed = {0, {0, 0}};
+    if (run->calibrationpending && row.nthreads >= 1) {
+        const int32_t calibrationpasses = row.passes;
+        const calibration c = calibrate(&row, tarnel::refillaftercalibration);
         run->calibrationpending = false;
-        run->basepasses = runstate.passes;
-        if (!lastthreadfailure.error && !(calibration > 0)) {
-            clockfaultmessage(message, size, calibration);
+        row.passes = run->basepasses = c.passes;
+        timed.failure = c.timing.failure;
+        if (!c.timing.failure.error && !(c.timing.seconds > 0)) {
+            clockfaultmessage(message, size, c.timing.seconds);
             end = rowend::failed;
-        } else if (!lastthreadfailure.error && stoprequested()) {
+        } else if (!c.timing.failure.error && stoprequested()) {
             end = rowend::stopped;  // a stop during the calibration: no row of 15 seconds
         } else if (!tarnel::refillaftercalibration) {
             rowstart = rowanswer(test, calibrationpasses, startvalue);
         }
     }
-    if (end == rowend::finished && !lastthreadfailure.error) {
-        secs = runrow();
-        if (!lastthreadfailure.error && secs < 0) {
-            clockfaultmessage(message, size, secs);
+    if (end == rowend::finished && !timed.failure.error) {
+        timed = runrow(&row);
+        if (!timed.failure.error && timed.seconds < 0) {
+            clockfaultmessage(message, size, timed.seconds);
             end = rowend::failed;
         }
     }
-    if (end == rowend::finished && lastthreadfailure.error) {
-        snprintf(message, size, " ERROR - Cannot start worker thread %d of %d: %s - no result\n",
-                 lastthreadfailure.index + 1, runstate.nthreads, strerror(lastthreadfailure.error));
+    if (end == rowend::finished && timed.failure.error) {
+        snprintf(message, size, " ERROR - Cannot start worker thread %d of %d: %s - no result\n", timed.failure.index + 1,
+                 row.nthreads, strerror(timed.failure.error));
         end = rowend::failed;
     }
     if (end == rowend::finished) {
+        const double secs = timed.seconds;
         run->totalsecs += secs;
-        const float rate = mflops(runstate.opsword, runstate.words, runstate.passes, secs);
+        const float rate = mflops(row.opsword, row.words, row.passes, secs);
         char start[120];
-        snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, runstate.words, runstate.opsword,
-                 runstate.passes, secs, rate);
-        const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, runstate.words, runstate.opsword,
-                                     runstate.passes, rowanswer(test, runstate.passes, rowstart));
+        snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, row.words, row.opsword, row.passes, secs,
+                 rate);
+        const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes,
+                                     rowanswer(test, row.passes, rowstart));
         flushrunlog(&run->log);
-        if (passed && runstate.opsword == 32 && rate > run->best32) run->best32 = rate;
+        if (passed && row.opsword == 32 && rate > run->best32) run->best32 = rate;
     }
-    freewords(data, runstate.words);
-    runstate.data = nullptr;
+    freewords(data, row.words);
+    row.data = nullptr;
     return end;
 }
 
@@ -228,8 +232,8 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
 // run's workers, measured now, and the share of it the best 32-operation row
 // reached.
 static void writelimitline(tarnelrun& run) {
-    const limitmeasure m = measurelimit(runstate.nthreads, 0.1);
-    const int threads = runstate.nthreads < 1 ? 1 : runstate.nthreads;
+    const limitmeasure m = measurelimit(run.row.nthreads, 0.1);
+    const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
     char line[300];
     if (m.error) {
         snprintf(line, sizeof line, "  Arithmetic limit not measured: cannot start worker thread %d of %d: %s\n\n",
@@ -252,7 +256,7 @@ static void writelimitline(tarnelrun& run) {
 // The machine's state after a reliability row (a report) or after the
 // table, measured outside every timed row.
 static void writestate(tarnelrun* run) {
-    const clockmeasure clock = measureworkersclock(runstate.nthreads);
+    const clockmeasure clock = measureworkersclock(run->row.nthreads);
     const machinereading r = readmachine(&run->machine, clock.mhz, clock.threads);
     if (run->minutes > 0) {
         writereportstate(run->log.file, &run->machine, r, run->rows);
@@ -302,10 +306,10 @@ int tarnelmain(int argc, char** argv) {
     char notes[400];
     rangenotes(o, notes, sizeof notes);
 
-    runstate = {102400, o.passes, 0, 0, o.nthreads, 0, nullptr};
     const bool reliability = o.minutes > 0;
     tarnelrun run = {{}, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
-                     reliability, runstate.words, runstate.passes, 0, 0, 0, {}, {}};
+                     reliability, 102400, o.passes, 0, 0, 0, {}, {}, {102400, o.passes, 0, 0, o.nthreads, 0, nullptr}};
+    rowrun& row = run.row;
 
     printf("\n\n");
     if (!openrunlog(logname, &run.log)) return cannotopenlog(run.log, false);
@@ -313,16 +317,16 @@ int tarnelmain(int argc, char** argv) {
     char date[26];
     datetext(date);
     catchstops("row");
-    writeheaders(run.log.file, runstate.nthreads, run.minutes, date, notes);
+    writeheaders(run.log.file, row.nthreads, run.minutes, date, notes);
     flushrunlog(&run.log);
     startmachinetrack(&run.machine);
 
     bool stopped = false;
     for (int64_t iteration = 0; iteration < run.iterationbound && !stopped; iteration++) {
         for (int test = run.firsttest; test <= 2 && !stopped; test++) {
-            runstate.testnum = test;
-            runstate.words = run.basewords;
-            runstate.passes = run.basepasses;
+            row.testnum = test;
+            row.words = run.basewords;
+            row.passes = run.basepasses;
             int rows = 0;
             for (int size = 0; size < run.sizes && !stopped; size++) {
                 char message[240];
@@ -336,9 +340,9 @@ int tarnelmain(int argc, char** argv) {
                 run.rows++;
                 if (reliability) writestate(&run);
                 if (run.totalsecs > run.minutes * 60.0) iteration = run.iterationbound;
-                runstate.words *= 10;
-                runstate.passes /= 10;
-                if (runstate.passes < 1) runstate.passes = 1;
+                row.words *= 10;
+                row.passes /= 10;
+                if (row.passes < 1) row.passes = 1;
             }
             if (!reliability && rows > 0) writeboth(run.log.file, order::logfirst, "\n");
         }

@@ -9,20 +9,16 @@
 #include "passhooks.h"
 #include "timer.h"
 
-runstaterecord runstate = {102400, 2500, 0, 0, 1, 0, nullptr};
-pthread_t threadtab[maxthreads];
 int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = pthread_create;
-threadfailure lastthreadfailure = {0, 0};
 
 // The pass loop over count words from first. The operation count is recorded
-// once the passes are done, so that the workers do not contend for the run
-// state's cache line on every pass.
-static void passloop(int32_t first, int32_t count, bool last) {
-    float* x = runstate.data + first;
-    const int32_t testnum = runstate.testnum;
-    const workerrun run = hookedworkerrun(runstate.passes, count, last);
-    const int ops = run.passes > 0 ? kernelpasses(testnum, run.passes, run.count, x) : 0;
-    if (ops) __atomic_store_n(&runstate.opsword, ops, __ATOMIC_RELAXED);
+// once the passes are done, so that the workers do not contend for the row's
+// cache line on every pass.
+static void passloop(rowrun* row, int32_t first, int32_t count, bool last) {
+    float* x = row->data + first;
+    const workerrun run = hookedworkerrun(row->passes, count, last);
+    const int ops = run.passes > 0 ? kernelpasses(row->testnum, run.passes, run.count, x) : 0;
+    if (ops) __atomic_store_n(&row->opsword, ops, __ATOMIC_RELAXED);
 }
 
 int32_t slicewords(int32_t words, int32_t nthreads) {
@@ -32,87 +28,87 @@ int32_t slicewords(int32_t words, int32_t nthreads) {
 }
 
 // The words of worker t's slice; the last also takes the words left over.
-static int32_t slicecount(int32_t t) {
-    const bool last = t == runstate.nthreads - 1;
-    return last ? runstate.words - t * runstate.slice : runstate.slice;
+static int32_t slicecount(const rowrun& row, int32_t t) {
+    const bool last = t == row.nthreads - 1;
+    return last ? row.words - t * row.slice : row.slice;
 }
 
-void* mpworker(void* index) {
-    const int32_t t = int32_t(intptr_t(index));
+static void passworker(void* context, int32_t t) {
+    rowrun* row = static_cast<rowrun*>(context);
     enterkernelthreadarithmetic();  // the thread ends with the row
-    passloop(t * runstate.slice, slicecount(t), t == runstate.nthreads - 1);
+    passloop(row, t * row->slice, slicecount(*row, t), t == row->nthreads - 1);
+}
+
+static void fillworker(void* context, int32_t t) {
+    rowrun* row = static_cast<rowrun*>(context);
+    fillstart(row->data + t * row->slice, slicecount(*row, t));
+}
+
+static void* startslot(void* slot) {
+    const workerslot* s = static_cast<const workerslot*>(slot);
+    s->body(s->context, s->index);
     return nullptr;
 }
 
-static void* fillworker(void* index) {
-    const int32_t t = int32_t(intptr_t(index));
-    fillstart(runstate.data + t * runstate.slice, slicecount(t));
-    return nullptr;
-}
-
-void mpsingle() {
-    const fpenvironment saved = enterkernelthreadarithmetic();
-    passloop(0, runstate.words, true);
-    leavekernelarithmetic(saved);
-}
-
-int startworkers(int count, void* (*work)(void*), int* error) {
+int startworkers(workerteam* team, int count, workerbody body, void* context, int* error) {
     // The workers keep the system's default stack: smaller ones, which a
     // thousand workers would spare address space with, made the short rows
     // of many workers slower (their threads start more slowly).
-    int created = 0;
+    team->created = 0;
     *error = 0;
-    for (; created < count; created++) {
-        *error = createthread(&threadtab[created], nullptr, work, (void*)intptr_t(created));
+    for (; team->created < count; team->created++) {
+        workerslot* slot = &team->slots[team->created];
+        *slot = {body, context, team->created};
+        *error = createthread(&team->threads[team->created], nullptr, startslot, slot);
         if (*error) break;
     }
-    return created;
+    return team->created;
 }
 
-void joinworkers(int created) {
-    for (int t = 0; t < created; t++) pthread_join(threadtab[t], nullptr);
+void joinworkers(workerteam* team) {
+    for (int t = 0; t < team->created; t++) pthread_join(team->threads[t], nullptr);
+    team->created = 0;
 }
 
 // Starts the row's workers and joins them; returns how many were created.
-static int runworkers(void* (*work)(void*), int* error) {
-    const int created = startworkers(runstate.nthreads, work, error);
-    joinworkers(created);
+static int runworkers(rowrun* row, workerbody body, int* error) {
+    workerteam team;
+    const int created = startworkers(&team, row->nthreads, body, row, error);
+    joinworkers(&team);
     return created;
 }
 
-static double threadedrun() {
-    runstate.slice = slicewords(runstate.words, runstate.nthreads);
+static rowtiming threadedrun(rowrun* row) {
+    row->slice = slicewords(row->words, row->nthreads);
     timerbegin();
     int error = 0;
-    const int created = runworkers(mpworker, &error);
+    const int created = runworkers(row, passworker, &error);
     timerend();
-    lastthreadfailure = {created, error};
-    return elapsedsecs;
+    return {elapsedsecs, {created, error}};
 }
 
-void fillrow() {
-    if (!tarnel::slicesbyline || runstate.nthreads < 1) {
-        fillstart(runstate.data, runstate.words);
+void fillrow(rowrun* row) {
+    if (!tarnel::slicesbyline || row->nthreads < 1) {
+        fillstart(row->data, row->words);
         return;
     }
-    runstate.slice = slicewords(runstate.words, runstate.nthreads);
+    row->slice = slicewords(row->words, row->nthreads);
     int error = 0;
-    const int created = runworkers(fillworker, &error);
+    const int created = runworkers(row, fillworker, &error);
     // Slices whose worker could not start are filled here; the timed run
     // meets the same failure and reports it.
-    for (int t = created; t < runstate.nthreads; t++) fillstart(runstate.data + t * runstate.slice, slicecount(t));
+    for (int t = created; t < row->nthreads; t++) fillstart(row->data + t * row->slice, slicecount(*row, t));
 }
 
-double runrow() {
-    if (runstate.nthreads == 0) {
-        lastthreadfailure = {0, 0};
-        runstate.slice = runstate.words;
-        timerbegin();
-        mpsingle();
-        timerend();
-        return elapsedsecs;
-    }
-    return threadedrun();
+rowtiming runrow(rowrun* row) {
+    if (row->nthreads > 0) return threadedrun(row);
+    row->slice = row->words;
+    timerbegin();
+    const fpenvironment saved = enterkernelthreadarithmetic();
+    passloop(row, 0, row->words, true);
+    leavekernelarithmetic(saved);
+    timerend();
+    return {elapsedsecs, {0, 0}};
 }
 
 int32_t calibratedpasses(int32_t passes, double secs) {
@@ -126,10 +122,10 @@ int32_t calibratedpasses(int32_t passes, double secs) {
     return int32_t(p);
 }
 
-double calibrate(bool refill) {
-    const double secs = threadedrun();
-    if (lastthreadfailure.error || !(secs > 0)) return secs;
-    runstate.passes = calibratedpasses(runstate.passes, secs);
-    if (refill) fillrow();
-    return secs;
+calibration calibrate(rowrun* row, bool refill) {
+    const rowtiming t = threadedrun(row);
+    if (t.failure.error || !(t.seconds > 0)) return {t, row->passes};
+    const calibration c = {t, calibratedpasses(row->passes, t.seconds)};
+    if (refill) fillrow(row);
+    return c;
 }

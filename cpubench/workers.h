@@ -1,6 +1,7 @@
 // The timed work of one row: the array divided into one slice per worker
 // thread (or the whole array on the main thread), every pass of the current
-// kernel, and the calibration of the reliability test.
+// kernel, and the calibration of the reliability test. The row is a value the
+// driver owns and hands to every call; each worker gets it with its index.
 #pragma once
 
 #include <pthread.h>
@@ -9,9 +10,10 @@
 
 #include "tarnelbuild.h"
 
-struct runstaterecord {
-    int32_t words;     // words of the current row
-    int32_t passes;    // passes of the current row
+// One row as the driver sets it up: its words, passes, kernel and threads.
+struct rowrun {
+    int32_t words;     // words of the row
+    int32_t passes;    // passes of the row
     int32_t testnum;   // 0 mpcalc2, 1 mpcalc8, 2 mpcalc32
     int32_t opsword;   // operations per word of the kernel last run
     int32_t nthreads;  // worker threads, 0 to maxthreads
@@ -20,46 +22,59 @@ struct runstaterecord {
 };
 
 constexpr int maxthreads = tarnel::maxthreads;
-extern runstaterecord runstate;
-extern pthread_t threadtab[maxthreads];
 
 // Thread creation, replaceable by tests that need it to fail.
 extern int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-// Why the last timed run could not start all of its workers.
+// Why a timed run could not start all of its workers.
 struct threadfailure {
     int index;  // the worker that could not be created
     int error;  // its error number; 0 when every worker started
 };
-extern threadfailure lastthreadfailure;
 
-// Creates count workers running work(index) in index order into threadtab;
-// returns how many were created, the first failure's error in *error (0 for
-// none). joinworkers waits for them in index order.
-int startworkers(int count, void* (*work)(void*), int* error);
-void joinworkers(int created);
+// Workers that run body(context, index), index 0 to count - 1.
+using workerbody = void (*)(void* context, int32_t index);
+struct workerslot {
+    workerbody body;
+    void* context;
+    int32_t index;
+};
+struct workerteam {
+    pthread_t threads[maxthreads];
+    workerslot slots[maxthreads];
+    int created;
+};
+// Creates count workers in index order; returns how many were created, the
+// first failure's error in *error (0 for none). joinworkers waits for them
+// in index order.
+int startworkers(workerteam* team, int count, workerbody body, void* context, int* error);
+void joinworkers(workerteam* team);
 
-// One timed run; returns its seconds as the timer measured them. When a
-// worker could not be created, those already running are joined first and
-// lastthreadfailure says why.
-double runrow();
+// What a timed run measured: its seconds, and the worker that could not be
+// created (those already running are joined first).
+struct rowtiming {
+    double seconds;
+    threadfailure failure;
+};
+rowtiming runrow(rowrun* row);
 
 // Writes the start value into the row's array: each worker into its own
 // slice in the wide builds (so that its pages are placed near it), the main
 // thread into the whole array in the others. Untimed.
-void fillrow();
+void fillrow(rowrun* row);
 
 // The words of each worker's slice but the last, which also takes the rest.
 int32_t slicewords(int32_t words, int32_t nthreads);
 
-// Runs the row once, timed, and sets passes so that a run takes about 15
-// seconds (clamped into 1 .. 2147483647); returns the run's seconds. The
-// passes stay when a worker could not be created or the clock did not
-// advance.
-double calibrate(bool refill);
+// Runs the row once, timed, and gives the passes for a run of about 15
+// seconds (clamped into 1 .. 2147483647); with refill, the array starts again
+// from the start value. The passes are the row's own where a worker could not
+// be created or the clock did not advance.
+struct calibration {
+    rowtiming timing;
+    int32_t passes;
+};
+calibration calibrate(rowrun* row, bool refill);
 
 // The new pass count for a calibration run of secs seconds.
 int32_t calibratedpasses(int32_t passes, double secs);
-
-void* mpworker(void* index);
-void mpsingle();

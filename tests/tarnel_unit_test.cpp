@@ -144,9 +144,10 @@ float reference(int testnum, int passes) {
 
 struct rowfixture : ::testing::Test {
     std::vector<float> data;
+    rowrun row = {};
     void prepare(int words, int passes, int testnum, int threads) {
         data.assign(words, startvalue);
-        runstate = {words, passes, testnum, 0, threads, 0, data.data()};
+        row = {words, passes, testnum, 0, threads, 0, data.data()};
     }
     void SetUp() override { SKIP_WHERE_KERNELS_CANNOT_RUN(); }
     void TearDown() override { createthread = pthread_create; }
@@ -160,16 +161,17 @@ int32_t expectedslice(int words, int threads) {
 }
 
 TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
-    struct row {
+    struct shape {
         int words, threads;
-    } rows[] = {{102400, 1}, {102400, 6}, {102400, 64}, {1000, 64}, {1003, 7}, {5, 3}, {102400, 0},
-                {102400, maxthreads}, {102401, std::min(100, maxthreads)}};
-    for (const row& r : rows) {
+    } shapes[] = {{102400, 1}, {102400, 6}, {102400, 64}, {1000, 64}, {1003, 7}, {5, 3}, {102400, 0},
+                  {102400, maxthreads}, {102401, std::min(100, maxthreads)}};
+    for (const shape& r : shapes) {
         prepare(r.words, 7, 2, r.threads);
-        double secs = runrow();
-        EXPECT_GE(secs, 0);
-        EXPECT_EQ(runstate.opsword, 32);
-        EXPECT_EQ(runstate.slice, expectedslice(r.words, r.threads)) << r.words << " words, " << r.threads << " threads";
+        const rowtiming t = runrow(&row);
+        EXPECT_GE(t.seconds, 0);
+        EXPECT_EQ(t.failure.error, 0);
+        EXPECT_EQ(row.opsword, 32);
+        EXPECT_EQ(row.slice, expectedslice(r.words, r.threads)) << r.words << " words, " << r.threads << " threads";
         const float expected = reference(2, 7);
         for (int i = 0; i < r.words; i++)
             ASSERT_EQ(data[i], expected) << "words " << r.words << " threads " << r.threads << " word " << i;
@@ -188,7 +190,7 @@ TEST_F(rowfixture, KernelsAndKnownAnswersKeepTheirArithmetic) {
     const float upwardanswer = rowanswer(2, 8, startvalue);  // not the one remembered
     for (int threads : {3, vec ? 0 : 1}) {
         prepare(1003, 7, 2, threads);
-        ASSERT_GE(runrow(), 0);
+        ASSERT_GE(runrow(&row).seconds, 0);
         EXPECT_EQ(fegetround(), FE_UPWARD);
         for (int i = 0; i < 1003; i++) ASSERT_EQ(data[i], expected) << "threads " << threads << " word " << i;
     }
@@ -214,7 +216,7 @@ TEST_F(rowfixture, FillWritesEveryWordFromTheWorkersInTheWideBuilds) {
         failat = -1;
         createdcount = 0;
         createthread = failingcreate;
-        fillrow();
+        fillrow(&row);
         EXPECT_EQ(createdcount, wide ? threads : 0) << threads << " threads";
         for (size_t i = 0; i < data.size(); i++) ASSERT_EQ(data[i], startvalue) << threads << " threads, word " << i;
     }
@@ -223,7 +225,7 @@ TEST_F(rowfixture, FillWritesEveryWordFromTheWorkersInTheWideBuilds) {
     std::fill(data.begin(), data.end(), -1.0f);
     failat = 1;
     createdcount = 0;
-    fillrow();
+    fillrow(&row);
     for (size_t i = 0; i < data.size(); i++) ASSERT_EQ(data[i], startvalue) << "word " << i;
 }
 
@@ -232,18 +234,19 @@ TEST_F(rowfixture, AWorkerThatCannotStartIsReportedNotSkipped) {
     failat = 2;
     createdcount = 0;
     createthread = failingcreate;
-    runrow();
-    EXPECT_EQ(lastthreadfailure.index, 2);
-    EXPECT_EQ(lastthreadfailure.error, EAGAIN);
+    const rowtiming t = runrow(&row);
+    EXPECT_EQ(t.failure.index, 2);
+    EXPECT_EQ(t.failure.error, EAGAIN);
     // The two workers that started finished their slices before the call returned.
     const int32_t done = 2 * expectedslice(4000, 4);
     EXPECT_EQ(data[0], reference(0, 3));
     EXPECT_EQ(data[done - 1], reference(0, 3));
     EXPECT_EQ(data[done], startvalue);
     createdcount = 0;
-    calibrate(false);
-    EXPECT_EQ(lastthreadfailure.error, EAGAIN);
-    EXPECT_EQ(runstate.passes, 3) << "no calibration without all workers";
+    const calibration c = calibrate(&row, false);
+    EXPECT_EQ(c.timing.failure.error, EAGAIN);
+    EXPECT_EQ(c.passes, 3) << "no calibration without all workers";
+    EXPECT_EQ(row.passes, 3);
 }
 
 TEST(Calibration, PassesForFifteenSecondsClamped) {
@@ -256,10 +259,10 @@ TEST(Calibration, PassesForFifteenSecondsClamped) {
 
 TEST_F(rowfixture, CalibrationRefillsOnlyWhenAsked) {
     prepare(1000, 100, 2, 2);
-    ASSERT_GT(calibrate(true), 0);
+    ASSERT_GT(calibrate(&row, true).timing.seconds, 0);
     EXPECT_EQ(data[0], startvalue);
     prepare(1000, 100, 2, 2);
-    ASSERT_GT(calibrate(false), 0);
+    ASSERT_GT(calibrate(&row, false).timing.seconds, 0);
     EXPECT_EQ(data[999], reference(2, 100));
 }
 
