@@ -1,6 +1,6 @@
 #include "kconst.h"
 
-float kconst[kconstcount] = {
+const float kconst[kconstcount] = {
     0.99995f,                 // mpcalc2 multiplier
     0.00002f,  0.99998f,      // term 1 (+)
     0.000011f, 1.000011f,     // term 2 (-)

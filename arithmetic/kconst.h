@@ -4,4 +4,4 @@
 #pragma once
 
 constexpr int kconstcount = 23;
-extern float kconst[kconstcount];
+extern const float kconst[kconstcount];

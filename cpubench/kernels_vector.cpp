@@ -71,21 +71,6 @@ static void passes32(int passes, int n, const float* c, float* x) {
         vectorsteps(n, x, [&](vec v) { return calc32(v, vc); }, [&](float v) { return calc32(v, c); });
 }
 
-void mpcalc2(int n, float a, float m, float* x) { passes2(1, n, a, m, x); }
-
-void mpcalc8(int n, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
-    const float c[6] = {a1, m1, a2, m2, a3, m3};
-    passes8(1, n, c, x);
-}
-
-void mpcalc32(int n, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
-              float a5, float m5, float a6, float m6, float a7, float m7, float a8, float m8, float a9,
-              float m9, float a10, float m10, float a11, float m11, float* x) {
-    const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
-                         m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    passes32(1, n, c, x);
-}
-
 void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
     switch (testnum) {
     case 0: passes2(passes, n, c[0], c[1], x); break;

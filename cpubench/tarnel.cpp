@@ -31,7 +31,11 @@
 
 static const char separator[] = "##############################################\n\n";
 static const char logname[] = "TarnelLog.txt";
-static char buildbanner[160];
+
+// The build's banner: "Compiled by GCC 12.2.0 for x86-64 Linux, SSE 4-word vector kernels".
+static std::string buildbanner() {
+    return std::string("Compiled by ") + BUILDCOMPILER + " for " + BUILDTARGET + ", " + tarnel::kernelform + " kernels";
+}
 
 tarneloptions readtarneloptions(int argc, char** argv) {
     optionvalue v[tarneloptioncount];
@@ -81,11 +85,11 @@ static void writeheaders(FILE* log, int nthreads, int minutes, const char* date,
     const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
     fprintf(log, "\n %d CPUs Available\n", cpuident.cpucount);
     fprintf(log, "%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
-    if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner);
+    if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner().c_str());
     printf("\n");
     fprintf(log, "%s%s", header1, header2);
     printf("%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
-    if (tarnel::banner) printf("        %s\n\n", buildbanner);
+    if (tarnel::banner) printf("        %s\n\n", buildbanner().c_str());
     printf("%s%s", header1, header2);
 }
 
@@ -121,7 +125,7 @@ static int stoprun(tarnelrun* run, const char* message, int status) {
 
 static const char* versiontext() {
     static char text[240];
-    snprintf(text, sizeof text, "%s, %s", tarnel::title, buildbanner);
+    snprintf(text, sizeof text, "%s, %s", tarnel::title, buildbanner().c_str());
     return text;
 }
 
@@ -292,8 +296,6 @@ int tarnelmain(int argc, char** argv) {
     // The run's own arithmetic, its rates and the printing of its words
     // round to nearest, whatever the program was started with.
     enterkernelarithmetic();
-    snprintf(buildbanner, sizeof buildbanner, "Compiled by %s for %s, %s kernels", BUILDCOMPILER, BUILDTARGET,
-             tarnel::kernelform);
     if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;
     tarneloptions o = readtarneloptions(argc, argv);
     hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);

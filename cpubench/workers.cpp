@@ -80,11 +80,12 @@ static int runworkers(rowrun* row, workerbody body, int* error) {
 
 static rowtiming threadedrun(rowrun* row) {
     row->slice = slicewords(row->words, row->nthreads);
-    timerbegin();
+    interval timed;
+    timerbegin(&timed);
     int error = 0;
     const int created = runworkers(row, passworker, &error);
-    timerend();
-    return {elapsedsecs, {created, error}};
+    timerend(&timed);
+    return {timed.secs, {created, error}};
 }
 
 void fillrow(rowrun* row) {
@@ -103,12 +104,13 @@ void fillrow(rowrun* row) {
 rowtiming runrow(rowrun* row) {
     if (row->nthreads > 0) return threadedrun(row);
     row->slice = row->words;
-    timerbegin();
+    interval timed;
+    timerbegin(&timed);
     const fpenvironment saved = enterkernelthreadarithmetic();
     passloop(row, 0, row->words, true);
     leavekernelarithmetic(saved);
-    timerend();
-    return {elapsedsecs, {0, 0}};
+    timerend(&timed);
+    return {timed.secs, {0, 0}};
 }
 
 int32_t calibratedpasses(int32_t passes, double secs) {

@@ -97,14 +97,15 @@ void reliabilitymode() {
             break;
         }
         fillandsend();
-        timerbegin();
+        interval timed;
+        timerbegin(&timed);
         for (int call = 0; call < n; call++) {
             runtest();
             printf(".");
             fflush(stdout);
         }
-        timerend();
-        const double t = elapsedsecs;
+        timerend(&timed);
+        const double t = timed.secs;
         if (t < 0) clockfault(t);
         const double rate = gpumflops(gpustate.opsword, gpustate.words, double(totalpasses), t);
         fetcharray();

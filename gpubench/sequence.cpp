@@ -68,10 +68,11 @@ void memprobe() {
 }
 
 double timedruntest() {
-    timerbegin();
+    interval t;
+    timerbegin(&t);
     runtest();
-    timerend();
-    return elapsedsecs;
+    timerend(&t);
+    return t.secs;
 }
 
 double gpumflops(int opsword, int words, double passes, double secs) {

@@ -134,15 +134,16 @@ static void writedevicereport() {
 // where that takes seconds, the console says so and how long it took.
 static void preload() {
     const char* notice = gpupreloadnotice();
+    interval loading;
     if (notice) {
         printf("  %s ...", notice);
         fflush(stdout);
-        timerbegin();
+        timerbegin(&loading);
     }
     const int loaderror = gpupreload();
     if (notice) {
-        timerend();
-        printf(" %.1f seconds\n", elapsedsecs);
+        timerend(&loading);
+        printf(" %.1f seconds\n", loading.secs);
     }
     if (loaderror == gpuerrorhostthread) {
         char message[240];

@@ -175,10 +175,11 @@ static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
     }
     qstate.data = data;
     fillstart(data, qstate.words);
-    timerbegin();
+    interval timed;
+    timerbegin(&timed);
     qpasses();
-    timerend();
-    const double secs = elapsedsecs;
+    timerend(&timed);
+    const double secs = timed.secs;
     if (secs < 0) {
         alignedfree(data);
         qstate.data = nullptr;

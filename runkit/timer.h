@@ -1,12 +1,14 @@
-// One process-wide interval timer: timerbegin, the work, timerend; the
-// results stay readable until the next timerend. Main thread only.
+// The interval timer: timerbegin, the work, timerend, all on one interval
+// value the caller owns; its results stay readable until its next timerend.
 #pragma once
 
 #include <cstdint>
 
-extern int64_t timerstart;   // counter reading of the last timerbegin
-extern double elapsedsecs;   // seconds from the last timerbegin to the last timerend
-extern int32_t elapsedms;    // elapsedsecs x 1000, truncated
+struct interval {
+    int64_t start = 0;  // counter reading of the last timerbegin
+    double secs = 0;    // seconds from the last timerbegin to the last timerend
+    int32_t ms = 0;     // secs x 1000, truncated
+};
 
-void timerbegin();
-void timerend();
+void timerbegin(interval* t);
+void timerend(interval* t);

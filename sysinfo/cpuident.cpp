@@ -9,7 +9,6 @@
 #include "timer.h"
 
 cpuidrecord cpuident = {{}, 0, 0, 0, 0, 0, {' '}, 0, 0, 0, 0, 0, 0, 0};
-uint32_t tscstart = 0, tscend = 0, clockcycles = 0;
 
 void cpuidinstruction(uint32_t leaf, uint32_t regs[4]) {
     unsigned a, b, c, d;
@@ -96,34 +95,35 @@ static inline void busywait() {
 // machine; a timer that has not reached them after this many stands still.
 constexpr long maxpolls = 2000000;
 
-bool measureclock() {
-    tscstart = 0;
-    tscend = 0;
+bool measureclock(clocktrial* t) {
+    t->tscstart = 0;
+    t->tscend = 0;
     bool ended = false;
-    timerbegin();
-    tscstart = uint32_t(__rdtsc());
+    timerbegin(&t->timer);
+    t->tscstart = uint32_t(__rdtsc());
     for (long polls = 0;; polls++) {
-        timerend();
-        if (uint32_t(elapsedms) >= 10) break;
+        timerend(&t->timer);
+        if (uint32_t(t->timer.ms) >= 10) break;
         if (polls == maxpolls) {
-            clockcycles = 0;
+            t->clockcycles = 0;
             return false;
         }
         busywait();
-        tscend = uint32_t(__rdtsc());
+        t->tscend = uint32_t(__rdtsc());
         ended = true;
     }
     // A trial whose first poll already passed 10 ms took no end reading;
     // it counts as 0 ticks, so it never wins the maximum.
-    clockcycles = ended ? tickdiff(tscstart, tscend) : 0;
+    t->clockcycles = ended ? tickdiff(t->tscstart, t->tscend) : 0;
     return true;
 }
 
 int clockmhz() {
     int best = 0;
     for (int i = 0; i < 10; i++) {
-        if (!measureclock()) return 0;  // no trial can end: no clock to measure against
-        int value = mhzof(clockcycles, elapsedsecs);
+        clocktrial t;
+        if (!measureclock(&t)) return 0;  // no trial can end: no clock to measure against
+        int value = mhzof(t.clockcycles, t.timer.secs);
         if (value > best) best = value;
     }
     return best;

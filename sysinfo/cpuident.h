@@ -19,8 +19,14 @@ struct cpuidrecord {
 
 extern cpuidrecord cpuident;
 
-// Clock measurement state of the last trial.
-extern uint32_t tscstart, tscend, clockcycles;
+#include "timer.h"
+
+// One clock trial: the low halves of the two time-stamp-counter readings,
+// the ticks between them and the interval the timer measured.
+struct clocktrial {
+    uint32_t tscstart, tscend, clockcycles;
+    interval timer;
+};
 
 // One CPUID leaf: regs receives EAX, EBX, ECX, EDX.
 using cpuidfn = void (*)(uint32_t leaf, uint32_t regs[4]);
@@ -31,7 +37,7 @@ void resetcpuident(cpuidrecord* r);
 
 // One trial; returns false when the timer never reached 10 ms within the
 // polls that take any machine far longer (a clock that stands still).
-bool measureclock();
+bool measureclock(clocktrial* t);
 // The best of ten trials; 0 when the clock stands still.
 int clockmhz();
 

@@ -311,41 +311,45 @@ struct fakeclockfixture : ::testing::Test {
 
 TEST_F(fakeclockfixture, MillisecondsTruncate) {
     use(0, 9900000);  // 0.0099 s between readings
-    timerbegin();
-    timerend();
-    EXPECT_EQ(elapsedms, 9);
-    EXPECT_DOUBLE_EQ(elapsedsecs, 0.0099);
+    interval t;
+    timerbegin(&t);
+    timerend(&t);
+    EXPECT_EQ(t.ms, 9);
+    EXPECT_DOUBLE_EQ(t.secs, 0.0099);
     use(0, 10000000);
-    timerbegin();
-    timerend();
-    EXPECT_EQ(elapsedms, 10);
+    timerbegin(&t);
+    timerend(&t);
+    EXPECT_EQ(t.ms, 10);
 }
 
 TEST_F(fakeclockfixture, EndWithoutBeginAndBeginKeepsResults) {
     use(5000000000, 1000000);
-    timerbegin();
-    timerend();
-    double first = elapsedsecs;
-    timerend();
-    EXPECT_GE(elapsedsecs, first);
-    int ms = elapsedms;
-    timerbegin();
-    EXPECT_EQ(elapsedms, ms);
+    interval t;
+    timerbegin(&t);
+    timerend(&t);
+    double first = t.secs;
+    timerend(&t);
+    EXPECT_GE(t.secs, first);
+    int ms = t.ms;
+    timerbegin(&t);
+    EXPECT_EQ(t.ms, ms);
 }
 
 TEST_F(fakeclockfixture, TrialWithoutEndReadingCountsNoTicks) {
     use(0, 20000000);  // the first poll already sees 20 ms
-    measureclock();
-    EXPECT_EQ(clockcycles, 0u);
-    EXPECT_EQ(tscend, 0u);
-    EXPECT_EQ(elapsedms, 20);
+    clocktrial t;
+    measureclock(&t);
+    EXPECT_EQ(t.clockcycles, 0u);
+    EXPECT_EQ(t.tscend, 0u);
+    EXPECT_EQ(t.timer.ms, 20);
 }
 
 // A timer that stands still cannot time the clock: the measurement ends
 // anyway, with 0 MHz.
 TEST_F(fakeclockfixture, ATimerThatStandsStillEndsTheMeasurement) {
     use(123456789, 0);
-    EXPECT_FALSE(measureclock());
+    clocktrial t;
+    EXPECT_FALSE(measureclock(&t));
     EXPECT_EQ(clockmhz(), 0);
 }
 
@@ -353,7 +357,9 @@ TEST(Clock, RealMeasurementIsPlausible) {
     int mhz = clockmhz();
     EXPECT_GT(mhz, 0);
     EXPECT_LT(mhz, 10000);
-    EXPECT_GE(elapsedms, 10);
+    clocktrial t;
+    ASSERT_TRUE(measureclock(&t));
+    EXPECT_GE(t.timer.ms, 10);
 }
 
 TEST(HostInfo, RealMachine) {
