@@ -23,6 +23,8 @@ void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
     }
 }
 
+// Read by the constructor that clears the OpenMP environment, before main and
+// before the runtime starts: nothing can hand it over as an argument.
 int processorsatstart = 0;
 
 int startparallelteam(int nthreads) {
@@ -39,6 +41,8 @@ int startparallelteam(int nthreads) {
     return bound ? -bound : team;
 }
 
+// The runtime reaches this hook from inside a pass, where no argument of the
+// program's can: it is set while a run's team may be created.
 void (*parallelthreadfailure)(int error) = nullptr;
 
 // The runtime's thread creation passes through here (the program is linked

@@ -8,7 +8,6 @@
 #include "parallelrange.h"
 #include "passhooks.h"
 
-quorvstate qstate = {100000, 2500, 4, 0, 0, nullptr};
 
 typedef __m128 vec;
 
@@ -45,55 +44,55 @@ static void qbody(int start, int end, void* arg) {
 }
 
 template <int ops, int count>
-static void qcalc(int words, const float (&c)[count], float* x) {
+static void qcalc(int nthreads, int words, const float (&c)[count], float* x) {
     alignas(16) vec constants[count];
     for (int k = 0; k < count; k++) constants[k] = _mm_set1_ps(c[k]);
     int tail = 0;
     if (words >= 8) {
         const int limit = words - words % 8;
         captured<ops> arg = {constants, x};
-        parallelrange(limit, qstate.nthreads, qbody<ops>, &arg);
+        parallelrange(limit, nthreads, qbody<ops>, &arg);
         tail = limit;
     }
     for (int i = tail; i < words; i++) x[i] = formula<ops>(x[i], c);
 }
 
-void qcalc2(int words, float a, float m, float* x) {
+void qcalc2(int nthreads, int words, float a, float m, float* x) {
     const float c[2] = {a, m};
-    qcalc<2>(words, c, x);
+    qcalc<2>(nthreads, words, c, x);
 }
 
-void qcalc8(int words, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
+void qcalc8(int nthreads, int words, float a1, float m1, float a2, float m2, float a3, float m3, float* x) {
     const float c[6] = {a1, m1, a2, m2, a3, m3};
-    qcalc<8>(words, c, x);
+    qcalc<8>(nthreads, words, c, x);
 }
 
-void qcalc32(int words, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
+void qcalc32(int nthreads, int words, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
              float a5, float m5, float a6, float m6, float a7, float m7, float a8, float m8, float a9,
              float m9, float a10, float m10, float a11, float m11, float* x) {
     const float c[22] = {a1, m1, a2, m2, a3, m3, a4, m4, a5, m5, a6,
                          m6, a7, m7, a8, m8, a9, m9, a10, m10, a11, m11};
-    qcalc<32>(words, c, x);
+    qcalc<32>(nthreads, words, c, x);
 }
 
-void qpasses() {
+void qpasses(quorvstate* q) {
     // The calling thread takes part in every pass and computes the tail.
     const fpenvironment saved = enterkernelthreadarithmetic();
-    const int test = qstate.testnum;
+    const int test = q->testnum, team = q->nthreads;
     float c[22] = {};
     gatherconstants(test, kconst, c);
-    float* x = qstate.data;
-    const int passes = hookedpasses(qstate.passes), words = hookedwords(qstate.words);
+    float* x = q->data;
+    const int passes = hookedpasses(q->passes), words = hookedwords(q->words);
     for (int p = 0; p < passes; p++) {
         switch (test) {
-        case 0: qcalc2(words, c[0], c[1], x); break;
-        case 1: qcalc8(words, c[0], c[1], c[2], c[3], c[4], c[5], x); break;
+        case 0: qcalc2(team, words, c[0], c[1], x); break;
+        case 1: qcalc8(team, words, c[0], c[1], c[2], c[3], c[4], c[5], x); break;
         default:
-            qcalc32(words, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13],
+            qcalc32(team, words, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13],
                     c[14], c[15], c[16], c[17], c[18], c[19], c[20], c[21], x);
             break;
         }
-        qstate.opsword = formulatable[test].ops;
+        q->opsword = formulatable[test].ops;
     }
     leavekernelarithmetic(saved);
 }

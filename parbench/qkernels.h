@@ -14,13 +14,13 @@ struct quorvstate {
     int32_t opsword;   // operations per word of the kernel last run
     float* data;       // the row's array
 };
-extern quorvstate qstate;
 
-void qcalc2(int words, float a, float m, float* x);
-void qcalc8(int words, float a1, float m1, float a2, float m2, float a3, float m3, float* x);
-void qcalc32(int words, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
+// One pass over words words on a team of nthreads.
+void qcalc2(int nthreads, int words, float a, float m, float* x);
+void qcalc8(int nthreads, int words, float a1, float m1, float a2, float m2, float a3, float m3, float* x);
+void qcalc32(int nthreads, int words, float a1, float m1, float a2, float m2, float a3, float m3, float a4, float m4,
              float a5, float m5, float a6, float m6, float a7, float m7, float a8, float m8, float a9,
              float m9, float a10, float m10, float a11, float m11, float* x);
 
-// All passes of the current test over the current array; sets opsword.
-void qpasses();
+// All passes of the row's test over its array; sets its opsword.
+void qpasses(quorvstate* q);

@@ -50,6 +50,7 @@ quorvoptions readquorvoptions(int argc, char** argv) {
 struct quorvrun {
     runlog log;
     rowchecks checks;
+    quorvstate q;  // the row in progress: its words, passes, kernel and team
 };
 
 // Ends the run after a failure that leaves no further row: the message on
@@ -72,7 +73,7 @@ static quorvrun* teamrun = nullptr;
 
 static void teamfailure(int error) {
     char message[160];
-    snprintf(message, sizeof message, " ERROR WILL EXIT - cannot start the %d threads: %s\n", qstate.nthreads,
+    snprintf(message, sizeof message, " ERROR WILL EXIT - cannot start the %d threads: %s\n", teamrun->q.nthreads,
              strerror(error));
     exit(stoprun(teamrun, message));
 }
@@ -115,7 +116,7 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
         else
             snprintf(typed, sizeof typed, "%d", o.tvalue);
         writeboth(log, order::logfirst, "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n", typed,
-                  qstate.nthreads);
+                  o.nthreads);
     }
     if (o.wvalue) {
         if (o.rangedwords)
@@ -127,19 +128,19 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
     }
     if (o.rangedpasses) {
         char text[160] = "";
-        noterange(text, sizeof text, 'R', o.rangedpasses, qstate.passes, "passes");
+        noterange(text, sizeof text, 'R', o.rangedpasses, o.passes, "passes");
         writeboth(log, order::logfirst, "%s", text);
     }
 }
 
 static void writeheaders(runlog* run, const quorvoptions& o, const char* date) {
     FILE* log = run->file;
-    printf("\n  %s, %d threads, %s\n\n", title, qstate.nthreads, date);
+    printf("\n  %s, %d threads, %s\n\n", title, o.nthreads, date);
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
     printf("\n\n");
     optionmessages(log, o);
     fprintf(log, " ********************************************************\n\n");
-    fprintf(log, "  %s, %d threads, %s\n", title, qstate.nthreads, date);
+    fprintf(log, "  %s, %d threads, %s\n", title, o.nthreads, date);
     fprintf(log, "  Via %s, OpenMP %s, for %s\n", BUILDCOMPILER, parallelversion(), BUILDTARGET);
     printf("\n");
     writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
@@ -152,49 +153,51 @@ static void writeheaders(runlog* run, const quorvoptions& o, const char* date) {
 static bool startteam(quorvrun* run, char* text, size_t size) {
     teamrun = run;
     parallelthreadfailure = teamfailure;
-    const int team = startparallelteam(qstate.nthreads);
-    if (team == qstate.nthreads) return true;
+    quorvstate& q = run->q;
+    const int team = startparallelteam(q.nthreads);
+    if (team == q.nthreads) return true;
     if (team < 0)
         snprintf(text, size, " ERROR WILL EXIT - %d of the %d threads were bound to fewer processors\n", -team,
-                 qstate.nthreads);
+                 q.nthreads);
     else
-        snprintf(text, size, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team, qstate.nthreads);
+        snprintf(text, size, " ERROR WILL EXIT - the runtime ran %d threads, not %d\n", team, q.nthreads);
     return false;
 }
 
-// One row of test over qstate's words and passes: the array, the timed
+// One row of test over the run's row (its words and passes): the array, the timed
 // passes, the check and the row's line. Returns false, with the message,
 // on a failure that ends the run.
 static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
-    const size_t bytes = (size_t(qstate.words) * sizeof(float) + 15) / 16 * 16;
+    quorvstate& q = run->q;
+    const size_t bytes = (size_t(q.words) * sizeof(float) + 15) / 16 * 16;
     float* data = static_cast<float*>(alignedalloc(16, bytes));
     if (!data) {
         snprintf(text, size, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n", bytes,
-                 qstate.words, strerror(errno));
+                 q.words, strerror(errno));
         return false;
     }
-    qstate.data = data;
-    fillstart(data, qstate.words);
+    q.data = data;
+    fillstart(data, q.words);
     interval timed;
     timerbegin(&timed);
-    qpasses();
+    qpasses(&q);
     timerend(&timed);
     const double secs = timed.secs;
     if (secs < 0) {
         alignedfree(data);
-        qstate.data = nullptr;
+        q.data = nullptr;
         clockfaultmessage(text, size, secs);
         return false;
     }
-    const float rate = rowmflops(qstate.opsword, qstate.words, qstate.passes, secs);
+    const float rate = rowmflops(q.opsword, q.words, q.passes, secs);
     char start[160];
-    snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, qstate.words, qstate.opsword, qstate.passes,
+    snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, q.words, q.opsword, q.passes,
              secs, rate);
-    checkrow(&run->checks, run->log.file, stdout, start, data, qstate.words, qstate.opsword, qstate.passes,
-             knownanswer(test, qstate.passes, startvalue));
+    checkrow(&run->checks, run->log.file, stdout, start, data, q.words, q.opsword, q.passes,
+             knownanswer(test, q.passes, startvalue));
     flushrunlog(&run->log);
     alignedfree(data);
-    qstate.data = nullptr;
+    q.data = nullptr;
     return true;
 }
 
@@ -227,10 +230,10 @@ int quorvmain(int argc, char** argv) {
              BUILDTARGET);
     if (answerhelp(argc, argv, usage(), version)) return 0;
     const quorvoptions o = readquorvoptions(argc, argv);
-    qstate = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
-    const int basewords = qstate.words, basepasses = qstate.passes;
-
     quorvrun run = {};
+    quorvstate& q = run.q;
+    q = {o.words, o.passes, o.nthreads, 0, 0, nullptr};
+    const int basewords = q.words, basepasses = q.passes;
     if (!openrunlog(logname, &run.log)) return cannotopenlog(run.log, true);
     FILE* log = run.log.file;
     // The run starts when the log is its own, after any wait for another run.
@@ -247,23 +250,23 @@ int quorvmain(int argc, char** argv) {
     machinetrack machine;
     startmachinetrack(&machine);
     for (int test = 0; test <= 2 && !stopped; test++) {
-        qstate.testnum = test;
-        qstate.words = basewords;
-        qstate.passes = basepasses;
+        q.testnum = test;
+        q.words = basewords;
+        q.passes = basepasses;
         int rows = 0;
         for (int size = 0; size < 3 && !(stopped = stoprequested()); size++) {
             if (!runonerow(&run, test, message, sizeof message)) return stoprun(&run, message);
             rows++;
             rowsrun++;
-            qstate.words *= 10;
-            qstate.passes /= 10;
-            if (qstate.passes < 1) qstate.passes = 1;
+            q.words *= 10;
+            q.passes /= 10;
+            if (q.passes < 1) q.passes = 1;
         }
         if (rows > 0) writeboth(log, order::logfirst, "\n");
     }
     if (rowsrun > 0) {
         // The machine's state after the table, on the team that ran it.
-        writetablestate(log, &machine, readmachine(&machine, teamclockmhz(qstate.nthreads), qstate.nthreads));
+        writetablestate(log, &machine, readmachine(&machine, teamclockmhz(q.nthreads), q.nthreads));
         writeboth(log, order::logfirst, "\n");
         flushrunlog(&run.log);
     }

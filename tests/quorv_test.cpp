@@ -112,9 +112,9 @@ TEST(QuorvKernels, ShortAndUnevenRunsEndEqualToTheReference) {
             for (int test = 0; test < 3; test++) {
                 std::vector<float> x(words + 1, startvalue);
                 x[words] = -1;  // beyond the run
-                qstate = {words, 9, threads, test, 0, x.data()};
-                qpasses();
-                EXPECT_EQ(qstate.opsword, test == 0 ? 2 : test == 1 ? 8 : 32);
+                quorvstate q = {words, 9, threads, test, 0, x.data()};
+                qpasses(&q);
+                EXPECT_EQ(q.opsword, test == 0 ? 2 : test == 1 ? 8 : 32);
                 const float expected = reference(test, 9);
                 for (int i = 0; i < words; i++)
                     ASSERT_EQ(x[i], expected) << "threads " << threads << " words " << words << " word " << i;
