@@ -83,6 +83,9 @@ struct readproblem {
 struct logcontents {
     std::deque<runrecord> runs;  // grows without moving the runs read
     std::vector<readproblem> problems;
+    // What the reader left unread without the line being damaged: a newer
+    // build's figure. Named, but no problem.
+    std::vector<readproblem> notices;
 };
 
 // The longest line a log's reader holds; a longer one is damaged and skipped.

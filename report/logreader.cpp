@@ -4,6 +4,7 @@
 // the programs can print). A line that is none of them, a damaged figure or a
 // row cut off before its verdict is a problem that names the file and the
 // line, and reading goes on.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "figures.h"
 #include "logmodel.h"
+#include "stateline.h"
 
 namespace {
 
@@ -195,6 +197,8 @@ struct reader {
     int relops = 0;
     double relseconds = 0;  // the reports' seconds so far
     int reportsread = 0;    // a CPU reliability run's rows so far
+    int current = 0;        // the line being read
+    std::vector<std::string> newerfigures;  // the state items of a newer build named so far in this file
 
     void problem(int line, const std::string& what) {
         if (++problems <= problemlimit) out->problems.push_back({file, line, what});
@@ -294,52 +298,76 @@ struct reader {
         run->rows.push_back(std::move(row));
     }
 
-    // The figures of a state line: "clock 3012 MHz on 8 threads" or "clock not
-    // measured", then ", hottest 64.5 C (LABEL)" or ", no temperature
-    // readable", then ", steal 0.4%", each but the clock where the line has it.
+    // The items of a state line (runkit/stateline.h), each read by its word;
+    // an item of a newer build's is named once per file and left unread.
     bool readstatefigures(std::string_view f, rowrecord* state) {
+        using namespace stateline;
+        const std::string_view sep = stateline::separator;
         long long v;
-        if (startswith(f, "clock not measured")) {
-            f.remove_prefix(18);
-        } else {
-            if (!startswith(f, "clock ")) return bad("a state line without its clock");
-            f.remove_prefix(6);
-            const size_t mhz = f.find(" MHz on ");
-            if (mhz == std::string_view::npos || !unsignedin(f.substr(0, mhz), 1, 1000000, &v))
-                return bad(damaged("clock", f.substr(0, f.find(' '))));
-            state->clockmhz = double(v);
-            f.remove_prefix(mhz + 8);
-            const size_t end = f.find(',');
-            std::string_view threads = f.substr(0, end);
-            const size_t blank = threads.find(' ');
-            if (blank == std::string_view::npos || !unsignedin(threads.substr(0, blank), 1, maxthreads, &v) ||
-                (threads.substr(blank) != " thread" && threads.substr(blank) != " threads"))
-                return bad(damaged("clock threads", threads));
-            f.remove_prefix(end == std::string_view::npos ? f.size() : end);
+        bool first = true;
+        while (!f.empty()) {
+            if (!first) {
+                if (!startswith(f, sep)) return bad("a state line cut off or damaged");
+                f.remove_prefix(sep.size());
+            }
+            // An item runs to the next separator; the temperature's label, to
+            // the parenthesis that closes it.
+            size_t end = f.find(sep);
+            if (startswith(f, std::string(hottestword) + " ")) {
+                end = f.find(")" + std::string(sep));
+                end = end == std::string_view::npos ? f.size() : end + 1;
+            }
+            if (end == std::string_view::npos) end = f.size();
+            const std::string_view item = f.substr(0, end);
+            f.remove_prefix(end);
+            const std::string_view word = item.substr(0, item.find(' '));
+            // What follows the word and its blank; empty for a word alone.
+            const std::string_view rest = item.substr(std::min(item.size(), word.size() + 1));
+            if (first && word != clockword) return bad("a state line without its clock");
+            first = false;
+            if (item == clocknone || item == hottestnone) continue;
+            if (word == clockword) {
+                std::string_view c = rest;
+                const size_t mhz = c.find(" MHz on ");
+                if (mhz == std::string_view::npos || !unsignedin(c.substr(0, mhz), 1, 1000000, &v))
+                    return bad(damaged("clock", c.substr(0, c.find(' '))));
+                state->clockmhz = double(v);
+                const std::string_view threads = c.substr(mhz + 8);
+                const size_t blank = threads.find(' ');
+                if (blank == std::string_view::npos || !unsignedin(threads.substr(0, blank), 1, maxthreads, &v) ||
+                    (threads.substr(blank) != " thread" && threads.substr(blank) != " threads"))
+                    return bad(damaged("clock threads", threads));
+            } else if (word == hottestword) {
+                std::string_view t = rest;
+                const size_t unit = t.find(" C (");
+                if (unit == std::string_view::npos || t.back() != ')') return bad("a state line cut off or damaged");
+                std::string_view degrees = t.substr(0, unit);
+                const bool below = startswith(degrees, "-");
+                double c;
+                if (!fixeddecimal(degrees.substr(below ? 1 : 0), 1, &c) || c > 250) return bad(damaged("temperature", degrees));
+                state->hastemperature = true;
+                state->temperature = below ? -c : c;
+                state->temperaturelabel = std::string(t.substr(unit + 4, t.size() - unit - 5));
+            } else if (word == stealword) {
+                const std::string_view steal = rest;
+                double share;
+                if (steal.empty() || steal.back() != '%' || !fixeddecimal(steal.substr(0, steal.size() - 1), 1, &share) ||
+                    share > 100)
+                    return bad(damaged("steal", steal));
+            } else {
+                newerfigure(item, word);
+            }
         }
-        std::string_view steal;
-        const size_t stealat = f.rfind(", steal ");
-        if (stealat != std::string_view::npos) {
-            steal = f.substr(stealat + 8);
-            f = f.substr(0, stealat);
-            double share;
-            if (steal.empty() || steal.back() != '%' || !fixeddecimal(steal.substr(0, steal.size() - 1), 1, &share) ||
-                share > 100)
-                return bad(damaged("steal", steal));
-        }
-        if (f == ", no temperature readable" || f.empty()) return true;
-        if (!startswith(f, ", hottest ") || f.back() != ')') return bad("a state line cut off or damaged");
-        f.remove_prefix(10);
-        const size_t unit = f.find(" C (");
-        if (unit == std::string_view::npos) return bad("a state line cut off or damaged");
-        std::string_view degrees = f.substr(0, unit);
-        const bool below = startswith(degrees, "-");
-        double t;
-        if (!fixeddecimal(degrees.substr(below ? 1 : 0), 1, &t) || t > 250) return bad(damaged("temperature", degrees));
-        state->hastemperature = true;
-        state->temperature = below ? -t : t;
-        state->temperaturelabel = std::string(f.substr(unit + 4, f.size() - unit - 5));
-        return true;
+        return !first || bad("a state line without its clock");
+    }
+
+    // An item this reader does not know: a newer build's figure, named once
+    // per file, never a damaged line.
+    void newerfigure(std::string_view item, std::string_view word) {
+        const std::string w(word);
+        if (std::find(newerfigures.begin(), newerfigures.end(), w) != newerfigures.end()) return;
+        newerfigures.push_back(w);
+        out->notices.push_back({file, current, "newer figure \"" + std::string(item) + "\" in a state line: not read"});
     }
 
     static void takestate(rowrecord* row, const rowrecord& state) {
@@ -583,6 +611,7 @@ struct reader {
     }
 
     void readline(std::string_view s, int line) {
+        current = line;
         // Rows are most of a log: read them first.
         if (run && section == plain && istestname(s)) {
             problemtext.clear();

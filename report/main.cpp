@@ -108,6 +108,7 @@ static std::vector<logsource> distinctsources(const std::vector<logsource>& give
 }
 
 static void writeproblems(const logcontents& logs) {
+    for (const readproblem& p : logs.notices) fprintf(stderr, "zorbin-report: %s:%d: %s\n", p.file.c_str(), p.line, p.what.c_str());
     for (const readproblem& p : logs.problems) {
         if (p.line)
             fprintf(stderr, "zorbin-report: %s:%d: %s\n", p.file.c_str(), p.line, p.what.c_str());

@@ -5,6 +5,7 @@
 
 #include "bothstreams.h"
 #include "platform.h"
+#include "stateline.h"
 
 void startmachinetrack(machinetrack* t) {
     memset(t, 0, sizeof *t);
@@ -41,16 +42,20 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
         if (at >= 0 && size_t(at) < size) at += snprintf(text + at, size - at, format, values...);
     };
     if (r.clockmhz > 0)
-        add("clock %.0f MHz on %d thread%s", r.clockmhz, r.clockthreads, r.clockthreads == 1 ? "" : "s");
+        add(stateline::clockitem, r.clockmhz, r.clockthreads, r.clockthreads == 1 ? "" : "s");
     else
-        add("clock not measured");
+        add("%s", stateline::clocknone);
     if (r.hastemperature) {
-        add(", hottest %.1f C (%s)", r.temperature.celsius, r.temperature.label);
+        add("%s", stateline::separator);
+        add(stateline::hottestitem, r.temperature.celsius, r.temperature.label);
     } else if (!t->saidnotemperature) {
-        add(", no temperature readable");
+        add("%s%s", stateline::separator, stateline::hottestnone);
         t->saidnotemperature = true;
     }
-    if (r.hassteal) add(", steal %.1f%%", r.stealpercent);
+    if (r.hassteal) {
+        add("%s", stateline::separator);
+        add(stateline::stealitem, r.stealpercent);
+    }
 }
 
 void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes) {
@@ -118,13 +123,15 @@ void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int r
     char figures[400];
     machinefigures(t, r, figures, sizeof figures);
     recordmachine(t, r, report, minutes);
-    writeboth(log, order::consolefirst, "  State after report %d at %.1f minutes: %s\n", report, minutes, figures);
+    char head[80];
+    snprintf(head, sizeof head, stateline::afterreport, report, minutes);
+    writeboth(log, order::consolefirst, "%s%s\n", head, figures);
 }
 
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {
     char figures[400];
     machinefigures(t, r, figures, sizeof figures);
-    writeboth(log, order::consolefirst, "  State after the table: %s\n", figures);
+    writeboth(log, order::consolefirst, "%s%s\n", stateline::aftertable, figures);
 }
 
 void writemachinesummary(FILE* log, const machinetrack& t) {

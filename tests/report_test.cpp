@@ -491,6 +491,30 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     EXPECT_TRUE(rows[1]["clock_mhz"].is_null());
     EXPECT_TRUE(rows[4]["clock_mhz"].is_null());
     EXPECT_EQ(rows[5]["clock_mhz"], 3194.0);
+
+    // A newer build's state items: the known ones are read, each new one is
+    // named once, and the log is no damaged log; a known one changed still is.
+    std::string newer = burnin;
+    for (size_t at = 0; (at = newer.find(", steal ", at)) != std::string::npos; at = newer.find('\n', at))
+        newer.insert(newer.find('\n', at), ", cgroup throttled 0.0%");
+    newer.replace(newer.find("clock 3068 MHz on 2 threads, "), 29, "clock 3068 MHz on 2 threads, pressure 1.5%, ");
+    writefile(dir.file("newer.txt"), newer);
+    d = runprogram(report, {"--json", "newer.txt"}, dir.path);
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.err, "zorbin-report: newer.txt:27: newer figure \"cgroup throttled 0.0%\" in a state line: not read\n"
+                     "zorbin-report: newer.txt:29: newer figure \"pressure 1.5%\" in a state line: not read\n");
+    rows = readjson(d.out)["rows"];
+    ASSERT_EQ(rows.size(), 6u);
+    for (size_t i = 0; i < 6; i++) {
+        EXPECT_EQ(rows[i]["clock_mhz"], reports[i].clock) << i;
+        EXPECT_EQ(rows[i]["temperature_c"], reports[i].temperature) << i;
+        EXPECT_EQ(rows[i]["temperature_label"], reports[i].label) << i;
+    }
+    newer.replace(newer.find("steal 0.1%"), 10, "steal 0.1");
+    writefile(dir.file("newer.txt"), newer);
+    d = runprogram(report, {"newer.txt"}, dir.path);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_NE(d.err.find("newer.txt:29: damaged figure: steal \"0.1\" is not as the programs write it"), std::string::npos) << d.err;
 }
 
 // The burn-in chart: a reliability run's MFLOPS, clock and temperature

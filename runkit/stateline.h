@@ -1,0 +1,31 @@
+// The machine's state line, declared once for the programs that write it and
+// for zorbin-report, which reads it:
+//   "  State after report 3 at 0.8 minutes: ITEM, ITEM, ..."
+//   "  State after the table: ITEM, ITEM, ..."
+// Each item starts with its own word, and the programs write them in this
+// order, each where it has a figure. A reader keeps the items it knows and
+// names once an item it does not (a newer build's figure), never calling the
+// line damaged for it; a known item whose figure is not as below is damaged.
+#pragma once
+
+namespace stateline {
+
+constexpr char afterreport[] = "  State after report %d at %.1f minutes: ";
+constexpr char aftertable[] = "  State after the table: ";
+constexpr char separator[] = ", ";
+
+// "clock 3012 MHz on 8 threads" (whole MHz, 1 to 1000000; threads 1 to
+// 1024), or "clock not measured"; always the first item.
+constexpr char clockword[] = "clock";
+constexpr char clockitem[] = "clock %.0f MHz on %d thread%s";
+constexpr char clocknone[] = "clock not measured";
+// "hottest 64.5 C (k10temp Tctl)" (one decimal, -250.0 to 250.0; the label
+// runs to its closing parenthesis), or, once a run, "no temperature readable".
+constexpr char hottestword[] = "hottest";
+constexpr char hottestitem[] = "hottest %.1f C (%s)";
+constexpr char hottestnone[] = "no temperature readable";
+// "steal 0.4%" (one decimal, 0.0 to 100.0).
+constexpr char stealword[] = "steal";
+constexpr char stealitem[] = "steal %.1f%%";
+
+}  // namespace stateline
