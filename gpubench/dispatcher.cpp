@@ -38,20 +38,20 @@ void cutilcheckmsg(const char* message, const char* file, int line) {
 // Each kernel family holds the three formulas in order: calc2, calc8, calc32, ...
 static int formulaof(gpukernel kernel) { return int(kernel) % 3; }
 
-static void launch(gpukernel kernel, int sharedbytes, int rep) {
+static void launch(gpustaterecord& gpustate, gpukernel kernel, int sharedbytes, int rep) {
     gpuword c[22] = {};
     gatherconstants(formulaof(kernel), gpustate.kconst, c);
     gpulaunch(kernel, gpustate.blocks, gpustate.threads, sharedbytes, gpustate.words, rep, c, gpustate.devbuf);
     gpustate.opsword = formulatable[formulaof(kernel)].ops;
 }
 
-void runtest() {
+void runtest(gpustaterecord& gpustate) {
     const int t = gpustate.testid;
     if (t <= 2) {
         const gpukernel kernel = gpukernel(kcalc2 + gpustate.opsgroup);
         for (int p = 1; p <= gpustate.passes; p++) {
             if (t == 0) cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
-            launch(kernel, 0, 0);
+            launch(gpustate, kernel, 0, 0);
             CHECKS();
             if (t <= 1) cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
         }
@@ -60,27 +60,27 @@ void runtest() {
     const int rep = gpustate.passes, shared = gpustate.sharedbytes;
     switch (t) {
     case 3:
-        launch(kcalc2r, 0, rep);
+        launch(gpustate, kcalc2r, 0, rep);
         CHECKS();
         break;
     case 4:
-        launch(ksharecalc2, shared, rep);
+        launch(gpustate, ksharecalc2, shared, rep);
         CHECKS();
         break;
     case 5:
-        launch(kcalc8r, 0, rep);
+        launch(gpustate, kcalc8r, 0, rep);
         CHECKS();
         break;
     case 6:
-        launch(ksharecalc3, shared, rep);
+        launch(gpustate, ksharecalc3, shared, rep);
         CHECKS();
         break;
     case 7:
-        launch(kcalc32r, 0, rep);
+        launch(gpustate, kcalc32r, 0, rep);
         CHECKS();
         break;
     default:
-        launch(ksharecalc, shared, rep);
+        launch(gpustate, ksharecalc, shared, rep);
         CHECKS();
         break;
     }

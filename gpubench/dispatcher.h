@@ -2,7 +2,9 @@
 // the two device-error checks, which end the process with status -1.
 #pragma once
 
-void runtest();
+#include "gpustate.h"
+
+void runtest(gpustaterecord& gpustate);
 
 // The checks after every launch, with the call site for the message.
 void cudasafecall(int code, const char* file, int line);

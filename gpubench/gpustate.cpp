@@ -2,17 +2,14 @@
 
 #include "kconst.h"
 
-gpustaterecord gpustate;
-gpurunrecord gpurun;
-
 const char* const testnames[9] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ",
                                   "Shared Memory ", "Calculate     ", "Shared Memory ", "Calculate     ",
                                   "Shared Memory "};
 
 const gpuword gpustartvalue = gpuword(0.999999f);
 
-void resetgpustate() {
-    gpustate = {};
+gpustaterecord freshgpustate() {
+    gpustaterecord gpustate = {};
     gpustate.words = 100000;
     gpustate.passes = 2500;
     gpustate.threads = 256;
@@ -22,7 +19,7 @@ void resetgpustate() {
     for (int i = 0; i < 23; i++) gpustate.kconst[i] = gpuword(kconst[i]);
     gpustate.minfree = UINT64_MAX;
     gpustate.maxfree = 0;
-    gpurun = {};
+    return gpustate;
 }
 
 int gpumegabytes(uint64_t bytes) {

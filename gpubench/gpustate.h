@@ -1,5 +1,6 @@
 // The GPU benchmark's run state, and the record of the run: its log, date,
-// devices and what the checks found.
+// devices and what the checks found. Both are values of the run, handed to
+// every part that reads or writes them.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "check.h"
 #include "gpubuild.h"
+#include "machinestate.h"
 #include "runcontrol.h"
 
 struct gpustaterecord {
@@ -30,7 +32,6 @@ struct gpustaterecord {
     // Device memory in bytes, 64-bit: cards of today hold more than 4 GiB.
     uint64_t freemem, totalmem, minfree, maxfree;
 };
-extern gpustaterecord gpustate;
 
 extern const char* const testnames[9];
 
@@ -46,11 +47,12 @@ struct gpurunrecord {
     int wrongcount;
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0
+    machinetrack track;      // the host's state beside the reports, from the first row or report
+    bool saiddeviceproblem;  // why the device's state cannot be read was said
 };
-extern gpurunrecord gpurun;
 
-// The state as a fresh process holds it.
-void resetgpustate();
+// The state a run starts from: the defaults before the options.
+gpustaterecord freshgpustate();
 
 // The start value in the build's word type: 0.999999 in single precision,
 // widened exactly in the double-precision builds.

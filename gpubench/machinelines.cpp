@@ -7,38 +7,37 @@
 #include "machinestate.h"
 #include "runcontrol.h"
 
-static machinetrack track;
-static bool saiddeviceproblem = false;
-
-void startmachinelines() {
-    startmachinetrack(&track);
-    saiddeviceproblem = false;
+void startmachinelines(gpurunrecord& gpurun) {
+    startmachinetrack(&gpurun.track);
+    gpurun.saiddeviceproblem = false;
 }
 
 // The device's line; a reason the figures cannot be read is said once.
-static void writedevice(const char* when) {
+static void writedevice(gpurunrecord& gpurun, const char* when) {
     char text[600];
     const gpusensors s = gpusensortext(text, sizeof text);
-    if (s == nosensors || (s == sensorproblem && saiddeviceproblem)) return;
-    if (s == sensorproblem) saiddeviceproblem = true;
+    if (s == nosensors || (s == sensorproblem && gpurun.saiddeviceproblem)) return;
+    if (s == sensorproblem) gpurun.saiddeviceproblem = true;
     writeboth(gpurun.log.file, order::consolefirst, "  Device state %s: %s\n", when, text);
 }
 
-static machinereading hostreading() { return readmachine(&track, threadclockmhz(clockwindows), 1); }
+static machinereading hostreading(gpurunrecord& gpurun) {
+    return readmachine(&gpurun.track, threadclockmhz(clockwindows), 1);
+}
 
-void writereportmachine(int report) {
-    writereportstate(gpurun.log.file, &track, hostreading(), report);
+void writereportmachine(gpurunrecord& gpurun, int report) {
+    writereportstate(gpurun.log.file, &gpurun.track, hostreading(gpurun), report);
     char when[40];
     snprintf(when, sizeof when, "after report %d", report);
-    writedevice(when);
+    writedevice(gpurun, when);
     flushrunlog(&gpurun.log);
 }
 
-void writetablemachine() {
-    writetablestate(gpurun.log.file, &track, hostreading());
-    writedevice("after the table");
+void writetablemachine(gpurunrecord& gpurun) {
+    writetablestate(gpurun.log.file, &gpurun.track, hostreading(gpurun));
+    writedevice(gpurun, "after the table");
     writeboth(gpurun.log.file, order::logfirst, "\n");
     flushrunlog(&gpurun.log);
 }
 
-void writemachineend() { writemachinesummary(gpurun.log.file, track); }
+void writemachineend(const gpurunrecord& gpurun) { writemachinesummary(gpurun.log.file, gpurun.track); }

@@ -2,11 +2,14 @@
 // report and after the table, the host's clock (its thread under load),
 // temperature and steal, and the device's own state where the build reads
 // it; at the end of a reliability run, the summary of the host's readings.
+// The readings are kept in the run's record.
 #pragma once
+
+#include "gpustate.h"
 
 // Starts the run's track: the steal of the first reading and the reports'
 // minutes count from here.
-void startmachinelines();
-void writereportmachine(int report);
-void writetablemachine();
-void writemachineend();
+void startmachinelines(gpurunrecord& gpurun);
+void writereportmachine(gpurunrecord& gpurun, int report);
+void writetablemachine(gpurunrecord& gpurun);
+void writemachineend(const gpurunrecord& gpurun);

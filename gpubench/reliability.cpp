@@ -33,11 +33,11 @@ static int scaledpasses(int passes, double t) {
 }
 
 // Sets passes so that one call of runtest lasts about 1.75 seconds.
-static void relcalibrate() {
+static void relcalibrate(gpustaterecord& gpustate) {
     double t = 0;
     for (int attempt = 0; attempt < 16 && !stoprequested(); attempt++) {
-        fillandsend();
-        t = timedruntest();
+        fillandsend(gpustate);
+        t = timedruntest(gpustate);
         if (t >= 0.001) break;
         gpustate.passes = gpustate.passes > INT_MAX / 2 ? INT_MAX : gpustate.passes * 2;
     }
@@ -49,32 +49,32 @@ static void relcalibrate() {
     // ends the refinement too.
     for (int refinement = 0; refinement < 4 && t > 0 && !stoprequested(); refinement++) {
         const double previous = t;
-        fillandsend();
-        t = timedruntest();
+        fillandsend(gpustate);
+        t = timedruntest(gpustate);
         if (!(t > 0) || (t > 1.75 * 0.9 && t < 1.75 * 1.1)) break;
         if (t > previous * 0.9 && t < previous * 1.1) break;
         gpustate.passes = scaledpasses(gpustate.passes, t);
     }
 }
 
-void reliabilitymode() {
+void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
     writeboth(gpurun.log.file, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
-    setuparrays();
-    fillandsend();
+    setuparrays(gpustate);
+    fillandsend(gpustate);
 
-    relcalibrate();
+    relcalibrate(gpustate);
     // A stop asked for during the calibration ends the run after the call in progress.
     if (stoprequested()) {
         writeboth(gpurun.log.file, order::logfirst, "\n");
-        memprobe();
-        releasearrays();
+        memprobe(gpustate, gpurun);
+        releasearrays(gpustate);
         return;
     }
-    const double t1 = timedruntest();
+    const double t1 = timedruntest(gpustate);
     if (t1 < 0) clockfault(t1);
     const int n = callsperreport(gpustate.seconds, t1);
     const long long totalpasses = (long long)n * gpustate.passes;
@@ -90,17 +90,17 @@ void reliabilitymode() {
 
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
-    startmachinelines();
+    startmachinelines(gpurun);
     for (int r = 1; r <= reports; r++) {
         if (stoprequested()) {
             printf("\n");  // ends the line that waits for the next report's dots
             break;
         }
-        fillandsend();
+        fillandsend(gpustate);
         interval timed;
         timerbegin(&timed);
         for (int call = 0; call < n; call++) {
-            runtest();
+            runtest(gpustate);
             printf(".");
             fflush(stdout);
         }
@@ -108,7 +108,7 @@ void reliabilitymode() {
         const double t = timed.secs;
         if (t < 0) clockfault(t);
         const double rate = gpumflops(gpustate.opsword, gpustate.words, double(totalpasses), t);
-        fetcharray();
+        fetcharray(gpustate);
         if (r == 1) {
             w = gpustate.hostbuf[0];
             fprintf(gpurun.log.file, "\n  Results of all calculations should be -    %18.16f\n", double(w));
@@ -146,10 +146,10 @@ void reliabilitymode() {
         fprintf(gpurun.log.file, "%s\n", line);
         flushrunlog(&gpurun.log);
         printf("%s\n", line);
-        writereportmachine(r);
+        writereportmachine(gpurun, r);
         if (r < reports) printf("  Test Running ");
     }
-    memprobe();
+    memprobe(gpustate, gpurun);
     writeboth(gpurun.log.file, order::logfirst, "\n");
-    releasearrays();
+    releasearrays(gpustate);
 }

@@ -2,7 +2,9 @@
 // a fixed length, every word verified after each report.
 #pragma once
 
-void reliabilitymode();
+#include "gpustate.h"
+
+void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun);
 
 // Calls of runtest per report for a calibrated call of t1 seconds; a timer
 // that did not advance gives one call.

@@ -11,34 +11,39 @@
 #include "machinelines.h"
 #include "runcontrol.h"
 
-// A device error ends the run: the message on standard error and in the
-// log, with what the checks collected so far, then status -1.
-void deviceerror(const char* message) {
-    fputs(message, stderr);
-    if (gpurun.log.file) {
-        fprintf(gpurun.log.file, "\n%s", message);
-        writechecks();
-        writeerrorend(gpurun.log.file, 255);
-        closerunlog(&gpurun.log);
-        gpurun.log.file = nullptr;
-    }
-    exit(-1);
-}
+void deviceerror(const char* message) { throw runfailure{runfailure::device, message}; }
 
-void resourcefailure(const char* message) {
-    fputs(message, stdout);
-    if (gpurun.log.file) {
-        fputs(message, gpurun.log.file);
-        writechecks();
+void resourcefailure(const char* message) { throw runfailure{runfailure::resource, message}; }
+
+int endonfailure(const runfailure& failure, gpurunrecord& gpurun) {
+    const char* message = failure.message.c_str();
+    int status;
+    if (failure.kind == runfailure::device) {
+        // On standard error and in the log, status -1, no wait.
+        fputs(message, stderr);
+        if (gpurun.log.file) {
+            fprintf(gpurun.log.file, "\n%s", message);
+            writechecks(gpurun);
+            writeerrorend(gpurun.log.file, 255);
+            closerunlog(&gpurun.log);
+        }
+        releasestops();
+        status = -1;
+    } else {
+        fputs(message, stdout);
+        if (gpurun.log.file) {
+            fputs(message, gpurun.log.file);
+            writechecks(gpurun);
+        }
+        writeerrorend(gpurun.log.file, runstatus(gpurun.log, 1));
+        if (gpurun.log.file) closerunlog(&gpurun.log);
+        releasestops();
+        printf(" Press any key\n");
+        waitkey();
+        status = runstatus(gpurun.log, 1);
     }
-    writeerrorend(gpurun.log.file, runstatus(gpurun.log, 1));
-    if (gpurun.log.file) closerunlog(&gpurun.log);
-    gpurun.log.file = nullptr;
-    releasestops();
-    printf(" Press any key\n");
-    waitkey();
     gpurelease();
-    exit(runstatus(gpurun.log, 1));
+    return status;
 }
 
 void clockfault(double secs) {
@@ -47,7 +52,7 @@ void clockfault(double secs) {
     resourcefailure(message);
 }
 
-void writechecks() {
+void writechecks(const gpurunrecord& gpurun) {
     if (gpurun.nocalc) {
         fprintf(gpurun.log.file, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
                 double(0.999999f));
@@ -73,7 +78,7 @@ void writechecks() {
     }
 }
 
-int endofrun() {
+int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     useloginfoheadings();
     for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log.file, "%s\n", infolines[i]);
     fprintf(gpurun.log.file, "\n");
@@ -87,11 +92,10 @@ int endofrun() {
         writeboth(gpurun.log.file, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
                        total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
     }
-    writechecks();
-    if (gpustate.relmode) writemachineend();
+    writechecks(gpurun);
+    if (gpustate.relmode) writemachineend(gpurun);
     writestopline(gpurun.log);
     closerunlog(&gpurun.log);
-    gpurun.log.file = nullptr;
     releasestops();
     const int status = runstatus(gpurun.log, gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0);
     if (!stopsignal()) {  // a run stopped on request ends without the wait

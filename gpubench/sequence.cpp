@@ -25,7 +25,7 @@
     resourcefailure(message);
 }
 
-void setuparrays() {
+void setuparrays(gpustaterecord& gpustate) {
     const int64_t padded = int64_t(gpustate.threads) * ((int64_t(gpustate.words) + gpustate.threads - 1) / gpustate.threads);
     gpustate.bufbytes = size_t(padded) * gpubuild::wordbytes;
     gpustate.blocks = int32_t(padded / gpustate.threads);
@@ -41,23 +41,23 @@ void setuparrays() {
                  __LINE__);
 }
 
-void releasearrays() {
+void releasearrays(gpustaterecord& gpustate) {
     alignedfree(gpustate.hostbuf);
     gpustate.hostbuf = nullptr;
     if (gpustate.devbuf) gpufree(gpustate.devbuf);
     gpustate.devbuf = nullptr;
 }
 
-void fillandsend() {
+void fillandsend(gpustaterecord& gpustate) {
     for (int i = 0; i < gpustate.words; i++) gpustate.hostbuf[i] = gpustartvalue;
     cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
 }
 
-void fetcharray() {
+void fetcharray(gpustaterecord& gpustate) {
     cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
 }
 
-void memprobe() {
+void memprobe(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const int error = gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
     if (error) {
         if (!gpurun.memoryerror) gpurun.memoryerror = error;
@@ -67,10 +67,10 @@ void memprobe() {
     if (gpustate.freemem < gpustate.minfree) gpustate.minfree = gpustate.freemem;
 }
 
-double timedruntest() {
+double timedruntest(gpustaterecord& gpustate) {
     interval t;
     timerbegin(&t);
-    runtest();
+    runtest(gpustate);
     timerend(&t);
     return t.secs;
 }
@@ -86,7 +86,7 @@ double gpumflops(int opsword, int words, double passes, double secs) {
 
 // Checks the row in hostbuf against its known answer and writes its line,
 // start and the verdict, to the log in one piece and then to the console.
-static void verifyrow(const char* start) {
+static void verifyrow(const gpustaterecord& gpustate, gpurunrecord& gpurun, const char* start) {
     const gpuword w0 = gpustate.hostbuf[0];
     const gpuword expected = gpuknownword(gpustate.opsword, gpustate.passes);
     const wordcheck c = checkwords(gpustate.hostbuf, gpustate.words, gpustartvalue, expected, [&](int i, gpuword w) {
@@ -108,31 +108,31 @@ static void verifyrow(const char* start) {
     flushrunlog(&gpurun.log);
 }
 
-void standardsequence() {
+void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     writeboth(gpurun.log.file, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
                    gpubuild::wordbytes);
     writeboth(gpurun.log.file, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
     const int basewords = gpustate.words, basepasses = gpustate.passes;
     int rows = 0;
-    startmachinelines();
+    startmachinelines(gpurun);
     for (int group = 0; group <= 2 && !stoprequested(); group++) {
         gpustate.opsgroup = group;
         gpustate.words = basewords;
         gpustate.passes = basepasses;
         for (int size = 0; size <= 2 && !stoprequested(); size++) {
-            setuparrays();
+            setuparrays(gpustate);
             const int lasttest = group == 2 && size == 2 ? 8 : 2;
             for (int test = 0; test <= lasttest && !stoprequested(); test++) {
                 gpustate.testid = test;
-                fillandsend();
-                const double t = timedruntest();
+                fillandsend(gpustate);
+                const double t = timedruntest(gpustate);
                 if (t < 0) clockfault(t);
                 const double rate = gpumflops(gpustate.opsword, gpustate.words, gpustate.passes, t);
-                fetcharray();
+                fetcharray(gpustate);
                 char start[120];
                 snprintf(start, sizeof start, "%15s %8d %4d %7d %9.6f %8.0f", testnames[test], gpustate.words,
                          gpustate.opsword, gpustate.passes, t, rate);
-                verifyrow(start);
+                verifyrow(gpustate, gpurun, start);
                 rows++;
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
@@ -143,15 +143,15 @@ void standardsequence() {
                 }
                 if (test == 4 || test == 6) writeboth(gpurun.log.file, order::logfirst, "\n");
             }
-            memprobe();
+            memprobe(gpustate, gpurun);
             writeboth(gpurun.log.file, order::logfirst, "\n");
-            releasearrays();
+            releasearrays(gpustate);
             gpustate.words *= 10;
             gpustate.passes /= 10;
             if (gpustate.passes < 1) gpustate.passes = 1;
         }
     }
-    if (rows > 0) writetablemachine();
+    if (rows > 0) writetablemachine(gpurun);
 }
 
 

@@ -66,7 +66,7 @@ static const char* usagetext(const char* name) {
 // The title on both streams, the information block on the console (the log
 // gets it at the end), and the notes on values typed beyond the int range
 // (threads and words are named in their own limit messages).
-static void writeheaders(const gpurequests& req) {
+static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
     printf("\n  %s %s %s\n\n", "CUDA 3.1", title, gpurun.date);
@@ -87,7 +87,7 @@ static void writeheaders(const gpurequests& req) {
 
 // The mode's passes and words, within 512 threads per block and 65535
 // blocks for the largest array, each limit named where it cuts.
-static void applylimits(const gpurequests& req) {
+static void applylimits(gpustaterecord& gpustate, const gpurunrecord& gpurun, const gpurequests& req) {
     const order first = order::consolefirst;
     if (gpustate.threads > 512) {
         if (req.rangedthreads)
@@ -113,7 +113,7 @@ static void applylimits(const gpurequests& req) {
     }
 }
 
-static void writedevicereport() {
+static void writedevicereport(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const order first = order::consolefirst;
     writeboth(gpurun.log.file, first, "  %s devices found \n", gpuruntimename());
     gpuproperties p;
@@ -161,7 +161,8 @@ int vendrelmain(int argc, char** argv) {
     snprintf(version, sizeof version, "CUDA 3.1 %s %s Zorbin 1.31 on %s, built by %s for %s", gpubuild::prefix,
              gpubuild::precision, gpudevicekind(), BUILDCOMPILER, BUILDTARGET);
     if (answerhelp(argc, argv, usagetext(programname(argc > 0 ? argv[0] : nullptr, "vendrel")), version)) return 0;
-    resetgpustate();
+    gpustaterecord gpustate = freshgpustate();
+    gpurunrecord gpurun = {};
     const gpurequests req = readgpuoptions(argc, argv);
     gpustate.relmode = req.relmode;
     gpustate.minutes = req.minutes;
@@ -174,19 +175,23 @@ int vendrelmain(int argc, char** argv) {
     datetext(gpurun.date);
     catchstops(gpustate.relmode ? "report" : "row");
     hostinfo(infoform::featurescode);
-    writeheaders(req);
+    writeheaders(gpurun, req);
     gpurun.devicecount = gpudevicecount();
     if (gpurun.devicecount == 0) {
         if (gpunodevicereason()) printf("  %s\n", gpunodevicereason());
         printf("  No %s devices found \n\n", gpuruntimename());
-        return endofrun();
+        return endofrun(gpustate, gpurun);
     }
-    applylimits(req);
-    writedevicereport();
-    preload();
-    if (gpustate.relmode)
-        reliabilitymode();
-    else
-        standardsequence();
-    return endofrun();
+    try {
+        applylimits(gpustate, gpurun, req);
+        writedevicereport(gpustate, gpurun);
+        preload();
+        if (gpustate.relmode)
+            reliabilitymode(gpustate, gpurun);
+        else
+            standardsequence(gpustate, gpurun);
+    } catch (const runfailure& failure) {
+        return endonfailure(failure, gpurun);
+    }
+    return endofrun(gpustate, gpurun);
 }

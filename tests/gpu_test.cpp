@@ -17,6 +17,7 @@
 #include "gpuformulas.h"
 #include "gpuoptions.h"
 #include "gpustate.h"
+#include "runending.h"
 #include "platform.h"
 #include "reliability.h"
 #include "runprogram.h"
@@ -63,16 +64,17 @@ W plain32(W z, const W* c) {
 
 std::vector<W> constants(int ops) {
     std::vector<W> c;
-    if (ops == 2) return {gpustate.kconst[1], gpustate.kconst[0]};
-    for (int i = 1; i <= (ops == 8 ? 6 : 22); i++) c.push_back(gpustate.kconst[i]);
+    const gpustaterecord s = freshgpustate();
+    if (ops == 2) return {s.kconst[1], s.kconst[0]};
+    for (int i = 1; i <= (ops == 8 ? 6 : 22); i++) c.push_back(s.kconst[i]);
     return c;
 }
 
 bool samebits(W a, W b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 struct gpufixture : ::testing::Test {
+    gpustaterecord gpustate = freshgpustate();
     void SetUp() override {
-        resetgpustate();
         simsettings = {1, 1024, 49152, uint64_t(4) << 30};
         injectedsimfault = simfault::none;
     }
@@ -202,10 +204,10 @@ struct runtestfixture : gpufixture {
         gpustate.threads = 64;
         gpustate.testid = testid;
         gpustate.opsgroup = group;
-        setuparrays();
-        fillandsend();
+        setuparrays(gpustate);
+        fillandsend(gpustate);
     }
-    void TearDown() override { releasearrays(); }
+    void TearDown() override { releasearrays(gpustate); }
 };
 
 TEST_F(runtestfixture, EveryTestLeavesItsWordsAndOperationCount) {
@@ -216,13 +218,13 @@ TEST_F(runtestfixture, EveryTestLeavesItsWordsAndOperationCount) {
                 {5, 0, 8, false}, {6, 0, 8, false}, {7, 0, 32, false}, {8, 0, 32, false}};
     for (const row& r : rows) {
         prepare(1000, 7, r.testid, r.group);
-        runtest();
+        runtest(gpustate);
         EXPECT_EQ(gpustate.opsword, r.ops);
         const W expected = iterate(r.ops, 7);
         EXPECT_TRUE(samebits(gpustate.hostbuf[999], r.hostupdated ? expected : gpustartvalue)) << r.testid;
-        fetcharray();
+        fetcharray(gpustate);
         for (int i = 0; i < 1000; i++) ASSERT_TRUE(samebits(gpustate.hostbuf[i], expected)) << r.testid << " " << i;
-        releasearrays();
+        releasearrays(gpustate);
     }
 }
 
@@ -241,17 +243,22 @@ int checkline(int testid) {
     return -1;
 }
 
+// The device error is thrown to the program's main function, which ends the
+// run with it (status -1, the whole program: GpuProgram tests).
 TEST_F(runtestfixture, ABlockAboveTheDeviceLimitEndsTheRun) {
-    // The OpenMP runtime's threads do not survive a plain fork: re-run instead.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int testid : {0, 3, 8}) {
         prepare(1000, 2, testid, 1);
         simsettings.maxthreadsperblock = 32;
-        EXPECT_EXIT(runtest(), ::testing::ExitedWithCode(255),
-                    "cutilCheckMsg\\(\\) CUTIL CUDA error: Kernel execution failed in file <dispatcher.cpp>, line " +
-                        std::to_string(checkline(testid)) + " : invalid configuration argument\\.");
+        try {
+            runtest(gpustate);
+            ADD_FAILURE() << "test " << testid << " ran";
+        } catch (const runfailure& f) {
+            EXPECT_EQ(f.kind, runfailure::device);
+            EXPECT_EQ(f.message, "cutilCheckMsg() CUTIL CUDA error: Kernel execution failed in file <dispatcher.cpp>, line " +
+                                     std::to_string(checkline(testid)) + " : invalid configuration argument.\n");
+        }
         simsettings.maxthreadsperblock = 1024;
-        releasearrays();
+        releasearrays(gpustate);
     }
 }
 
@@ -441,13 +448,10 @@ TEST_F(runfixture, AClockThatDoesNotMovePrintsNoInfinity) {
 }
 
 TEST_F(runfixture, ADeviceArrayThatCannotBeHadEndsTheRunWithStatusOne) {
-    // The child writes the log into this test's directory: a plain fork.
-    GTEST_FLAG_SET(death_test_style, "fast");
     simsettings.totalmem = 100000;  // room for the first two sizes only
-    std::vector<char*> argv = {const_cast<char*>("vendrel"), const_cast<char*>("W"), const_cast<char*>("1000"),
-                               const_cast<char*>("R"), const_cast<char*>("100")};
-    EXPECT_EXIT(vendrelmain(int(argv.size()), argv.data()), ::testing::ExitedWithCode(1), "");
-    std::string log = readfile(dir.file("CudaLog.txt"));
+    int status;
+    std::string log = run({"W", "1000", "R", "100"}, &status);
+    EXPECT_EQ(status, 1);
     EXPECT_NE(log.find(" Data in & out      1000    2     100 "), std::string::npos) << log;
     const std::string error = " ERROR - cannot allocate " + std::to_string(100096 * sizeof(gpuword)) +
                               " bytes of device memory: out of memory\n";
