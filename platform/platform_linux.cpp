@@ -260,13 +260,17 @@ const char* signalname(int sig) {
 int stopexitstatus(int sig) { return 128 + sig; }
 const char stopstatuswords[] = "128 + n stopped by signal n (SIGINT, SIGTERM or SIGHUP)";
 
-static termios savedterminal;
-static volatile sig_atomic_t terminalraw = 0;
+// The terminal as the program found it, for the signal handler to restore
+// where a stop comes during a raw key wait.
+static struct {
+    termios saved;
+    volatile sig_atomic_t raw;
+} terminal;
 
 static void restoreterminal() {
-    if (terminalraw) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedterminal);
-        terminalraw = 0;
+    if (terminal.raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+        terminal.raw = 0;
     }
 }
 
@@ -278,7 +282,7 @@ static void restoreonsignal(int sig) {
 
 void readkey() {
     unsigned char c;
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedterminal) != 0) {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
         (void)!read(STDIN_FILENO, &c, 1);
         return;
     }
@@ -290,11 +294,11 @@ void readkey() {
     sigaction(SIGHUP, &sa, &oldhup);
     sigaction(SIGQUIT, &sa, &oldquit);
 
-    termios raw = savedterminal;
+    termios raw = terminal.saved;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    terminalraw = 1;
+    terminal.raw = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     (void)!read(STDIN_FILENO, &c, 1);
     restoreterminal();

@@ -8,12 +8,14 @@
 #include "console.h"
 #include "platform.h"
 
-// The stop that a signal asks for, set by the handler; a log that cannot be
-// written asks for it too.
-static volatile sig_atomic_t stopsig = 0;
-static volatile sig_atomic_t stopping = 0;
-// The handler's notices, written before the signals are caught.
-static char stopnotice[3][160];
+// The stop that a signal asks for, set by the handler (which can reach
+// nothing else); a log that cannot be written asks for it too. The notices
+// are written before the signals are caught.
+static struct {
+    volatile sig_atomic_t sig;
+    volatile sig_atomic_t requested;
+    char notice[3][160];
+} stop;
 static const int* const noticesignals = stopsignals;
 
 void programstart() {
@@ -52,7 +54,7 @@ int cannotopenlog(const runlog& log, bool anykey) {
 static void logfailure(runlog* log, int error) {
     if (log->broken) return;
     log->broken = true;
-    stopping = 1;
+    stop.requested = 1;
     fflush(stdout);
     printf("\n ERROR - Cannot write %s: %s - the run stops\n", log->name, strerror(error ? error : EIO));
     fflush(stdout);
@@ -81,19 +83,19 @@ static void onstop(int sig) {
     // A second SIGINT or SIGHUP ends the run at once. SIGTERM does not: a
     // scheduler repeats it (Slurm sends one for the step and one for the
     // job within a moment) and ends what outlasts its grace time with SIGKILL.
-    if (stopping && stopsig) {
+    if (stop.requested && stop.sig) {
         if (sig == SIGTERM) return;
         endbysignal(sig);
     }
-    stopsig = sig;
-    stopping = 1;
+    stop.sig = sig;
+    stop.requested = 1;
     for (int i = 0; i < 3; i++)
-        if (noticesignals[i] == sig) consolewriteraw(stopnotice[i]);
+        if (noticesignals[i] == sig) consolewriteraw(stop.notice[i]);
 }
 
 void catchstops(const char* unit) {
     for (int i = 0; i < 3; i++)
-        snprintf(stopnotice[i], sizeof stopnotice[i], "\n %s - the run stops after the %s in progress; %s\n",
+        snprintf(stop.notice[i], sizeof stop.notice[i], "\n %s - the run stops after the %s in progress; %s\n",
                  signalname(noticesignals[i]), unit,
                  noticesignals[i] == SIGTERM ? "SIGINT ends it at once" : "a second signal ends it at once");
     catchstopsignals(onstop);
@@ -101,9 +103,9 @@ void catchstops(const char* unit) {
 
 void releasestops() { releasestopsignals(); }
 
-bool stoprequested() { return stopping != 0; }
+bool stoprequested() { return stop.requested != 0; }
 
-int stopsignal() { return stopsig; }
+int stopsignal() { return stop.sig; }
 
 void clockfaultmessage(char* out, size_t size, double secs) {
     if (secs < 0)
@@ -117,15 +119,15 @@ void writeerrorend(FILE* log, int status) {
 }
 
 void writestopline(const runlog& log) {
-    if (!stopsig) {
+    if (!stop.sig) {
         if (log.broken) writeerrorend(log.file, 1);
         return;
     }
-    writeboth(log.file, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stopsig), int(stopsig));
+    writeboth(log.file, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stop.sig), int(stop.sig));
 }
 
 int runstatus(const runlog& log, int status) {
-    if (stopsig) return stopexitstatus(stopsig);
+    if (stop.sig) return stopexitstatus(stop.sig);
     if (log.broken) return 1;
     return status;
 }

@@ -39,11 +39,15 @@ enum : int {
     simlaunchfailure = 719,
 };
 
-static char threadfailuretext[160];
-
-static std::map<gpuword*, size_t> allocations;
-static uint64_t allocated = 0;
-static int pendingerror = 0;
+// What the simulated device holds between the interface's calls, as a
+// runtime holds it for a real one.
+struct simulateddevice {
+    char threadfailuretext[160] = "";
+    std::map<gpuword*, size_t> allocations;
+    uint64_t allocated = 0;
+    int pendingerror = 0;
+};
+static simulateddevice sim;
 
 const char* gpudevicekind() { return "the simulated device (the host CPU)"; }
 // It stands in for a CUDA device, and its report reads as one.
@@ -76,29 +80,29 @@ int gpudeviceproperties(gpuproperties* p) {
 int gpumalloc(gpuword** p, size_t bytes) {
     *p = nullptr;
     if (simsettings.devices < 1) return simnodevice;
-    if (bytes > simsettings.totalmem - allocated) return simoutofmemory;
+    if (bytes > simsettings.totalmem - sim.allocated) return simoutofmemory;
     gpuword* m = static_cast<gpuword*>(malloc(bytes ? bytes : 1));
     if (!m) return simoutofmemory;
-    allocations[m] = bytes;
-    allocated += bytes;
+    sim.allocations[m] = bytes;
+    sim.allocated += bytes;
     *p = m;
     return simsuccess;
 }
 
 int gpufree(gpuword* p) {
     if (!p) return simsuccess;
-    auto it = allocations.find(p);
-    if (it == allocations.end()) return siminvaliddevicepointer;
-    allocated -= it->second;
-    allocations.erase(it);
+    auto it = sim.allocations.find(p);
+    if (it == sim.allocations.end()) return siminvaliddevicepointer;
+    sim.allocated -= it->second;
+    sim.allocations.erase(it);
     free(p);
     return simsuccess;
 }
 
 // Whether [p, p + bytes) lies inside one device allocation.
 static bool insidedevice(const gpuword* p, size_t bytes) {
-    auto it = allocations.upper_bound(const_cast<gpuword*>(p));
-    if (it == allocations.begin()) return false;
+    auto it = sim.allocations.upper_bound(const_cast<gpuword*>(p));
+    if (it == sim.allocations.begin()) return false;
     --it;
     const char* base = reinterpret_cast<const char*>(it->first);
     const char* q = reinterpret_cast<const char*>(p);
@@ -381,14 +385,14 @@ static void rungrid(gpukernel kernel, int grid, int block, int sharedbytes, int 
 
 int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
               gpuword* x) {
-    if (simsettings.devices < 1) return pendingerror = simnodevice;
-    if (grid < 1 || block < 1 || block > simsettings.maxthreadsperblock) return pendingerror = siminvalidconfiguration;
-    if (sharedbytes < 0 || sharedbytes > simsettings.sharedmemperblock) return pendingerror = siminvalidvalue;
+    if (simsettings.devices < 1) return sim.pendingerror = simnodevice;
+    if (grid < 1 || block < 1 || block > simsettings.maxthreadsperblock) return sim.pendingerror = siminvalidconfiguration;
+    if (sharedbytes < 0 || sharedbytes > simsettings.sharedmemperblock) return sim.pendingerror = siminvalidvalue;
     const bool shared = kernel >= ksharecalc2;
     // Every thread the kernel lets touch memory must find its word on the device.
     const size_t reach = shared ? size_t(grid) * block : size_t(n < grid * block ? (n > 0 ? n : 0) : grid * block);
-    if (shared && sharedbytes < block * int(sizeof(gpuword))) return pendingerror = siminvalidvalue;
-    if (reach && !insidedevice(x, reach * sizeof(gpuword))) return pendingerror = siminvaliddevicepointer;
+    if (shared && sharedbytes < block * int(sizeof(gpuword))) return sim.pendingerror = siminvalidvalue;
+    if (reach && !insidedevice(x, reach * sizeof(gpuword))) return sim.pendingerror = siminvaliddevicepointer;
     if (simdevicefault() == simfault::unchanged) return simsuccess;
     if (simdevicefault() == simfault::repeatfewer && kernel >= kcalc2r) rep--;
     // The calling thread runs blocks too.
@@ -412,7 +416,7 @@ int gpupreload() {
     std::lock_guard<std::mutex> g(pool.lock);
     const int error = pool.grow(wanted);
     if (!error) return simsuccess;
-    snprintf(threadfailuretext, sizeof threadfailuretext, "cannot create host thread %d of %d: %s", pool.workers + 1,
+    snprintf(sim.threadfailuretext, sizeof sim.threadfailuretext, "cannot create host thread %d of %d: %s", pool.workers + 1,
              wanted, strerror(error));
     return gpuerrorhostthread;
 }
@@ -423,8 +427,8 @@ const char* gpupreloadnotice() { return nullptr; }
 int gpuprepare(int, int, int, gpuword*) { return simsuccess; }
 
 int gpulasterror() {
-    int e = pendingerror;
-    pendingerror = 0;
+    int e = sim.pendingerror;
+    sim.pendingerror = 0;
     return e;
 }
 
@@ -438,7 +442,7 @@ const char* gpuerrortext(int code) {
     case simnodevice: return "no CUDA-capable device is detected";
     case siminitializationerror: return "initialization error";
     case simlaunchfailure: return "unspecified launch failure";
-    case gpuerrorhostthread: return threadfailuretext;
+    case gpuerrorhostthread: return sim.threadfailuretext;
     default: return "unknown error";
     }
 }
@@ -449,7 +453,7 @@ int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
         return siminitializationerror;
     }
     *totalbytes = simsettings.totalmem;
-    *freebytes = simsettings.totalmem - allocated;
+    *freebytes = simsettings.totalmem - sim.allocated;
     return simsuccess;
 }
 
