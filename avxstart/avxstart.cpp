@@ -26,14 +26,14 @@ static void maskedcpuid(uint32_t leaf, uint32_t regs[4]) {
 }
 #endif
 
-static void identify() {
+static hostrecord identify() {
 #ifdef AVXSTART_WITHOUT_AVX
     hostinputs in;
     gathersystem(&in);
     in.cpuid = maskedcpuid;
-    buildinfolines(in, infoform::withavx);
+    return buildinfolines(in, infoform::withavx);
 #else
-    hostinfo(infoform::withavx);
+    return hostinfo(infoform::withavx);
 #endif
 }
 
@@ -92,7 +92,7 @@ static const char* usagetext() {
 int main(int argc, char** argv) {
     programstart();
     if (answerhelp(argc, argv, usagetext(), "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
-    identify();
-    avxoptions o = computeavxoptions(argc, argv, cpuident.cpucount);
-    return cpuident.hasavx ? startkestrel(o) : cannotrunrecord(title, o.threads, "AVX instructions", nullptr);
+    const hostrecord host = identify();
+    avxoptions o = computeavxoptions(argc, argv, host.cpu.cpucount);
+    return host.cpu.hasavx ? startkestrel(o) : cannotrunrecord(host, title, o.threads, "AVX instructions", nullptr);
 }

@@ -9,21 +9,21 @@
 
 static const char separator[] = "##############################################\n\n";
 
-void writeinfoblock(FILE* log) {
-    for (int i = 0; i < infolinecount; i++) printf("%s\n", infolines[i]);
+void writeinfoblock(FILE* log, const hostrecord& host) {
+    for (int i = 0; i < infolinecount; i++) printf("%s\n", host.lines[i]);
     printf("\n");
     fprintf(log, "\n%s", separator);
-    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", infolines[i]);
+    for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", host.lines[i]);
 }
 
-int cannotrunrecord(const char* title, int threads, const char* what, const char* missing) {
+int cannotrunrecord(const hostrecord& host, const char* title, int threads, const char* what, const char* missing) {
     printf("\n\n");
     runlog run;
     if (!openrunlog("TarnelLog.txt", &run)) return cannotopenlog(run, false);
     FILE* log = run.file;
     char date[26];
     datetext(date);
-    writeinfoblock(log);
+    writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, threads, date);
     writeboth(log, order::consolefirst, "  Cannot run, %s not available\n", what);
     if (missing) writeboth(log, order::consolefirst, "  Missing: %s\n", missing);

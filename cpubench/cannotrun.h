@@ -7,9 +7,11 @@
 
 #include <cstdio>
 
+#include "hostinfo.h"
+
 // The information block on the console and, after the separator, at the
 // start of a record of TarnelLog.txt: a run's and this record's alike.
-void writeinfoblock(FILE* log);
+void writeinfoblock(FILE* log, const hostrecord& host);
 
 // Returns statusunavailable, or 1 where the log cannot be opened or written.
-int cannotrunrecord(const char* title, int threads, const char* what, const char* missing);
+int cannotrunrecord(const hostrecord& host, const char* title, int threads, const char* what, const char* missing);

@@ -75,15 +75,16 @@ static float mflops(int opsword, int words, int passes, double secs) {
     return rowmflops(opsword, words, passes, secs);
 }
 
-static void writeheaders(FILE* log, int nthreads, int minutes, const char* date, const char* notes) {
-    writeinfoblock(log);
+static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int minutes, const char* date,
+                         const char* notes) {
+    writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "%s", notes);
     if (minutes > 0) {
         writeboth(log, order::consolefirst, "\n Reliability Test around %d Minutes\n", minutes);
     }
     const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
     const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
-    fprintf(log, "\n %d CPUs Available\n", cpuident.cpucount);
+    fprintf(log, "\n %d CPUs Available\n", host.cpu.cpucount);
     fprintf(log, "%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
     if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner().c_str());
     printf("\n");
@@ -298,12 +299,12 @@ int tarnelmain(int argc, char** argv) {
     enterkernelarithmetic();
     if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;
     tarneloptions o = readtarneloptions(argc, argv);
-    hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);
-    applyprocessordefaults(&o, cpuident.cpucount);
+    const hostrecord host = hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);
+    applyprocessordefaults(&o, host.cpu.cpucount);
     char missing[160];
     if (vectorsmissing(tarnel::vectorbits, cpuidinstruction, xgetbvinstruction, missing, sizeof missing)) {
         const char* what = tarnel::vectorbits == 512 ? "512-bit AVX-512 instructions" : "256-bit AVX instructions";
-        return cannotrunrecord(tarnel::title, o.nthreads, what, missing);
+        return cannotrunrecord(host, tarnel::title, o.nthreads, what, missing);
     }
     char notes[400];
     rangenotes(o, notes, sizeof notes);
@@ -319,7 +320,7 @@ int tarnelmain(int argc, char** argv) {
     char date[26];
     datetext(date);
     catchstops("row");
-    writeheaders(run.log.file, row.nthreads, run.minutes, date, notes);
+    writeheaders(run.log.file, host, row.nthreads, run.minutes, date, notes);
     flushrunlog(&run.log);
     startmachinetrack(&run.machine);
 

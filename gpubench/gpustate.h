@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "gpubuild.h"
+#include "hostinfo.h"
 #include "machinestate.h"
 #include "runcontrol.h"
 
@@ -47,6 +48,7 @@ struct gpurunrecord {
     int wrongcount;
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0
+    hostrecord host;         // the machine: its information lines go to the log at the end
     machinetrack track;      // the host's state beside the reports, from the first row or report
     bool saiddeviceproblem;  // why the device's state cannot be read was said
 };

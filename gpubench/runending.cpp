@@ -79,8 +79,8 @@ void writechecks(const gpurunrecord& gpurun) {
 }
 
 int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
-    useloginfoheadings();
-    for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log.file, "%s\n", infolines[i]);
+    useloginfoheadings(&gpurun.host);
+    for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log.file, "%s\n", gpurun.host.lines[i]);
     fprintf(gpurun.log.file, "\n");
     if (gpurun.devicecount == 0) {
         if (gpunodevicereason()) fprintf(gpurun.log.file, "  %s\n", gpunodevicereason());

@@ -70,7 +70,7 @@ static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
     printf("\n  %s %s %s\n\n", "CUDA 3.1", title, gpurun.date);
-    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", gpurun.host.lines[i]);
     printf("\n\n");
     fprintf(gpurun.log.file, " ********************************************************\n\n");
     fprintf(gpurun.log.file, "  %s %s %s\n", "CUDA 3.1", title, gpurun.date);
@@ -174,7 +174,7 @@ int vendrelmain(int argc, char** argv) {
     // The run starts when the log is its own, after any wait for another run.
     datetext(gpurun.date);
     catchstops(gpustate.relmode ? "report" : "row");
-    hostinfo(infoform::featurescode);
+    gpurun.host = hostinfo(infoform::featurescode);
     writeheaders(gpurun, req);
     gpurun.devicecount = gpudevicecount();
     if (gpurun.devicecount == 0) {

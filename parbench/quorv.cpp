@@ -51,6 +51,7 @@ struct quorvrun {
     runlog log;
     rowchecks checks;
     quorvstate q;  // the row in progress: its words, passes, kernel and team
+    hostrecord host;
 };
 
 // Ends the run after a failure that leaves no further row: the message on
@@ -133,10 +134,10 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
     }
 }
 
-static void writeheaders(runlog* run, const quorvoptions& o, const char* date) {
+static void writeheaders(runlog* run, const hostrecord& host, const quorvoptions& o, const char* date) {
     FILE* log = run->file;
     printf("\n  %s, %d threads, %s\n\n", title, o.nthreads, date);
-    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", host.lines[i]);
     printf("\n\n");
     optionmessages(log, o);
     fprintf(log, " ********************************************************\n\n");
@@ -205,8 +206,8 @@ static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
 // checks' summary, the stop line, the key wait unless a signal stopped it.
 static int endrun(quorvrun* run) {
     FILE* log = run->log.file;
-    useloginfoheadings();
-    for (int i = infohardware; i <= infovirtual; i++) fprintf(log, "%s\n", infolines[i]);
+    useloginfoheadings(&run->host);
+    for (int i = infohardware; i <= infovirtual; i++) fprintf(log, "%s\n", run->host.lines[i]);
     fprintf(log, "\n");
     reportchecks(run->checks, log, stdout);
     writestopline(run->log);
@@ -240,8 +241,8 @@ int quorvmain(int argc, char** argv) {
     char date[26];
     datetext(date);
     catchstops("row");
-    hostinfo(infoform::withavx);
-    writeheaders(&run.log, o, date);
+    run.host = hostinfo(infoform::withavx);
+    writeheaders(&run.log, run.host, o, date);
     char message[240];
     if (!startteam(&run, message, sizeof message)) return stoprun(&run, message);
 

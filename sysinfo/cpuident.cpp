@@ -8,7 +8,6 @@
 
 #include "timer.h"
 
-cpuidrecord cpuident = {{}, 0, 0, 0, 0, 0, {' '}, 0, 0, 0, 0, 0, 0, 0};
 
 void cpuidinstruction(uint32_t leaf, uint32_t regs[4]) {
     unsigned a, b, c, d;

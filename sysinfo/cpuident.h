@@ -17,7 +17,6 @@ struct cpuidrecord {
     int hasmmx, hassse, hassse2, hassse3, hasavx, has3dnow;
 };
 
-extern cpuidrecord cpuident;
 
 #include "timer.h"
 

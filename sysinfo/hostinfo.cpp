@@ -6,23 +6,22 @@
 
 #include "outsidetext.h"
 
-char infolines[infolinecount][infolinesize];
 
 
-static void setline(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-static void setline(int i, const char* fmt, ...) {
+static void setline(char* line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void setline(char* line, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(infolines[i], infolinesize, fmt, ap);
+    vsnprintf(line, infolinesize, fmt, ap);
     va_end(ap);
 }
 
-static void appendline(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-static void appendline(int i, const char* fmt, ...) {
-    size_t len = strlen(infolines[i]);
+static void appendline(char* line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void appendline(char* line, const char* fmt, ...) {
+    size_t len = strlen(line);
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(infolines[i] + len, infolinesize - len, fmt, ap);
+    vsnprintf(line + len, infolinesize - len, fmt, ap);
     va_end(ap);
 }
 
@@ -87,18 +86,21 @@ static const char* featureword(int flag, const char* set, const char* clear) {
     return flag ? set : clear;
 }
 
-void buildinfolines(const hostinputs& in, infoform form) {
+hostrecord buildinfolines(const hostinputs& in, infoform form) {
+    hostrecord host;
+    auto& infolines = host.lines;
+    cpuidrecord& cpuident = host.cpu;
     const bool withavx = form == infoform::withavx;
     memset(infolines, 0, sizeof infolines);
     resetcpuident(&cpuident);
 
     formatosline(in.os, infolines[infoversion], infolinesize);
-    setline(infoprocessors, "  ");
-    setline(infofeatures, "  ");
+    setline(infolines[infoprocessors], "  ");
+    setline(infolines[infofeatures], "  ");
 
     const uint32_t type = in.sys.processortype;
     if (type == 386 || type == 486) {
-        setline(infocpu, "  CPU Type 80%d", int(type));
+        setline(infolines[infocpu], "  CPU Type 80%d", int(type));
     } else {
         readvendor(in.cpuid, &cpuident);
         cpuident.vendorcode = vendorcodeof(cpuident.vendor, cpuident.vendorcode);
@@ -108,44 +110,45 @@ void buildinfolines(const hostinputs& in, infoform form) {
         snprintf(clock, sizeof clock, " %d MHz", in.clock());
 
         const char* arch = architecturetext(in.sys.architecture);
-        setline(infoprocessors, "%s", arch);
+        setline(infolines[infoprocessors], "%s", arch);
 
         // The brand without its leading spaces, within its first 49 bytes.
         int skip = 0;
         while (skip < 49 && cpuident.brand[skip] == ' ') skip++;
         char brand[52] = "";
         if (skip < 49) snprintf(brand, sizeof brand, "%.*s", 49 - skip, cpuident.brand + skip);
-        setline(infobrand, "  %s Measured%s", brand, clock);
+        setline(infolines[infobrand], "  %s Measured%s", brand, clock);
 
         if (cpuident.cpucount == 1)
-            appendline(infoprocessors, "1 CPU ");
+            appendline(infolines[infoprocessors], "1 CPU ");
         else if (cpuident.cpucount > 1)
-            appendline(infoprocessors, "%d CPUs ", cpuident.cpucount);
+            appendline(infolines[infoprocessors], "%d CPUs ", cpuident.cpucount);
 
         applyfeaturerules(&cpuident, withavx);
-        appendline(infofeatures, "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
-        appendline(infofeatures, "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
-        appendline(infofeatures, "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
-        appendline(infofeatures, "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
-        if (withavx) appendline(infofeatures, "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
-        appendline(infofeatures, "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
+        appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
+        appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
+        appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
+        appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
+        if (withavx) appendline(infolines[infofeatures], "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
+        appendline(infolines[infofeatures], "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
 
         if (withavx)
-            setline(infocpu, "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X", cpuident.vendor,
+            setline(infolines[infocpu], "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X", cpuident.vendor,
                     cpuident.featuresecx, cpuident.featuresedx, cpuident.modelcode);
         else
-            setline(infocpu, "  CPU %s, Features Code %8.8X, Model Code %8.8X", cpuident.vendor,
+            setline(infolines[infocpu], "  CPU %s, Features Code %8.8X, Model Code %8.8X", cpuident.vendor,
                     cpuident.featuresedx, cpuident.modelcode);
     }
 
-    setline(infomemory, "  Memory %d MB, Free %d MB", megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
-    setline(infovirtual, "  User Virtual Space %d MB, Free %d MB", megabytes(in.mem.totalvirtual),
+    setline(infolines[infomemory], "  Memory %d MB, Free %d MB", megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
+    setline(infolines[infovirtual], "  User Virtual Space %d MB, Free %d MB", megabytes(in.mem.totalvirtual),
             megabytes(in.mem.availvirtual));
-    setline(infohardware, "  CPUID and RDTSC Assembly Code");
-    setline(infosystem, "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+    setline(infolines[infohardware], "  CPUID and RDTSC Assembly Code");
+    setline(infolines[infosystem], "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
     // The processor's vendor and name (a hypervisor sets them), the system's
     // name and version text come from outside: none may add a line.
     for (char* line : infolines) makeprintable(line);
+    return host;
 }
 
 void gathersystem(hostinputs* in) {
@@ -156,13 +159,13 @@ void gathersystem(hostinputs* in) {
     in->clock = clockmhz;
 }
 
-void hostinfo(infoform form) {
+hostrecord hostinfo(infoform form) {
     hostinputs in;
     gathersystem(&in);
-    buildinfolines(in, form);
+    return buildinfolines(in, form);
 }
 
-void useloginfoheadings() {
-    snprintf(infolines[infohardware], infolinesize, " Hardware  Information");
-    snprintf(infolines[infosystem], infolinesize, " Windows  Information");
+void useloginfoheadings(hostrecord* host) {
+    snprintf(host->lines[infohardware], infolinesize, " Hardware  Information");
+    snprintf(host->lines[infosystem], infolinesize, " Windows  Information");
 }

@@ -8,7 +8,6 @@
 
 constexpr int infolinecount = 10;
 constexpr int infolinesize = 200;
-extern char infolines[infolinecount][infolinesize];
 
 // The lines by what they hold: the hardware group (heading, CPU codes, brand
 // and measured clock, feature words), then what the system reports (heading,
@@ -31,13 +30,20 @@ enum infoline : int {
 // Code line without AVX (tarnel-sse1, tarnel-i87, the GPU benchmark).
 enum class infoform { withavx, featurescode };
 
-// Identifies the processor, measures its clock and fills infolines and
-// cpuident. Called once, on the main thread, before any benchmark work.
-void hostinfo(infoform form);
+// The machine a run describes: the processor's identification and the
+// information lines.
+struct hostrecord {
+    cpuidrecord cpu;
+    char lines[infolinecount][infolinesize];
+};
+
+// Identifies the processor, measures its clock and gives the record. Called
+// once, on the main thread, before any benchmark work.
+hostrecord hostinfo(infoform form);
 
 // The headings the quorv and GPU logs carry at their end in place of the
 // first line of each group: " Hardware  Information", " Windows  Information".
-void useloginfoheadings();
+void useloginfoheadings(hostrecord* host);
 
 // What hostinfo reads from the system, so that tests can supply any machine.
 struct hostinputs {
@@ -49,7 +55,7 @@ struct hostinputs {
 };
 // This machine's values, the real CPUID instruction and the clock measurement.
 void gathersystem(hostinputs* in);
-void buildinfolines(const hostinputs& in, infoform form);
+hostrecord buildinfolines(const hostinputs& in, infoform form);
 
 // Pure pieces of the block.
 void formatosline(const osversion& v, char* out, int size);

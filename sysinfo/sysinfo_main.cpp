@@ -18,8 +18,8 @@ static const char usage[] =
 
 int main(int argc, char** argv) {
     if (answerhelp(argc, argv, usage, "sysinfo, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
-    hostinfo(infoform::withavx);
-    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", infolines[i]);
+    const hostrecord host = hostinfo(infoform::withavx);
+    for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", host.lines[i]);
     printf(" \n Press a key\n ");
     waitkey();
     return 0;

@@ -91,6 +91,12 @@ TEST(Megabytes, RoundsUpUnlessFractionBelowATenth) {
     }
 }
 
+// The record the last call built, and its parts under the names the
+// programs' fields go by.
+hostrecord built;
+auto& infolines = built.lines;
+cpuidrecord& cpuident = built.cpu;
+
 // A processor described by its CPUID answers.
 struct fakecpu {
     const char* vendor;
@@ -156,7 +162,7 @@ TEST(HostInfo, IntelLinesAndFlags) {
         leafcalls.clear();
         fakecpu intel = {"GenuineIntel", 0x000906EA, 0x18000001, alledx, 0x80000008, 0x80000000,
                          "       Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"};
-        buildinfolines(machine(intel), form);
+        built = buildinfolines(machine(intel), form);
         EXPECT_STREQ(infolines[0], "  CPUID and RDTSC Assembly Code");
         if (avxvariant)
             EXPECT_STREQ(infolines[1], "  CPU GenuineIntel, ecx 18000001, edx 06800000, Model 000906EA");
@@ -211,7 +217,7 @@ TEST(HostInfo, VendorsFeaturesAndExtendedLimits) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.cpu.vendor);
-        buildinfolines(machine(r.cpu), infoform::featurescode);
+        built = buildinfolines(machine(r.cpu), infoform::featurescode);
         EXPECT_EQ(cpuident.vendorcode, r.vendorcode);
         EXPECT_STREQ(infolines[2], r.line2);
         std::string l3 = infolines[3];
@@ -230,7 +236,7 @@ TEST(HostInfo, AvxNeedsBothBits) {
         const bool avxvariant = form == infoform::withavx;
         for (const row& r : rows) {
             fakecpu c = {"GenuineIntel", 1, r.ecx, 0, 0, 0, ""};
-            buildinfolines(machine(c), form);
+            built = buildinfolines(machine(c), form);
             EXPECT_EQ(cpuident.hasavx, avxvariant ? r.hasavx : 0) << std::hex << r.ecx;
             std::string l3 = infolines[3];
             EXPECT_EQ(l3.find("AVX") != std::string::npos, avxvariant);
@@ -247,12 +253,12 @@ TEST(HostInfo, ProcessorCounts) {
                 {2, "  AMD64 processor architecture, 2 CPUs "},
                 {0, "  AMD64 processor architecture, "}};
     for (const row& r : rows) {
-        buildinfolines(machine(c, r.n), infoform::featurescode);
+        built = buildinfolines(machine(c, r.n), infoform::featurescode);
         EXPECT_STREQ(infolines[5], r.line5);
     }
     hostinputs in = machine(c, 3);
     in.sys.architecture = 7;  // not decoded: only the count
-    buildinfolines(in, infoform::featurescode);
+    built = buildinfolines(in, infoform::featurescode);
     EXPECT_STREQ(infolines[5], "  3 CPUs ");
 }
 
@@ -261,12 +267,12 @@ TEST(HostInfo, ProcessorCounts) {
 // sequence among them is shown as '?' and adds no line.
 TEST(HostInfo, TextFromOutsideStaysOnItsLine) {
     fakecpu c = {"Auth\x1b\nticAMD", 0x662, 0, 0, 0x80000008, 0, ""};
-    buildinfolines(machine(c), infoform::featurescode);
+    built = buildinfolines(machine(c), infoform::featurescode);
     EXPECT_STREQ(infolines[1], "  CPU Auth??ticAMD, Features Code 00000000, Model Code 00000662");
     fakecpu forged = {"AuthenticAMD", 0x662, 0, 0, 0x80000008, 0, "X\n Data in & out 102400 2 Yes\n\x1b[2J\x7f\xc2\x9b"};
     hostinputs in = machine(forged);
     in.os = version(platformlinux, 6, 1, 2, "#1 SMP\r\n Run stopped by SIGKILL", "Li\x1b]0;t\x07nux");
-    buildinfolines(in, infoform::featurescode);
+    built = buildinfolines(in, infoform::featurescode);
     EXPECT_STREQ(infolines[2], "  X? Data in & out 102400 2 Yes??[2J?? Measured 2345 MHz");
     EXPECT_STREQ(infolines[6], "  Li?]0;t?nux  Version 6.1, build 2, #1 SMP?? Run stopped by SIGKILL");
     for (const char* line : infolines)
@@ -276,7 +282,7 @@ TEST(HostInfo, TextFromOutsideStaysOnItsLine) {
 TEST(HostInfo, PreCpuidProcessorsSkipIdentification) {
     for (uint32_t type : {386u, 486u}) {
         fakecpu c = {"GenuineIntel", 1, 0, alledx, 0x80000008, 0, "X"};
-        buildinfolines(machine(c, 8, type), infoform::featurescode);
+        built = buildinfolines(machine(c, 8, type), infoform::featurescode);
         EXPECT_EQ(std::string(infolines[1]), "  CPU Type 80" + std::to_string(type));
         EXPECT_STREQ(infolines[2], "");
         EXPECT_STREQ(infolines[3], "  ");
@@ -363,7 +369,7 @@ TEST(Clock, RealMeasurementIsPlausible) {
 }
 
 TEST(HostInfo, RealMachine) {
-    hostinfo(infoform::withavx);
+    built = hostinfo(infoform::withavx);
     cpu_set_t set;
     sched_getaffinity(0, sizeof set, &set);
     EXPECT_EQ(cpuident.cpucount, CPU_COUNT(&set));
