@@ -25,6 +25,7 @@ int64_t monotonicnanoseconds() {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// The counter behind perfcounter(): the tests put a fake clock here.
 int64_t (*perfcountersource)() = monotonicnanoseconds;
 
 int64_t perfcounter() { return perfcountersource(); }
@@ -216,6 +217,7 @@ lockresult trylockfile(FILE* f) { return lockwith(f, F_OFD_SETLK); }
 lockresult waitlockfile(FILE* f) { return lockwith(f, F_OFD_SETLKW); }
 
 const int stopsignals[3] = {SIGINT, SIGTERM, SIGHUP};
+// The handler the signals reach: a signal brings no argument of the program's.
 static void (*stophandler)(int) = nullptr;
 
 static void onstopsignal(int sig) {

@@ -27,6 +27,7 @@ int64_t monotonicnanoseconds() {
     return t / frequency * 1000000000 + t % frequency * 1000000000 / frequency;
 }
 
+// The counter behind perfcounter(): the tests put a fake clock here.
 int64_t (*perfcountersource)() = performancecounter;
 
 int64_t perfcounter() { return perfcountersource(); }
@@ -164,6 +165,7 @@ lockresult trylockfile(FILE* f) { return lockwith(f, LOCKFILE_FAIL_IMMEDIATELY);
 lockresult waitlockfile(FILE* f) { return lockwith(f, 0); }
 
 const int stopsignals[3] = {2, 21, 1};
+// The handler the console control thread reaches: it brings no argument of the program's.
 static void (*stophandler)(int) = nullptr;
 
 // Runs on the console's control thread. Ctrl-C and Ctrl-Break return at
@@ -265,6 +267,7 @@ static std::wstring widetext(const char* text) {
     return w;
 }
 
+// The child in progress, for the console control handler that ends it with this process.
 static HANDLE runningchild = nullptr;
 
 // While the child runs: Ctrl-C and Ctrl-Break reach it through the console

@@ -32,6 +32,8 @@ struct nvmlentries {
     reasonsfn reasons;
     errorfn errortext;
 };
+// The library, opened once, and its entries: the record of the loaded
+// library outlives the calls that read it.
 nvmlentries nvml = {};
 
 template <class F>

@@ -26,6 +26,8 @@
 #include "platform.h"
 #include "simdevice.h"
 
+// The device the simulation is: its count and limits, which the test builds
+// set as a machine would have them.
 simconfig simsettings = {1, 1024, 49152, uint64_t(4) << 30};
 
 enum : int {

@@ -99,6 +99,7 @@ __global__ void sharecalc(W* xi, int rep, PARAMS32) {
 
 const char* gpudevicekind() { return "an NVIDIA device (CUDA)"; }
 const char* gpuruntimename() { return "CUDA"; }
+// Why the runtime counts no device, kept for the interface call that asks.
 static char nodevice[300];
 
 // Why the runtime counts no device (no driver, a driver too old for this
