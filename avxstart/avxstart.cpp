@@ -51,11 +51,8 @@ static int startkestrel(const avxoptions& o) {
     runbeside("kestrel", argv, &run);
     const std::string path = printable(run.path);  // a directory's name may hold anything
     switch (run.outcome) {
-    case childexited:
+    case childexited:  // Windows: the child's status is this program's
         return run.status;
-    case childsignalled:
-        printf(" %s ended by signal %d\n", path.c_str(), run.status);
-        return 128 + run.status;
     case childnotfound:
         printf(" Cannot find kestrel: the path of this program cannot be read (%s)\n", run.reason);
         return 1;

@@ -284,13 +284,7 @@ static int endrun(tarnelrun* run) {
     datetext(date);
     printf("               End of test %s", date);
     fprintf(log, "               End of test %s\n", date);
-    closerunlog(&run->log);
-    releasestops();
-    const int status = runstatus(run->log, run->checks.failedrows > 0 ? 2 : 0);
-    if (stopsignal()) return status;  // stopped on request: no wait
-    printf("\n Press Enter\n");
-    waitenter();
-    return status;
+    return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, "\n Press Enter\n", endwait::enter);
 }
 
 int tarnelmain(int argc, char** argv) {
@@ -343,9 +337,7 @@ int tarnelmain(int argc, char** argv) {
                 run.rows++;
                 if (reliability) writestate(&run);
                 if (run.totalsecs > run.minutes * 60.0) iteration = run.iterationbound;
-                row.words *= 10;
-                row.passes /= 10;
-                if (row.passes < 1) row.passes = 1;
+                nextrowsize(&row.words, &row.passes);
             }
             if (!reliability && rows > 0) writeboth(run.log.file, order::logfirst, "\n");
         }

@@ -1,7 +1,9 @@
 // The CPU benchmark's run driver: options R, T and M, the log
 // "TarnelLog.txt", the nine-row table or the reliability test, and the end
-// of run. Returns the exit status: 0, 1 (array or thread could not be had)
-// or 2 (a row failed its check).
+// of run. Returns the exit status: 0, 1 (an array or a thread could not be
+// had, the clock failed, the log could not be written), 2 (a row failed its
+// check), 3 (the wide builds: this processor cannot run them) or 128 + the
+// signal that stopped the run.
 #pragma once
 
 #include <cstddef>

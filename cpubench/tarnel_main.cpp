@@ -1,4 +1,4 @@
-// Entry of the four CPU benchmark builds.
+// Entry of the CPU benchmark builds (tarnel-sse, kestrel, kestrel-256, kestrel-512, tarnel-sse1, tarnel-i87).
 #include "runcontrol.h"
 #include "tarnel.h"
 

@@ -95,13 +95,8 @@ int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     writechecks(gpurun);
     if (gpustate.relmode) writemachineend(gpurun);
     writestopline(gpurun.log);
-    closerunlog(&gpurun.log);
-    releasestops();
-    const int status = runstatus(gpurun.log, gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0);
-    if (!stopsignal()) {  // a run stopped on request ends without the wait
-        printf(" Press any key\n");
-        waitkey();
-    }
+    const int status = finishrun(&gpurun.log, gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0,
+                                 " Press any key\n", endwait::anykey);
     gpurelease();
     return status;
 }

@@ -146,9 +146,7 @@ void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
             memprobe(gpustate, gpurun);
             writeboth(gpurun.log.file, order::logfirst, "\n");
             releasearrays(gpustate);
-            gpustate.words *= 10;
-            gpustate.passes /= 10;
-            if (gpustate.passes < 1) gpustate.passes = 1;
+            nextrowsize(&gpustate.words, &gpustate.passes);
         }
     }
     if (rows > 0) writetablemachine(gpurun);

@@ -211,15 +211,9 @@ static int endrun(quorvrun* run) {
     fprintf(log, "\n");
     reportchecks(run->checks, log, stdout);
     writestopline(run->log);
-    closerunlog(&run->log);
     teamrun = nullptr;
     parallelthreadfailure = nullptr;
-    releasestops();
-    const int status = runstatus(run->log, run->checks.failedrows > 0 ? 2 : 0);
-    if (stopsignal()) return status;  // stopped on request: no wait
-    printf(" Press any key\n");
-    waitkey();
-    return status;
+    return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, " Press any key\n", endwait::anykey);
 }
 
 int quorvmain(int argc, char** argv) {
@@ -259,9 +253,7 @@ int quorvmain(int argc, char** argv) {
             if (!runonerow(&run, test, message, sizeof message)) return stoprun(&run, message);
             rows++;
             rowsrun++;
-            q.words *= 10;
-            q.passes /= 10;
-            if (q.passes < 1) q.passes = 1;
+            nextrowsize(&q.words, &q.passes);
         }
         if (rows > 0) writeboth(log, order::logfirst, "\n");
     }

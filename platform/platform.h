@@ -119,10 +119,12 @@ void readkey();
 int threadprocessors();
 
 // A program started beside this one, in the directory this program lies in.
-enum childoutcome { childexited, childsignalled, childnotfound, childnotstarted, childlost };
+// Linux returns only when the program cannot be found or started; Windows
+// also when the child has ended (exited) or could not be waited for (lost).
+enum childoutcome { childexited, childnotfound, childnotstarted, childlost };
 struct childrun {
     childoutcome outcome;
-    int status;         // the exit status, or the signal that ended it
+    int status;         // the exit status
     char reason[256];   // the system's words for a failure
     char path[4160];    // the file tried (UTF-8): a path and a name of up to 63 characters
 };

@@ -126,6 +126,25 @@ void writestopline(const runlog& log) {
     writeboth(log.file, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stop.sig), int(stop.sig));
 }
 
+int finishrun(runlog* log, int status, const char* prompt, endwait wait) {
+    closerunlog(log);
+    releasestops();
+    const int ended = runstatus(*log, status);
+    if (stopsignal()) return ended;  // stopped on request: no wait
+    printf("%s", prompt);
+    if (wait == endwait::anykey)
+        waitkey();
+    else
+        waitenter();
+    return ended;
+}
+
+void nextrowsize(int32_t* words, int32_t* passes) {
+    *words *= 10;
+    *passes /= 10;
+    if (*passes < 1) *passes = 1;
+}
+
 int runstatus(const runlog& log, int status) {
     if (stop.sig) return stopexitstatus(stop.sig);
     if (log.broken) return 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // The first call of every program: opens /dev/null in place of a closed
@@ -75,3 +76,14 @@ void writeerrorend(FILE* log, int status);
 // The exit status of a run that would otherwise end with status: 128 + the
 // signal after a stop by a signal, 1 after a log that could not be written.
 int runstatus(const runlog& log, int status);
+
+// The end every run shares once its last lines are written: the log closed
+// (its last writes checked), the stop handling released, and, unless a
+// signal stopped the run, the prompt and the wait for Enter or for any key.
+// Returns the exit status that status becomes (runstatus).
+enum class endwait { enter, anykey };
+int finishrun(runlog* log, int status, const char* prompt, endwait wait);
+
+// The next of a table's sizes: ten times the words, a tenth of the passes
+// (at least one).
+void nextrowsize(int32_t* words, int32_t* passes);
