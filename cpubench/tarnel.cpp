@@ -40,7 +40,14 @@ static std::string buildbanner() {
 tarneloptions readtarneloptions(int argc, char** argv) {
     optionvalue v[tarneloptioncount];
     readoptiontable(argc, argv, 4, tarneloptiontable(tarnel::rules), tarneloptioncount, v);
-    return {v[0].value, v[0].read, v[1].value, v[1].read, v[2].value, v[0].ranged, v[1].ranged, v[2].ranged};
+    return {.passes = v[0].value,
+            .rvalue = v[0].read,
+            .nthreads = v[1].value,
+            .tvalue = v[1].read,
+            .minutes = v[2].value,
+            .rangedpasses = v[0].ranged,
+            .rangedthreads = v[1].ranged,
+            .rangedminutes = v[2].ranged};
 }
 
 void applyprocessordefaults(tarneloptions* o, int cpucount) {

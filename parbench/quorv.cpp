@@ -31,19 +31,26 @@ static const int teamsizes[] = {1, 2, 4, 8, 16};
 
 // quorv's options; a value that is no number reads as 0.
 static const optiondef optiontable[3] = {
-    {'R', "passes", 2500, 0, 0, INT_MIN, INT_MAX, nullptr, 0, nonnumber::readszero, false,
-     "passes over the smallest array (default 2500); the larger arrays\nget a tenth and a hundredth"},
-    {'T', "threads", 4, 0, 0, INT_MIN, INT_MAX, teamsizes, 5, nonnumber::readszero, false,
-     "1, 2, 4, 8 or 16 (default 4); another value is named and 4 used"},
-    {'W', "words", 100000, 0, 0, INT_MIN, maxquorvwords, nullptr, 0, nonnumber::readszero, false,
-     "words of the smallest array (default 100000, at most 21474836)"},
+    {.letter = 'R', .name = "passes", .start = 2500, .unreadable = nonnumber::readszero,
+     .usage = "passes over the smallest array (default 2500); the larger arrays\nget a tenth and a hundredth"},
+    {.letter = 'T', .name = "threads", .start = 4, .choices = teamsizes, .nchoices = 5, .unreadable = nonnumber::readszero,
+     .usage = "1, 2, 4, 8 or 16 (default 4); another value is named and 4 used"},
+    {.letter = 'W', .name = "words", .start = 100000, .highest = maxquorvwords, .unreadable = nonnumber::readszero,
+     .usage = "words of the smallest array (default 100000, at most 21474836)"},
 };
 
 quorvoptions readquorvoptions(int argc, char** argv) {
     optionvalue v[3];
     readoptiontable(argc, argv, 3, optiontable, 3, v);
-    return {v[0].value,  v[2].value,  v[1].value, v[1].read,   v[1].invalid,
-            v[2].read > maxquorvwords ? v[2].read : 0, v[0].ranged, v[1].ranged, v[2].ranged};
+    return {.passes = v[0].value,
+            .words = v[2].value,
+            .nthreads = v[1].value,
+            .tvalue = v[1].read,
+            .badthreads = v[1].invalid,
+            .wvalue = v[2].read > maxquorvwords ? v[2].read : 0,
+            .rangedpasses = v[0].ranged,
+            .rangedthreads = v[1].ranged,
+            .rangedwords = v[2].ranged};
 }
 
 // The run: its log and what the rows' checks found.

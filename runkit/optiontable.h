@@ -14,19 +14,21 @@ enum class nonnumber {
     readszero,  // it is read as 0, and the rule applies to that
 };
 
+// Written with designated initializers: a rule names what it sets, and what
+// it leaves out keeps the defaults here.
 struct optiondef {
-    char letter;      // upper case
-    const char* name;  // the value's name in the usage, "passes"
-    int start;        // the value before any option
-    int noread;       // the "last value read" before any was read
-    int above;        // a value read above this one replaces the value held
-    int lowest;       // after each pair of the letter the value held is raised
-    int highest;      // to lowest and lowered to highest
-    const int* choices;  // where given, only these values replace the value held;
-    int nchoices;        // any other marks the option invalid
-    nonnumber unreadable;
-    bool flag;          // the letter counts even without a value after it, as its start value
-    const char* usage;  // its text in the usage; lines after the first start with '\n'
+    char letter;                 // upper case
+    const char* name;            // the value's name in the usage, "passes"
+    int start = 0;               // the value before any option
+    int noread = 0;              // the "last value read" before any was read
+    int above = 0;               // a value read above this one replaces the value held
+    int lowest = INT_MIN;        // after each pair of the letter the value held is raised
+    int highest = INT_MAX;       // to lowest and lowered to highest
+    const int* choices = nullptr;  // where given, only these values replace the value held;
+    int nchoices = 0;              // any other marks the option invalid
+    nonnumber unreadable = nonnumber::keeps;
+    bool flag = false;           // the letter counts even without a value after it, as its start value
+    const char* usage = "";      // its text in the usage; lines after the first start with '\n'
 };
 
 struct optionvalue {
