@@ -1,5 +1,7 @@
 #include "check.h"
 
+#include "loglines.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -28,13 +30,13 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
     const bool good = c.good();
     char line[256];
     if (good) {
-        snprintf(line, sizeof line, "%s %10.6f   Yes\n", start, first);
+        snprintf(line, sizeof line, loglines::cpupassed, start, first);
         fputs(line, log);
         fputs(line, console);
     } else {
         k.failedrows++;
-        fprintf(log, "%s   See later   No\n", start);
-        fprintf(console, "%s   See log     No\n", start);
+        fprintf(log, loglines::cpufailedlog, start);
+        fprintf(console, loglines::cpufailedconsole, start);
     }
     return good;
 }

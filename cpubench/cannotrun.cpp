@@ -5,6 +5,7 @@
 #include "bothstreams.h"
 #include "console.h"
 #include "hostinfo.h"
+#include "loglines.h"
 #include "runcontrol.h"
 
 static const char separator[] = "##############################################\n\n";
@@ -25,8 +26,8 @@ int cannotrunrecord(const hostrecord& host, const char* title, int threads, cons
     datetext(date);
     writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, threads, date);
-    writeboth(log, order::consolefirst, "  Cannot run, %s not available\n", what);
-    if (missing) writeboth(log, order::consolefirst, "  Missing: %s\n", missing);
+    writeboth(log, order::consolefirst, loglines::cannotrun, what);
+    if (missing) writeboth(log, order::consolefirst, loglines::missing, missing);
     writeboth(log, order::consolefirst, "\n");
     const bool written = closerunlog(&run);
     printf("\n Press Enter\n");

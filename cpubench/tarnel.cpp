@@ -16,6 +16,7 @@
 #include "console.h"
 #include "fpenvironment.h"
 #include "hostinfo.h"
+#include "loglines.h"
 #include "kernels.h"
 #include "knownanswer.h"
 #include "limitprobe.h"
@@ -87,7 +88,7 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
     writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "%s", notes);
     if (minutes > 0) {
-        writeboth(log, order::consolefirst, "\n Reliability Test around %d Minutes\n", minutes);
+        writeboth(log, order::consolefirst, loglines::reliabilityheading, minutes);
     }
     const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
     const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
@@ -228,7 +229,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         run->totalsecs += secs;
         const float rate = mflops(row.opsword, row.words, row.passes, secs);
         char start[120];
-        snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, row.words, row.opsword, row.passes, secs,
+        snprintf(start, sizeof start, loglines::cpurow, testname, row.words, row.opsword, row.passes, secs,
                  rate);
         const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes,
                                      rowanswer(test, row.passes, rowstart));
@@ -248,14 +249,14 @@ static void writelimitline(tarnelrun& run) {
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
     char line[300];
     if (m.error) {
-        snprintf(line, sizeof line, "  Arithmetic limit not measured: cannot start worker thread %d of %d: %s\n\n",
-                 m.threadindex + 1, threads, strerror(m.error));
+        char why[200];
+        snprintf(why, sizeof why, "cannot start worker thread %d of %d: %s", m.threadindex + 1, threads, strerror(m.error));
+        snprintf(line, sizeof line, loglines::limitnotmeasured, why);
     } else if (!(m.mflops > 0)) {
-        snprintf(line, sizeof line, "  Arithmetic limit not measured: the clock did not advance\n\n");
+        snprintf(line, sizeof line, loglines::limitnotmeasured, "the clock did not advance");
     } else {
-        int at = snprintf(line, sizeof line,
-                          "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ",
-                          m.mflops, tarnel::vectorbits / 32, threads, threads == 1 ? "" : "s");
+        int at = snprintf(line, sizeof line, loglines::limitline, m.mflops, tarnel::vectorbits / 32, threads,
+                          threads == 1 ? "" : "s");
         if (run.best32 > 0)
             snprintf(line + at, sizeof line - at, "best 32-operation row %.0f%%\n\n", 100.0 * run.best32 / m.mflops);
         else
@@ -289,8 +290,9 @@ static int endrun(tarnelrun* run) {
     writestopline(run->log);
     char date[26];
     datetext(date);
-    printf("               End of test %s", date);
-    fprintf(log, "               End of test %s\n", date);
+    printf(loglines::endoftest, date);
+    fprintf(log, loglines::endoftest, date);
+    fprintf(log, "\n");
     return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, "\n Press Enter\n", endwait::enter);
 }
 

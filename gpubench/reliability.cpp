@@ -8,6 +8,7 @@
 #include "dispatcher.h"
 #include "gpuanswer.h"
 #include "gpustate.h"
+#include "loglines.h"
 #include "machinelines.h"
 #include "runcontrol.h"
 #include "runending.h"
@@ -142,7 +143,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
             snprintf(result, sizeof result, "%9d %9d %19.16f", errors, firstindex, double(firstvalue));
         if (errors) gpurun.failed = true;
         char line[160];
-        snprintf(line, sizeof line, "%4d %9.3f %8.0f %s", r, t, rate, result);
+        snprintf(line, sizeof line, loglines::gpureport, r, t, rate, result);
         fprintf(gpurun.log.file, "%s\n", line);
         flushrunlog(&gpurun.log);
         printf("%s\n", line);

@@ -11,6 +11,7 @@
 #include "gpuanswer.h"
 #include "gpudevice.h"
 #include "gpustate.h"
+#include "loglines.h"
 #include "machinelines.h"
 #include "platform.h"
 #include "runcontrol.h"
@@ -100,10 +101,10 @@ static void verifyrow(const gpustaterecord& gpustate, gpurunrecord& gpurun, cons
     if (c.unchanged) gpurun.nocalc = true;
     if (!c.good()) {
         gpurun.failed = true;
-        fprintf(gpurun.log.file, "%s         See later   No\n", start);
-        printf("%s           See log   No\n", start);
+        fprintf(gpurun.log.file, loglines::gpufailedlog, start);
+        printf(loglines::gpufailedconsole, start);
     } else {
-        writeboth(gpurun.log.file, order::logfirst, "%s %17.13f  Yes\n", start, double(w0));
+        writeboth(gpurun.log.file, order::logfirst, loglines::gpupassed, start, double(w0));
     }
     flushrunlog(&gpurun.log);
 }
@@ -130,7 +131,7 @@ void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
                 const double rate = gpumflops(gpustate.opsword, gpustate.words, gpustate.passes, t);
                 fetcharray(gpustate);
                 char start[120];
-                snprintf(start, sizeof start, "%15s %8d %4d %7d %9.6f %8.0f", testnames[test], gpustate.words,
+                snprintf(start, sizeof start, loglines::gpurow, testnames[test], gpustate.words,
                          gpustate.opsword, gpustate.passes, t, rate);
                 verifyrow(gpustate, gpurun, start);
                 rows++;

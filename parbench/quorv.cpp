@@ -13,6 +13,7 @@
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "knownanswer.h"
+#include "loglines.h"
 #include "machinestate.h"
 #include "optiontable.h"
 #include "options.h"
@@ -199,7 +200,7 @@ static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
     }
     const float rate = rowmflops(q.opsword, q.words, q.passes, secs);
     char start[160];
-    snprintf(start, sizeof start, "%15s %9d %5d %8d %10.6f %8.0f ", testname, q.words, q.opsword, q.passes,
+    snprintf(start, sizeof start, loglines::cpurow, testname, q.words, q.opsword, q.passes,
              secs, rate);
     checkrow(&run->checks, run->log.file, stdout, start, data, q.words, q.opsword, q.passes,
              knownanswer(test, q.passes, startvalue));

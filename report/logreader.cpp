@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "figures.h"
+#include "loglines.h"
 #include "logmodel.h"
 #include "stateline.h"
 
@@ -120,9 +121,9 @@ std::string readrow(std::string_view s, int line, int firstdecimals, rowrecord* 
     if (!unsignedin(t[0], 1, INT_MAX, &words)) return damaged("words", t[0]);
     if (!unsignedin(t[1], 2, 32, &ops) || (ops != 2 && ops != 8 && ops != 32)) return damaged("operations per word", t[1]);
     if (!unsignedin(t[2], 1, INT_MAX, &passes)) return damaged("passes", t[2]);
-    if (!fixeddecimal(t[3], 6, &seconds)) return damaged("seconds", t[3]);
+    if (!fixeddecimal(t[3], loglines::rowsecondsdecimals, &seconds)) return damaged("seconds", t[3]);
     if (!unsignedin(t[4], 0, maxmflops, &mflops)) return damaged("MFLOPS", t[4]);
-    const std::string mismatch = mflopsmismatch(ops, words, passes, seconds, 6, mflops);
+    const std::string mismatch = mflopsmismatch(ops, words, passes, seconds, loglines::rowsecondsdecimals, mflops);
     if (!mismatch.empty()) return mismatch;
     row->line = line;
     row->test = trimmed(s.substr(1, 14));
@@ -162,7 +163,7 @@ std::string readreport(std::string_view s, int line, reliabilityreport* r) {
     double seconds;
     if (t.size() != 5 && t.size() != 6) return "a report cut off or damaged";
     if (!unsignedin(t[0], 1, INT_MAX, &n)) return damaged("report number", t[0]);
-    if (!fixeddecimal(t[1], 3, &seconds)) return damaged("seconds", t[1]);
+    if (!fixeddecimal(t[1], loglines::reportsecondsdecimals, &seconds)) return damaged("seconds", t[1]);
     if (!unsignedin(t[2], 0, maxmflops, &mflops)) return damaged("MFLOPS", t[2]);
     *r = {};
     r->line = line;
@@ -404,7 +405,7 @@ struct reader {
     bool readcommon(std::string_view s, int line) {
         if (istestname(s)) {
             rowrecord row;
-            const std::string why = readrow(s, line, run->kind == runkind::gpu ? 13 : 6, &row);
+            const std::string why = readrow(s, line, run->kind == runkind::gpu ? loglines::gpufirstdecimals : loglines::cpufirstdecimals, &row);
             if (!why.empty()) return bad(why);
             addrow(std::move(row));
             return true;
@@ -426,12 +427,12 @@ struct reader {
             section = wronglist;
             return true;
         }
-        if (startswith(s, " Run ended on an error")) {
+        if (startswith(s, loglines::prefixof(loglines::errorend))) {
             run->endedonerror = true;
             run->ended = true;
             return true;
         }
-        if (startswith(s, " Run stopped by ")) {
+        if (startswith(s, loglines::prefixof(loglines::stopline))) {
             tokenlist t = tokens(s);
             if (t.size() >= 4) run->stoppedby = std::string(t[3]);
             return true;
@@ -448,11 +449,11 @@ struct reader {
 
     bool readcpu(std::string_view s) {
         long long v;
-        if (startswith(s, "               End of test ")) {
+        if (startswith(s, loglines::prefixof(loglines::endoftest))) {
             run->ended = true;
             return true;
         }
-        if (startswith(s, " Reliability Test around ")) {
+        if (startswith(s, loglines::prefixof(loglines::reliabilityheading))) {
             tokenlist t = tokens(s);
             run->reliability = true;
             if (t.size() != 5 || t[4] != "Minutes" || !unsignedin(t[3], 0, 1000000, &v))
@@ -471,16 +472,16 @@ struct reader {
             return true;
         }
         // avxstart's record that kestrel cannot run, and a wide build's own.
-        if (startswith(s, "  Cannot run, ") && endswith(s, " not available")) {
+        if (startswith(s, loglines::prefixof(loglines::cannotrun)) && endswith(s, " not available")) {
             run->errors.push_back(trimmed(s));
             run->ended = true;
             return true;
         }
-        if (startswith(s, "  Missing: ") && run->ended) {
+        if (startswith(s, loglines::prefixof(loglines::missing)) && run->ended) {
             run->errors.push_back(trimmed(s));
             return true;
         }
-        if (startswith(s, "  Arithmetic limit ")) {
+        if (startswith(s, loglines::prefixof(loglines::limitline))) {
             tokenlist t = tokens(s);
             run->limitline = trimmed(s);
             if (t.size() >= 3 && t[2] == "not") return true;

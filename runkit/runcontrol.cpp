@@ -6,6 +6,7 @@
 
 #include "bothstreams.h"
 #include "console.h"
+#include "loglines.h"
 #include "platform.h"
 
 // The stop that a signal asks for, set by the handler (which can reach
@@ -115,7 +116,7 @@ void clockfaultmessage(char* out, size_t size, double secs) {
 }
 
 void writeerrorend(FILE* log, int status) {
-    writeboth(log, order::consolefirst, " Run ended on an error (exit status %d)\n", status & 0xFF);
+    writeboth(log, order::consolefirst, loglines::errorend, status & 0xFF);
 }
 
 void writestopline(const runlog& log) {
@@ -123,7 +124,7 @@ void writestopline(const runlog& log) {
         if (log.broken) writeerrorend(log.file, 1);
         return;
     }
-    writeboth(log.file, order::consolefirst, " Run stopped by %s (signal %d)\n", signalname(stop.sig), int(stop.sig));
+    writeboth(log.file, order::consolefirst, loglines::stopline, signalname(stop.sig), int(stop.sig));
 }
 
 int finishrun(runlog* log, int status, const char* prompt, endwait wait) {

@@ -1,0 +1,59 @@
+// The lines of the logs that zorbin-report reads, declared once: the
+// programs print these formats, and the reader finds each line by the
+// prefix its format begins with (prefixof) and reads its figures with the
+// decimals given here. The machine's state line has its own declaration
+// (stateline.h).
+#pragma once
+
+#include <string_view>
+
+namespace loglines {
+
+// The fixed text a format begins with, its leading line ends left out: what
+// a reader meets at the start of the line.
+constexpr std::string_view prefixof(std::string_view format) {
+    while (!format.empty() && format.front() == '\n') format.remove_prefix(1);
+    return format.substr(0, format.find('%'));
+}
+
+// A CPU benchmark's row (tarnel's builds and quorv): the test name in 15
+// columns, words, operations per word, passes, seconds, MFLOPS; then, in the
+// log, the first word and "Yes", or "See later   No".
+constexpr char cpurow[] = "%15s %9d %5d %8d %10.6f %8.0f ";
+constexpr char cpupassed[] = "%s %10.6f   Yes\n";
+constexpr char cpufailedlog[] = "%s   See later   No\n";
+constexpr char cpufailedconsole[] = "%s   See log     No\n";
+constexpr int rowsecondsdecimals = 6;
+constexpr int cpufirstdecimals = 6;
+
+// The GPU benchmark's row, the same figures in its own widths; its first
+// word has 13 decimals.
+constexpr char gpurow[] = "%15s %8d %4d %7d %9.6f %8.0f";
+constexpr char gpupassed[] = "%s %17.13f  Yes\n";
+constexpr char gpufailedlog[] = "%s         See later   No\n";
+constexpr char gpufailedconsole[] = "%s           See log   No\n";
+constexpr int gpufirstdecimals = 13;
+
+// A GPU reliability report: its number, seconds (3 decimals), MFLOPS, then
+// "  None found" or the wrong words.
+constexpr char gpureport[] = "%4d %9.3f %8.0f %s";
+constexpr int reportsecondsdecimals = 3;
+
+// How a run ends: stopped by a signal, on an error of its own, or (CPU
+// benchmark) at its end time.
+constexpr char stopline[] = " Run stopped by %s (signal %d)\n";
+constexpr char errorend[] = " Run ended on an error (exit status %d)\n";
+constexpr char endoftest[] = "               End of test %s";
+
+// The CPU benchmark's reliability heading, and the wide builds' limit line
+// after the table (or why it was not measured).
+constexpr char reliabilityheading[] = "\n Reliability Test around %d Minutes\n";
+constexpr char limitline[] =
+    "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ";
+constexpr char limitnotmeasured[] = "  Arithmetic limit not measured: %s\n\n";
+
+// The record of a build this processor cannot run.
+constexpr char cannotrun[] = "  Cannot run, %s not available\n";
+constexpr char missing[] = "  Missing: %s\n";
+
+}  // namespace loglines
