@@ -199,6 +199,19 @@ TEST_P(simprogram, SmallTablesWithUnevenBlocks) {
         expectlines(r.out, consolepatterns(b, a.words, a.passes, a.threads), "console " + a.argv[3]);
         expectlines(readfile(dir.file("CudaLog.txt")), logpatterns(b, a.words, a.passes, a.threads), "log " + a.argv[3]);
     }
+    // The first rows' columns as literal text, so that a changed format fails here.
+    tempdir dir;
+    ASSERT_EQ(runprogram(program(b.program), {"R", "100", "W", "1000", "T", "64"}, dir.path).status, 0);
+    std::vector<std::string> rows;
+    for (const std::string& l : splitlines(readfile(dir.file("CudaLog.txt"))))
+        if (l.size() > 37 && (l.rfind(" Data ", 0) == 0 || l.rfind(" Calculate only", 0) == 0)) rows.push_back(l.substr(0, 37));
+    ASSERT_GE(rows.size(), 9u);
+    rows.resize(9);
+    EXPECT_EQ(rows, (std::vector<std::string>{" Data in & out      1000    2     100", " Data out only      1000    2     100",
+                                              " Calculate only     1000    2     100", " Data in & out     10000    2      10",
+                                              " Data out only     10000    2      10", " Calculate only    10000    2      10",
+                                              " Data in & out    100000    2       1", " Data out only    100000    2       1",
+                                              " Calculate only   100000    2       1"}));
 }
 
 TEST(GpuProgram, ThreadAndWordLimitsAreNamed) {

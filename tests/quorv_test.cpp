@@ -198,6 +198,16 @@ TEST(QuorvProgram, EveryThreadCountGivesTheSameResults) {
         runresult r = runprogram(quorv, {"R", "105", "T", t, "W", "1003"}, dir.path);
         EXPECT_EQ(r.status, 0);
         expectlines(r.out, consolepatterns(std::stoi(t), 1003, 105, {}), std::string("T ") + t);
+        // The rows' columns as literal text, so that a changed format fails here.
+        std::vector<std::string> rows;
+        for (const std::string& l : splitlines(readfile(dir.file("QuorvLog.txt"))))
+            if (l.rfind(" Data in & out ", 0) == 0) rows.push_back(l.substr(0, 41));
+        EXPECT_EQ(rows, (std::vector<std::string>{
+                            " Data in & out       1003     2      105 ", " Data in & out      10030     2       10 ",
+                            " Data in & out     100300     2        1 ", " Data in & out       1003     8      105 ",
+                            " Data in & out      10030     8       10 ", " Data in & out     100300     8        1 ",
+                            " Data in & out       1003    32      105 ", " Data in & out      10030    32       10 ",
+                            " Data in & out     100300    32        1 "}));
     }
 }
 

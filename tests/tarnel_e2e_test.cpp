@@ -164,6 +164,26 @@ TEST_P(tarnelbuild, TableWithSmallPassCounts) {
                         what + " log");
         }
     }
+    // The rows' columns as literal text, so that a changed format fails here.
+    tempdir dir;
+    ASSERT_EQ(runprogram(program(b), {"R", "100", "T", "2"}, dir.path).status, 0);
+    static const char* const starts[] = {
+        " Data in & out     102400     2      100 ", " Data in & out    1024000     2       10 ",
+        " Data in & out   10240000     2        1 ", " Data in & out     102400     8      100 ",
+        " Data in & out    1024000     8       10 ", " Data in & out   10240000     8        1 ",
+        " Data in & out     102400    32      100 ", " Data in & out    1024000    32       10 ",
+        " Data in & out   10240000    32        1 ",
+    };
+    std::vector<std::string> rows;
+    for (const std::string& l : splitlines(readfile(dir.file("TarnelLog.txt"))))
+        if (l.rfind(" Data in & out ", 0) == 0) rows.push_back(l);
+    ASSERT_EQ(rows.size(), std::size(starts));
+    for (size_t i = 0; i < rows.size(); i++) {
+        EXPECT_EQ(rows[i].substr(0, strlen(starts[i])), starts[i]);
+        // seconds in 10 columns with 6 decimals, MFLOPS in 8, the first word in 10 with 6, "   Yes"
+        EXPECT_TRUE(std::regex_match(rows[i].substr(strlen(starts[i])), std::regex(R"([ 0-9]{2}[0-9]\.[0-9]{6} [ 0-9]{7}[0-9]  [ 0-9]{2}[0-9]\.[0-9]{6}   Yes *)")))
+            << rows[i];
+    }
 }
 
 TEST_P(tarneldefault, DefaultRunUsesEveryProcessorItMayRunOn) {
