@@ -191,6 +191,7 @@ int vendrelmain(int argc, char** argv) {
         else
             standardsequence(gpustate, gpurun);
     } catch (const runfailure& failure) {
+        releasearrays(gpustate);  // the arrays of the size in progress
         return endonfailure(failure, gpurun);
     }
     return endofrun(gpustate, gpurun);
