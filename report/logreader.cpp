@@ -258,31 +258,35 @@ struct reader {
             m.cpuline = trimmed(s);
             return true;
         }
-        const size_t measured = endswith(s, " MHz") ? s.rfind(" Measured ") : std::string_view::npos;
+        const std::string_view measuredword = loglines::infomeasuredword;
+        const size_t measured = endswith(s, " MHz") ? s.rfind(measuredword) : std::string_view::npos;
         if (measured != std::string_view::npos && startswith(s, "  ")) {
-            std::string_view figure = s.substr(measured + 10, s.size() - 4 - measured - 10);
+            const size_t at = measured + measuredword.size();
+            std::string_view figure = s.substr(at, s.size() - 4 - at);
             if (!unsignedin(figure, 0, 1000000, &v)) return bad(damaged("MHz", figure));
             m.mhz = int(v);
             m.processor = trimmed(s.substr(0, measured));
             return true;
         }
-        size_t arch = endswith(s, " CPUs") ? s.find(" processor architecture, ") : std::string_view::npos;
+        const std::string_view architecture = loglines::infoarchitecture;
+        // "8 CPUs", or "1 CPU" on one processor.
+        size_t arch = endswith(s, " CPUs") || endswith(s, " CPU") ? s.find(architecture) : std::string_view::npos;
         if (arch != std::string_view::npos) {
-            tokenlist t = tokens(s.substr(arch + 25));
+            tokenlist t = tokens(s.substr(arch + architecture.size()));
             afterarchitecture = true;
-            if (t.size() != 2 || t[1] != "CPUs" || !unsignedin(t[0], 0, 1 << 20, &v))
+            if (t.size() != 2 || !(t[1] == "CPUs" || (t[1] == "CPU" && t[0] == "1")) || !unsignedin(t[0], 0, 1 << 20, &v))
                 return bad(damaged("CPUs", t.empty() ? std::string_view() : t[0]));
             m.cpus = int(v);
             return true;
         }
-        if (startswith(s, "  Memory ")) {
+        if (startswith(s, loglines::prefixof(loglines::infomemory))) {
             tokenlist t = tokens(s);
             if (t.size() < 3 || t[2] != "MB," || !unsignedin(t[1], 0, 1LL << 40, &v))
                 return bad(damaged("memory", t.size() < 2 ? std::string_view() : t[1]));
             m.memorymb = int(v > INT_MAX ? INT_MAX : v);
             return true;
         }
-        if (startswith(s, "  User Virtual Space ")) {
+        if (startswith(s, loglines::prefixof(loglines::infovirtual))) {
             // The information block closes the quorv and GPU logs' runs.
             if (run->kind != runkind::cpu) run->ended = true;
             return true;

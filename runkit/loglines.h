@@ -56,4 +56,16 @@ constexpr char limitnotmeasured[] = "  Arithmetic limit not measured: %s\n\n";
 constexpr char cannotrun[] = "  Cannot run, %s not available\n";
 constexpr char missing[] = "  Missing: %s\n";
 
+// The information block's lines that hold figures (every log carries the
+// block): the brand with the measured clock, the processor count after the
+// architecture, the memory and the virtual space.
+constexpr char infomeasured[] = "  %s Measured%s";  // the clock text: " %d MHz"
+constexpr char infoclock[] = " %d MHz";
+constexpr char infomeasuredword[] = " Measured ";
+constexpr char infoonecpu[] = "1 CPU ";
+constexpr char infocpus[] = "%d CPUs ";
+constexpr char infoarchitecture[] = " processor architecture, ";
+constexpr char infomemory[] = "  Memory %d MB, Free %d MB";
+constexpr char infovirtual[] = "  User Virtual Space %d MB, Free %d MB";
+
 }  // namespace loglines

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "loglines.h"
 #include "outsidetext.h"
 
 
@@ -107,7 +108,7 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
         readfeatures(in.cpuid, &cpuident);
         cpuident.cpucount = int(in.sys.processors);
         char clock[32];
-        snprintf(clock, sizeof clock, " %d MHz", in.clock());
+        snprintf(clock, sizeof clock, loglines::infoclock, in.clock());
 
         const char* arch = architecturetext(in.sys.architecture);
         setline(infolines[infoprocessors], "%s", arch);
@@ -117,12 +118,12 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
         while (skip < 49 && cpuident.brand[skip] == ' ') skip++;
         char brand[52] = "";
         if (skip < 49) snprintf(brand, sizeof brand, "%.*s", 49 - skip, cpuident.brand + skip);
-        setline(infolines[infobrand], "  %s Measured%s", brand, clock);
+        setline(infolines[infobrand], loglines::infomeasured, brand, clock);
 
         if (cpuident.cpucount == 1)
-            appendline(infolines[infoprocessors], "1 CPU ");
+            appendline(infolines[infoprocessors], "%s", loglines::infoonecpu);
         else if (cpuident.cpucount > 1)
-            appendline(infolines[infoprocessors], "%d CPUs ", cpuident.cpucount);
+            appendline(infolines[infoprocessors], loglines::infocpus, cpuident.cpucount);
 
         applyfeaturerules(&cpuident, withavx);
         appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
@@ -140,9 +141,8 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
                     cpuident.featuresedx, cpuident.modelcode);
     }
 
-    setline(infolines[infomemory], "  Memory %d MB, Free %d MB", megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
-    setline(infolines[infovirtual], "  User Virtual Space %d MB, Free %d MB", megabytes(in.mem.totalvirtual),
-            megabytes(in.mem.availvirtual));
+    setline(infolines[infomemory], loglines::infomemory, megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
+    setline(infolines[infovirtual], loglines::infovirtual, megabytes(in.mem.totalvirtual), megabytes(in.mem.availvirtual));
     setline(infolines[infohardware], "  CPUID and RDTSC Assembly Code");
     setline(infolines[infosystem], "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
     // The processor's vendor and name (a hypervisor sets them), the system's

@@ -992,6 +992,19 @@ TEST(ReportHtml, LongWordsWrapAndEachChartNamesItsQuantity) {
     }
 }
 
+// A run on one processor: its block says "1 CPU", which is read as such.
+TEST(ReportSummary, OneProcessor) {
+    tempdir dir;
+    std::string log = tarnelrun("Some CPU", 1, std::vector<double>(9, 500));
+    log.replace(log.find("architecture, 8 CPUs"), 20, "architecture, 1 CPU");
+    writefile(dir.file("one.txt"), log);
+    runresult r = runprogram(report, {"one.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\n  machine  Some CPU, measured 2000 MHz, 1 CPUs, 16000 MB\n  system   Linux  Version 6.1"), std::string::npos)
+        << r.out;
+}
+
 // The summary's fastest row is a passed one: the failed row's larger figure
 // is no result, and a run without a passed row has none.
 TEST(ReportSummary, FastestCountsPassedRowsOnly) {
