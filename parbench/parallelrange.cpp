@@ -42,8 +42,14 @@ int startparallelteam(int nthreads) {
 }
 
 // The runtime reaches this hook from inside a pass, where no argument of the
-// program's can: it is set while a run's team may be created.
-void (*parallelthreadfailure)(int error) = nullptr;
+// program's can: the hook and its context are set while a run's team may be
+// created.
+static struct {
+    void (*hook)(void* context, int error);
+    void* context;
+} threadfailure;
+
+void setthreadfailurehook(void (*hook)(void* context, int error), void* context) { threadfailure = {hook, context}; }
 
 // The runtime's thread creation passes through here (the program is linked
 // with --wrap=pthread_create), so that a failure is reported in the
@@ -52,7 +58,7 @@ extern "C" int __real_pthread_create(pthread_t*, const pthread_attr_t*, void* (*
 extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*),
                                      void* arg) {
     const int error = __real_pthread_create(thread, attr, body, arg);
-    if (error && parallelthreadfailure) parallelthreadfailure(error);
+    if (error && threadfailure.hook) threadfailure.hook(threadfailure.context, error);
     return error;
 }
 

@@ -18,8 +18,9 @@ int startparallelteam(int nthreads);
 extern int processorsatstart;
 
 // Called, instead of the runtime's own fatal message, when a thread of the
-// team cannot be created, with the system's error number; must not return.
-extern void (*parallelthreadfailure)(int error);
+// team cannot be created, with its context and the system's error number;
+// must not return. Set while a run's team may be created.
+void setthreadfailurehook(void (*hook)(void* context, int error), void* context);
 
 // The OpenMP version the runtime was built for, e.g. "4.5".
 const char* parallelversion();

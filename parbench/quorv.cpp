@@ -76,11 +76,10 @@ static int stoprun(quorvrun* run, const char* message) {
     return runstatus(run->log, 1);
 }
 
-// The run whose team the runtime is creating: the runtime calls the thread
-// failure hook from inside a pass, and that hook may not return to it.
-static quorvrun* teamrun = nullptr;
-
-static void teamfailure(int error) {
+// The runtime calls this from inside a pass, with the run whose team it was
+// creating; it may not return to the runtime.
+static void teamfailure(void* context, int error) {
+    quorvrun* teamrun = static_cast<quorvrun*>(context);
     char message[160];
     snprintf(message, sizeof message, " ERROR WILL EXIT - cannot start the %d threads: %s\n", teamrun->q.nthreads,
              strerror(error));
@@ -160,8 +159,7 @@ static void writeheaders(runlog* run, const hostrecord& host, const quorvoptions
 // Starts the team once, before any timed pass (the runtime keeps it).
 // Returns false, with the message, when it is not the team asked for.
 static bool startteam(quorvrun* run, char* text, size_t size) {
-    teamrun = run;
-    parallelthreadfailure = teamfailure;
+    setthreadfailurehook(teamfailure, run);
     quorvstate& q = run->q;
     const int team = startparallelteam(q.nthreads);
     if (team == q.nthreads) return true;
@@ -219,8 +217,7 @@ static int endrun(quorvrun* run) {
     fprintf(log, "\n");
     reportchecks(run->checks, log, stdout);
     writestopline(run->log);
-    teamrun = nullptr;
-    parallelthreadfailure = nullptr;
+    setthreadfailurehook(nullptr, nullptr);
     return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, " Press any key\n", endwait::anykey);
 }
 

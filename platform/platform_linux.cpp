@@ -217,17 +217,23 @@ lockresult trylockfile(FILE* f) { return lockwith(f, F_OFD_SETLK); }
 lockresult waitlockfile(FILE* f) { return lockwith(f, F_OFD_SETLKW); }
 
 const int stopsignals[3] = {SIGINT, SIGTERM, SIGHUP};
-// The handler the signals reach: a signal brings no argument of the program's.
-static void (*stophandler)(int) = nullptr;
+// What the signal handlers reach, for which a signal brings no argument:
+// the run's stop handler, and the terminal as the program found it, restored
+// where a stop comes during a raw key wait.
+static struct {
+    void (*stophandler)(int);
+    termios savedterminal;
+    volatile sig_atomic_t terminalraw;
+} signalstate;
 
 static void onstopsignal(int sig) {
     const int saved = errno;
-    if (stophandler) stophandler(sig);
+    if (signalstate.stophandler) signalstate.stophandler(sig);
     errno = saved;
 }
 
 void catchstopsignals(void (*handler)(int sig)) {
-    stophandler = handler;
+    signalstate.stophandler = handler;
     struct sigaction sa = {};
     sa.sa_handler = onstopsignal;
     sigemptyset(&sa.sa_mask);
@@ -262,17 +268,10 @@ const char* signalname(int sig) {
 int stopexitstatus(int sig) { return 128 + sig; }
 const char stopstatuswords[] = "128 + n stopped by signal n (SIGINT, SIGTERM or SIGHUP)";
 
-// The terminal as the program found it, for the signal handler to restore
-// where a stop comes during a raw key wait.
-static struct {
-    termios saved;
-    volatile sig_atomic_t raw;
-} terminal;
-
 static void restoreterminal() {
-    if (terminal.raw) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
-        terminal.raw = 0;
+    if (signalstate.terminalraw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &signalstate.savedterminal);
+        signalstate.terminalraw = 0;
     }
 }
 
@@ -284,7 +283,7 @@ static void restoreonsignal(int sig) {
 
 void readkey() {
     unsigned char c;
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &signalstate.savedterminal) != 0) {
         (void)!read(STDIN_FILENO, &c, 1);
         return;
     }
@@ -296,11 +295,11 @@ void readkey() {
     sigaction(SIGHUP, &sa, &oldhup);
     sigaction(SIGQUIT, &sa, &oldquit);
 
-    termios raw = terminal.saved;
+    termios raw = signalstate.savedterminal;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    terminal.raw = 1;
+    signalstate.terminalraw = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     (void)!read(STDIN_FILENO, &c, 1);
     restoreterminal();

@@ -165,8 +165,13 @@ lockresult trylockfile(FILE* f) { return lockwith(f, LOCKFILE_FAIL_IMMEDIATELY);
 lockresult waitlockfile(FILE* f) { return lockwith(f, 0); }
 
 const int stopsignals[3] = {2, 21, 1};
-// The handler the console control thread reaches: it brings no argument of the program's.
-static void (*stophandler)(int) = nullptr;
+// What the console control handlers reach, on a thread of their own that
+// brings no argument of the program's: the run's stop handler, and the child
+// in progress, which they wait for before this process ends.
+static struct {
+    void (*stophandler)(int);
+    HANDLE runningchild;
+} controlstate;
 
 // Runs on the console's control thread. Ctrl-C and Ctrl-Break return at
 // once, and the run stops after the row in progress. Closing the console
@@ -182,19 +187,19 @@ static BOOL WINAPI oncontrol(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: sig = 1; break;
     default: return FALSE;
     }
-    if (stophandler) stophandler(sig);
+    if (controlstate.stophandler) controlstate.stophandler(sig);
     if (sig == 1) Sleep(4000);
     return TRUE;
 }
 
 void catchstopsignals(void (*handler)(int sig)) {
-    stophandler = handler;
+    controlstate.stophandler = handler;
     SetConsoleCtrlHandler(oncontrol, TRUE);
 }
 
 void releasestopsignals() {
     SetConsoleCtrlHandler(oncontrol, FALSE);
-    stophandler = nullptr;
+    controlstate.stophandler = nullptr;
 }
 
 int stopexitstatus(int) { return int(0xC000013A); }  // STATUS_CONTROL_C_EXIT
@@ -267,16 +272,13 @@ static std::wstring widetext(const char* text) {
     return w;
 }
 
-// The child in progress, for the console control handler that ends it with this process.
-static HANDLE runningchild = nullptr;
-
 // While the child runs: Ctrl-C and Ctrl-Break reach it through the console
 // both share, and it ends its row first, so this process waits for it.
 // Closing the console ends this process when the handler returns: it waits
 // a while for the child to write its end.
 static BOOL WINAPI leavetochild(DWORD event) {
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
-        if (runningchild) WaitForSingleObject(runningchild, 4500);
+        if (controlstate.runningchild) WaitForSingleObject(controlstate.runningchild, 4500);
     return TRUE;
 }
 
@@ -323,7 +325,7 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
         return;
     }
     if (job) AssignProcessToJobObject(job, process.hProcess);
-    runningchild = process.hProcess;
+    controlstate.runningchild = process.hProcess;
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     DWORD status = 0;
@@ -335,7 +337,7 @@ void runbeside(const char* name, char* const argv[], childrun* r) {
         r->outcome = childexited;
         r->status = int(status);
     }
-    runningchild = nullptr;
+    controlstate.runningchild = nullptr;
     CloseHandle(process.hProcess);
     // The job stays open until this process ends: closing it is harmless now.
 }
