@@ -24,7 +24,7 @@ __attribute__((constructor(101))) static void clearompenvironment() {
         names.emplace_back(*e, eq ? size_t(eq - *e) : strlen(*e));
     }
     for (const std::string& n : names) unsetenvironment(n.c_str());
-    processorsatstart = threadprocessors();
+    noteprocessorsatstart(threadprocessors());
     // A waiting thread spins about a millisecond (10000 pauses), longer than
     // the gap between two passes, so that an idle machine wakes no thread
     // per pass; then it sleeps, leaving busy processors to the members still

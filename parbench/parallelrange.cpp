@@ -8,6 +8,23 @@
 #include "fpenvironment.h"
 #include "platform.h"
 
+// What no argument can carry to or from the runtime: the processors seen by
+// the constructor that clears the OpenMP environment, before main and before
+// the runtime starts; and the thread-failure hook with its context, which the
+// runtime reaches from inside a pass, set while a run's team may be created.
+static struct {
+    int processorsatstart;
+    void (*hook)(void* context, int error);
+    void* context;
+} runtimestate;
+
+void noteprocessorsatstart(int processors) { runtimestate.processorsatstart = processors; }
+
+void setthreadfailurehook(void (*hook)(void* context, int error), void* context) {
+    runtimestate.hook = hook;
+    runtimestate.context = context;
+}
+
 void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
     const int steps = limit / 8;
 #pragma omp parallel num_threads(nthreads)
@@ -23,13 +40,9 @@ void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
     }
 }
 
-// Read by the constructor that clears the OpenMP environment, before main and
-// before the runtime starts: nothing can hand it over as an argument.
-int processorsatstart = 0;
-
 int startparallelteam(int nthreads) {
     omp_set_dynamic(0);
-    const int processors = processorsatstart > 0 ? processorsatstart : threadprocessors();
+    const int processors = runtimestate.processorsatstart > 0 ? runtimestate.processorsatstart : threadprocessors();
     int team = 0, bound = 0;
 #pragma omp parallel num_threads(nthreads) reduction(+ : bound)
     {
@@ -41,15 +54,7 @@ int startparallelteam(int nthreads) {
     return bound ? -bound : team;
 }
 
-// The runtime reaches this hook from inside a pass, where no argument of the
-// program's can: the hook and its context are set while a run's team may be
-// created.
-static struct {
-    void (*hook)(void* context, int error);
-    void* context;
-} threadfailure;
 
-void setthreadfailurehook(void (*hook)(void* context, int error), void* context) { threadfailure = {hook, context}; }
 
 // The runtime's thread creation passes through here (the program is linked
 // with --wrap=pthread_create), so that a failure is reported in the
@@ -58,7 +63,7 @@ extern "C" int __real_pthread_create(pthread_t*, const pthread_attr_t*, void* (*
 extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*),
                                      void* arg) {
     const int error = __real_pthread_create(thread, attr, body, arg);
-    if (error && threadfailure.hook) threadfailure.hook(threadfailure.context, error);
+    if (error && runtimestate.hook) runtimestate.hook(runtimestate.context, error);
     return error;
 }
 

@@ -15,7 +15,7 @@ void parallelrange(int limit, int nthreads, rangebody body, void* captured);
 // of the team that ran. The runtime keeps the team for the later passes.
 int startparallelteam(int nthreads);
 // Processors the program might run on before the runtime started, when known.
-extern int processorsatstart;
+void noteprocessorsatstart(int processors);
 
 // Called, instead of the runtime's own fatal message, when a thread of the
 // team cannot be created, with its context and the system's error number;

@@ -75,7 +75,7 @@ bool samebits(W a, W b) { return memcmp(&a, &b, sizeof a) == 0; }
 struct gpufixture : ::testing::Test {
     gpustaterecord gpustate = freshgpustate();
     void SetUp() override {
-        simsettings = {1, 1024, 49152, uint64_t(4) << 30};
+        simsettings() = {1, 1024, 49152, uint64_t(4) << 30};
         injectedsimfault = simfault::none;
     }
 };
@@ -248,7 +248,7 @@ int checkline(int testid) {
 TEST_F(runtestfixture, ABlockAboveTheDeviceLimitEndsTheRun) {
     for (int testid : {0, 3, 8}) {
         prepare(1000, 2, testid, 1);
-        simsettings.maxthreadsperblock = 32;
+        simsettings().maxthreadsperblock = 32;
         try {
             runtest(gpustate);
             ADD_FAILURE() << "test " << testid << " ran";
@@ -257,7 +257,7 @@ TEST_F(runtestfixture, ABlockAboveTheDeviceLimitEndsTheRun) {
             EXPECT_EQ(f.message, "cutilCheckMsg() CUTIL CUDA error: Kernel execution failed in file <dispatcher.cpp>, line " +
                                      std::to_string(checkline(testid)) + " : invalid configuration argument.\n");
         }
-        simsettings.maxthreadsperblock = 1024;
+        simsettings().maxthreadsperblock = 1024;
         releasearrays(gpustate);
     }
 }
@@ -385,7 +385,7 @@ TEST_F(runfixture, ADeviceThatCorruptsWords) {
 }
 
 TEST_F(runfixture, NoDevices) {
-    simsettings.devices = 0;
+    simsettings().devices = 0;
     int status;
     std::string console;
     std::string log = run({}, &status, &console);
@@ -448,7 +448,7 @@ TEST_F(runfixture, AClockThatDoesNotMovePrintsNoInfinity) {
 }
 
 TEST_F(runfixture, ADeviceArrayThatCannotBeHadEndsTheRunWithStatusOne) {
-    simsettings.totalmem = 100000;  // room for the first two sizes only
+    simsettings().totalmem = 100000;  // room for the first two sizes only
     int status;
     std::string log = run({"W", "1000", "R", "100"}, &status);
     EXPECT_EQ(status, 1);

@@ -26,10 +26,6 @@
 #include "platform.h"
 #include "simdevice.h"
 
-// The device the simulation is: its count and limits, which the test builds
-// set as a machine would have them.
-simconfig simsettings = {1, 1024, 49152, uint64_t(4) << 30};
-
 enum : int {
     simsuccess = 0,
     siminvalidvalue = 1,
@@ -41,9 +37,11 @@ enum : int {
     simlaunchfailure = 719,
 };
 
-// What the simulated device holds between the interface's calls, as a
-// runtime holds it for a real one.
+// What the simulated device is (its count and limits, which the test builds
+// set as a machine would have them) and what it holds between the
+// interface's calls, as a runtime holds it for a real one.
 struct simulateddevice {
+    simconfig settings = {1, 1024, 49152, uint64_t(4) << 30};
     char threadfailuretext[160] = "";
     std::map<gpuword*, size_t> allocations;
     uint64_t allocated = 0;
@@ -51,12 +49,14 @@ struct simulateddevice {
 };
 static simulateddevice sim;
 
+simconfig& simsettings() { return sim.settings; }
+
 const char* gpudevicekind() { return "the simulated device (the host CPU)"; }
 // It stands in for a CUDA device, and its report reads as one.
 const char* gpuruntimename() { return "CUDA"; }
 const char* gpunodevicereason() { return nullptr; }
 
-int gpudevicecount() { return simsettings.devices; }
+int gpudevicecount() { return sim.settings.devices; }
 
 static int hostprocessors() {
     static const int count = [] {
@@ -71,9 +71,9 @@ int gpudeviceproperties(gpuproperties* p) {
     memset(p, 0, sizeof *p);
     if (simdevicefault() == simfault::queriesfail) return siminitializationerror;
     snprintf(p->name, sizeof p->name, "Simulated device on the host CPU");
-    p->totalglobalmem = simsettings.totalmem;
-    p->sharedmemperblock = simsettings.sharedmemperblock;
-    p->maxthreadsperblock = simsettings.maxthreadsperblock;
+    p->totalglobalmem = sim.settings.totalmem;
+    p->sharedmemperblock = sim.settings.sharedmemperblock;
+    p->maxthreadsperblock = sim.settings.maxthreadsperblock;
     p->multiprocessors = hostprocessors();
     p->simulated = true;
     return simsuccess;
@@ -81,8 +81,8 @@ int gpudeviceproperties(gpuproperties* p) {
 
 int gpumalloc(gpuword** p, size_t bytes) {
     *p = nullptr;
-    if (simsettings.devices < 1) return simnodevice;
-    if (bytes > simsettings.totalmem - sim.allocated) return simoutofmemory;
+    if (sim.settings.devices < 1) return simnodevice;
+    if (bytes > sim.settings.totalmem - sim.allocated) return simoutofmemory;
     gpuword* m = static_cast<gpuword*>(malloc(bytes ? bytes : 1));
     if (!m) return simoutofmemory;
     sim.allocations[m] = bytes;
@@ -387,9 +387,9 @@ static void rungrid(gpukernel kernel, int grid, int block, int sharedbytes, int 
 
 int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
               gpuword* x) {
-    if (simsettings.devices < 1) return sim.pendingerror = simnodevice;
-    if (grid < 1 || block < 1 || block > simsettings.maxthreadsperblock) return sim.pendingerror = siminvalidconfiguration;
-    if (sharedbytes < 0 || sharedbytes > simsettings.sharedmemperblock) return sim.pendingerror = siminvalidvalue;
+    if (sim.settings.devices < 1) return sim.pendingerror = simnodevice;
+    if (grid < 1 || block < 1 || block > sim.settings.maxthreadsperblock) return sim.pendingerror = siminvalidconfiguration;
+    if (sharedbytes < 0 || sharedbytes > sim.settings.sharedmemperblock) return sim.pendingerror = siminvalidvalue;
     const bool shared = kernel >= ksharecalc2;
     // Every thread the kernel lets touch memory must find its word on the device.
     const size_t reach = shared ? size_t(grid) * block : size_t(n < grid * block ? (n > 0 ? n : 0) : grid * block);
@@ -454,8 +454,8 @@ int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
         *freebytes = *totalbytes = 0;
         return siminitializationerror;
     }
-    *totalbytes = simsettings.totalmem;
-    *freebytes = simsettings.totalmem - sim.allocated;
+    *totalbytes = sim.settings.totalmem;
+    *freebytes = sim.settings.totalmem - sim.allocated;
     return simsuccess;
 }
 

@@ -26,4 +26,4 @@ struct simconfig {
 };
 
 // The current settings; tests change them before the program runs.
-extern simconfig simsettings;
+simconfig& simsettings();
