@@ -48,7 +48,7 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
         fputs(text, console);
     }
     if (k.mismatchcount > 0) {
-        fprintf(log, " First Unexpected Results\n");
+        fprintf(log, "%s\n", loglines::unexpectedheading);
         for (int i = 0; i < k.mismatchcount; i++) {
             const wrongword& m = k.mismatches[i];
             fprintf(log, "%15s %9d %5d %8d word %9d was %10.6f not %10.6f\n", testname, m.words, m.opsword,
@@ -57,7 +57,7 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
         fprintf(log, "\n");
     }
     if (k.wronganswercount > 0) {
-        fprintf(log, " First Results Not The Known Answer\n");
+        fprintf(log, "%s\n", loglines::wrongheading);
         for (int i = 0; i < k.wronganswercount; i++) {
             const wrongword& w = k.wronganswers[i];
             fprintf(log, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n", testname,

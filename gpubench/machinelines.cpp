@@ -4,6 +4,7 @@
 #include "clockprobe.h"
 #include "gpudevice.h"
 #include "gpustate.h"
+#include "loglines.h"
 #include "machinestate.h"
 #include "runcontrol.h"
 
@@ -18,7 +19,7 @@ static void writedevice(gpurunrecord& gpurun, const char* when) {
     const gpusensors s = gpusensortext(text, sizeof text);
     if (s == nosensors || (s == sensorproblem && gpurun.saiddeviceproblem)) return;
     if (s == sensorproblem) gpurun.saiddeviceproblem = true;
-    writeboth(gpurun.log.file, order::consolefirst, "  Device state %s: %s\n", when, text);
+    writeboth(gpurun.log.file, order::consolefirst, loglines::gpudevicestate, when, text);
 }
 
 static machinereading hostreading(gpurunrecord& gpurun) {

@@ -80,11 +80,11 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const int n = callsperreport(gpustate.seconds, t1);
     const long long totalpasses = (long long)n * gpustate.passes;
     printf("\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
-    printf("  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
+    printf(loglines::gputests, gpustate.words,
            gpubuild::wordbytes, gpustate.opsword, totalpasses);
     printf("  Test Running ");
     fprintf(gpurun.log.file, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
-    fprintf(gpurun.log.file, "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n", gpustate.words,
+    fprintf(gpurun.log.file, loglines::gputests, gpustate.words,
             gpubuild::wordbytes, gpustate.opsword, totalpasses);
 
     flushrunlog(&gpurun.log);
@@ -112,8 +112,9 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         fetcharray(gpustate);
         if (r == 1) {
             w = gpustate.hostbuf[0];
-            fprintf(gpurun.log.file, "\n  Results of all calculations should be -    %18.16f\n", double(w));
-            printf("\n\n  Results of all calculations should be -    %18.16f\n", double(w));
+            fprintf(gpurun.log.file, loglines::gpushouldbe, double(w));
+            printf("\n");
+            printf(loglines::gpushouldbe, double(w));
             const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
             if (memcmp(&w, &expected, sizeof w) != 0) {
                 gpurun.failed = true;

@@ -8,6 +8,7 @@
 #include "gpudevice.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "loglines.h"
 #include "machinelines.h"
 #include "runcontrol.h"
 
@@ -59,7 +60,7 @@ void writechecks(const gpurunrecord& gpurun) {
         printf(" ERROR - At least one first result of 0.999999 - no calculations?\n\n");
     }
     if (gpurun.badcount > 0) {
-        fprintf(gpurun.log.file, " First Unexpected Results - not same as word 0\n");
+        fprintf(gpurun.log.file, "%s - not same as word 0\n", loglines::unexpectedheading);
         for (int i = 0; i < gpurun.badcount; i++) {
             const wrongword& b = gpurun.badwords[i];
             fprintf(gpurun.log.file, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
@@ -68,7 +69,7 @@ void writechecks(const gpurunrecord& gpurun) {
         fprintf(gpurun.log.file, "\n");
     }
     if (gpurun.wrongcount > 0) {
-        fprintf(gpurun.log.file, " First Results Not The Known Answer\n");
+        fprintf(gpurun.log.file, "%s\n", loglines::wrongheading);
         for (int i = 0; i < gpurun.wrongcount; i++) {
             const wrongword& w = gpurun.wronganswers[i];
             fprintf(gpurun.log.file, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],

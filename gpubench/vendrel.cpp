@@ -12,6 +12,7 @@
 #include "gpuoptions.h"
 #include "gpustate.h"
 #include "hostinfo.h"
+#include "loglines.h"
 #include "optiontable.h"
 #include "options.h"
 #include "programhelp.h"
@@ -69,11 +70,13 @@ static const char* usagetext(const char* name) {
 static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
-    printf("\n  %s %s %s\n\n", "CUDA 3.1", title, gpurun.date);
+    printf("\n");
+    printf(loglines::gputitle, title, gpurun.date);
+    printf("\n");
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", gpurun.host.lines[i]);
     printf("\n\n");
     fprintf(gpurun.log.file, " ********************************************************\n\n");
-    fprintf(gpurun.log.file, "  %s %s %s\n", "CUDA 3.1", title, gpurun.date);
+    fprintf(gpurun.log.file, loglines::gputitle, title, gpurun.date);
     char notes[400] = "";
     if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
     if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
@@ -119,14 +122,14 @@ static void writedevicereport(const gpustaterecord& gpustate, gpurunrecord& gpur
     gpuproperties p;
     const int queryerror = gpudeviceproperties(&p);
     if (queryerror) {
-        writeboth(gpurun.log.file, first, "  Device %d: the properties query failed: %s\n", 0, gpuerrortext(queryerror));
+        writeboth(gpurun.log.file, first, loglines::gpudevicefailed, 0, gpuerrortext(queryerror));
     } else {
-        writeboth(gpurun.log.file, first, "  Device %d: %s  with %d Processors %d cores \n", 0, p.name, p.multiprocessors,
+        writeboth(gpurun.log.file, first, loglines::gpudevice, 0, p.name, p.multiprocessors,
                   p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
         writeboth(gpurun.log.file, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
                   gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
     }
-    writeboth(gpurun.log.file, first, "\n  Using %d Threads\n", gpustate.threads);
+    writeboth(gpurun.log.file, first, loglines::gpuusing, gpustate.threads);
     flushrunlog(&gpurun.log);
 }
 

@@ -149,7 +149,7 @@ static void writeheaders(runlog* run, const hostrecord& host, const quorvoptions
     optionmessages(log, o);
     fprintf(log, " ********************************************************\n\n");
     fprintf(log, "  %s, %d threads, %s\n", title, o.nthreads, date);
-    fprintf(log, "  Via %s, OpenMP %s, for %s\n", BUILDCOMPILER, parallelversion(), BUILDTARGET);
+    fprintf(log, loglines::quorvvia, BUILDCOMPILER, parallelversion(), BUILDTARGET);
     printf("\n");
     writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
     writeboth(log, order::logfirst, "                    Words  Word   Passes                         Results  Same\n\n");

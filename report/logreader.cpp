@@ -416,18 +416,19 @@ struct reader {
         }
         if (startswith(s, "  State after ")) return readstate(s);
         // The device's own state, and the summary of the machine's state at the end.
-        if (startswith(s, "  Device state after ") || startswith(s, " Clock under load: ") ||
-            startswith(s, " Hottest ") || startswith(s, " No temperature readable") || startswith(s, " Throttled: "))
+        if (startswith(s, loglines::prefixof(loglines::gpudevicestate)) || startswith(s, loglines::prefixof(loglines::summaryclock)) ||
+            startswith(s, loglines::prefixof(loglines::summaryhottest)) || startswith(s, loglines::summarynotemperature) ||
+            startswith(s, loglines::prefixof(loglines::summarythrottled)))
             return true;
         if (startswith(s, " ERROR") || startswith(s, "cudaSafeCall()") || startswith(s, "cutilCheckMsg()")) {
             run->errors.push_back(trimmed(s));
             return true;
         }
-        if (startswith(s, " First Unexpected Results")) {
+        if (startswith(s, loglines::unexpectedheading)) {
             section = unexpectedlist;
             return true;
         }
-        if (s == " First Results Not The Known Answer") {
+        if (s == loglines::wrongheading) {
             section = wronglist;
             return true;
         }
@@ -513,7 +514,7 @@ struct reader {
     }
 
     bool readquorv(std::string_view s) {
-        if (startswith(s, "  Via ")) {
+        if (startswith(s, loglines::prefixof(loglines::quorvvia))) {
             run->build = trimmed(s);
             return true;
         }
@@ -535,7 +536,7 @@ struct reader {
             return true;
         }
         // "  Tests - W B Byte Words, O Operations Per Word, P Repeat Passes"
-        if (startswith(s, "  Tests - ")) {
+        if (startswith(s, loglines::prefixof(loglines::gputests))) {
             if (t.size() != 13 || t[5] != "Words," || t[9] != "Word," || t[11] != "Repeat")
                 return bad("a reliability test's line cut off or damaged");
             if (!unsignedin(t[2], 1, INT_MAX, &w)) return bad(damaged("words", t[2]));
@@ -546,7 +547,7 @@ struct reader {
             relpasses = p;
             return true;
         }
-        if (startswith(s, "  Results of all calculations should be -")) {
+        if (startswith(s, loglines::prefixof(loglines::gpushouldbe))) {
             if (t.size() != 8 || !wordvalue(t[7], 16)) return bad(damaged("result", t.back()));
             relfirst = std::string(t[7]);
             return true;
@@ -582,19 +583,20 @@ struct reader {
 
     bool readgpu(std::string_view s, int line) {
         long long v;
-        if (startswith(s, "  CUDA 3.1 ") && run->title.empty()) {
-            std::string_view rest = s.substr(11);
+        const std::string_view gputitle = loglines::prefixof(loglines::gputitle);
+        if (startswith(s, gputitle) && run->title.empty()) {
+            std::string_view rest = s.substr(gputitle.size());
             if (rest.size() > 25) {
                 run->title = trimmed(rest.substr(0, rest.size() - 24));
                 run->date = std::string(rest.substr(rest.size() - 24));
             }
             return true;
         }
-        if (startswith(s, "  Device ")) {
+        if (startswith(s, loglines::prefixof(loglines::gpudevice))) {
             run->machine.device = trimmed(s);
             return true;
         }
-        if (startswith(s, "  Using ")) {
+        if (startswith(s, loglines::prefixof(loglines::gpuusing))) {
             tokenlist t = tokens(s);
             if (t.size() != 3 || t[2] != "Threads" || !unsignedin(t[1], 1, maxthreads, &v))
                 return bad(damaged("threads", t.size() < 2 ? std::string_view() : t[1]));

@@ -68,4 +68,30 @@ constexpr char infoarchitecture[] = " processor architecture, ";
 constexpr char infomemory[] = "  Memory %d MB, Free %d MB";
 constexpr char infovirtual[] = "  User Virtual Space %d MB, Free %d MB";
 
+// The lists of wrong words at the end of a run (the GPU benchmark's first
+// list says more after the heading).
+constexpr char unexpectedheading[] = " First Unexpected Results";
+constexpr char wrongheading[] = " First Results Not The Known Answer";
+
+// The summary of the machine's state at the end of a reliability run.
+constexpr char summaryclock[] =
+    " Clock under load: first %.0f MHz (report %d), lowest %.0f MHz (report %d), highest %.0f MHz (report %d)\n";
+constexpr char summarynoclock[] = " Clock under load: not measured\n";
+constexpr char summaryhottest[] = " Hottest %.1f C (%s) at report %d";
+constexpr char summarynotemperature[] = " No temperature readable";
+constexpr char summarythrottled[] =
+    " Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first report's %.0f MHz\n";
+
+// The programs' own lines about the run: quorv's build, the GPU benchmark's
+// title, device, threads, reliability test and the value all words should
+// hold, and its device's own state.
+constexpr char quorvvia[] = "  Via %s, OpenMP %s, for %s\n";
+constexpr char gputitle[] = "  CUDA 3.1 %s %s\n";  // the title and the date
+constexpr char gpudevice[] = "  Device %d: %s  with %d Processors %d cores \n";
+constexpr char gpudevicefailed[] = "  Device %d: the properties query failed: %s\n";
+constexpr char gpuusing[] = "\n  Using %d Threads\n";
+constexpr char gputests[] = "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n";
+constexpr char gpushouldbe[] = "\n  Results of all calculations should be -    %18.16f\n";
+constexpr char gpudevicestate[] = "  Device state %s: %s\n";
+
 }  // namespace loglines

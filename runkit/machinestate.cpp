@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bothstreams.h"
+#include "loglines.h"
 #include "platform.h"
 #include "stateline.h"
 
@@ -102,18 +103,18 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
     text[0] = 0;
     if (t.readings == 0 && !t.anytemperature && !t.anysteal) return;
     if (t.readings > 0)
-        add(" Clock under load: first %.0f MHz (report %d), lowest %.0f MHz (report %d), highest %.0f MHz (report %d)\n",
+        add(loglines::summaryclock,
             t.firstclock, t.firstreport, t.lowestclock, t.lowestreport, t.highestclock, t.highestreport);
     else
-        add(" Clock under load: not measured\n");
+        add("%s", loglines::summarynoclock);
     if (t.anytemperature)
-        add(" Hottest %.1f C (%s) at report %d", t.hottest, t.hottestlabel, t.hottestreport);
+        add(loglines::summaryhottest, t.hottest, t.hottestlabel, t.hottestreport);
     else
-        add(" No temperature readable");
+        add("%s", loglines::summarynotemperature);
     if (t.anysteal) add(", highest steal %.1f%% at report %d", t.higheststeal, t.stealreport);
     add("\n");
     if (t.throttled)
-        add(" Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first report's %.0f MHz\n",
+        add(loglines::summarythrottled,
             t.throttlereport, t.throttleminutes, t.throttleclock, 100 * (1 - t.throttleclock / t.firstclock),
             t.firstclock);
 }
