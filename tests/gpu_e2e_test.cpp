@@ -511,15 +511,22 @@ TEST(OpenclProgram, WithoutTheLoaderTheNoDevicePath) {
 
 // A device query that fails is named; the device's limits are then unknown,
 // so the run ends with the device error before any launch.
-TEST(OpenclProgram, AFailedDeviceQueryIsNamed) {
-    const std::string loader = "/usr/lib/x86_64-linux-gnu/libOpenCL.so.1";
-    if (!fileexists(loader)) GTEST_SKIP() << "the loader is not at " << loader;
-    tempdir dir;
+const std::string realloader = "/usr/lib/x86_64-linux-gnu/libOpenCL.so.1";
+
+// vendrel-sp-cl R 100 W 1000 with the stand-in loader in front of the real
+// one, told by what (FAIL_DEVICE_QUERY=..., DEVICE_NAME=...).
+runresult runwithstandin(const tempdir& dir, const std::string& what, const std::string& more = "") {
     const char* asan = getenv("ASAN_OPTIONS");
-    runresult r = runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path,
-                             {std::string("LD_PRELOAD=") + OPENCLSTANDIN, "REAL_OPENCL=" + loader,
-                              "FAIL_DEVICE_QUERY=0x1004",  // CL_DEVICE_MAX_WORK_GROUP_SIZE
-                              std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
+    std::vector<std::string> env = {std::string("LD_PRELOAD=") + OPENCLSTANDIN, "REAL_OPENCL=" + realloader, what,
+                                    std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    if (!more.empty()) env.push_back(more);
+    return runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path, env);
+}
+
+TEST(OpenclProgram, AFailedDeviceQueryIsNamed) {
+    if (!fileexists(realloader)) GTEST_SKIP() << "the loader is not at " << realloader;
+    tempdir dir;
+    runresult r = runwithstandin(dir, "FAIL_DEVICE_QUERY=0x1004");  // CL_DEVICE_MAX_WORK_GROUP_SIZE
     EXPECT_EQ(r.status, 255) << r.out << r.err;
     const std::string named = "CL_INVALID_VALUE (the device query CL_DEVICE_MAX_WORK_GROUP_SIZE failed)";
     EXPECT_NE(r.out.find("  Device 0: the properties query failed: " + named + "\n"), std::string::npos) << r.out;
@@ -534,15 +541,10 @@ TEST(OpenclProgram, AFailedDeviceQueryIsNamed) {
 // line end or an escape sequence among them is shown as '?', so the device
 // line stays one line and the reader finds the rows the program printed.
 TEST(OpenclProgram, NamesFromTheRuntimeStayOnTheirLine) {
-    const std::string loader = "/usr/lib/x86_64-linux-gnu/libOpenCL.so.1";
-    if (!fileexists(loader)) GTEST_SKIP() << "the loader is not at " << loader;
+    if (!fileexists(realloader)) GTEST_SKIP() << "the loader is not at " << realloader;
     tempdir dir;
-    const char* asan = getenv("ASAN_OPTIONS");
-    runresult r = runprogram(program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, dir.path,
-                             {std::string("LD_PRELOAD=") + OPENCLSTANDIN, "REAL_OPENCL=" + loader,
-                              "DEVICE_NAME=forged\n Data in & out 1000 2 100 0.000100 2000 0.999 Yes\n\x1b[2J",
-                              "PLATFORM_NAME=\x1b]0;title\x07PoCL\r",
-                              std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
+    runresult r = runwithstandin(dir, "DEVICE_NAME=forged\n Data in & out 1000 2 100 0.000100 2000 0.999 Yes\n\x1b[2J",
+                                 "PLATFORM_NAME=\x1b]0;title\x07PoCL\r");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::string device =
         "  Device 0: forged? Data in & out 1000 2 100 0.000100 2000 0.999 Yes??[2J (CPU device of ?]0;title?PoCL?)  with ";
