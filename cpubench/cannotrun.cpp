@@ -25,7 +25,7 @@ int cannotrunrecord(const hostrecord& host, const char* title, int threads, cons
     char date[26];
     datetext(date);
     writeinfoblock(log, host);
-    writeboth(log, order::consolefirst, "  %s, %d Threads, %s\n", title, threads, date);
+    writeboth(log, order::consolefirst, loglines::cputitle, title, threads, date);
     writeboth(log, order::consolefirst, loglines::cannotrun, what);
     if (missing) writeboth(log, order::consolefirst, loglines::missing, missing);
     writeboth(log, order::consolefirst, "\n");

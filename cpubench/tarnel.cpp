@@ -93,11 +93,13 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
     const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
     const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
     fprintf(log, "\n %d CPUs Available\n", host.cpu.cpucount);
-    fprintf(log, "%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
+    fprintf(log, "%s", separator);
+    fprintf(log, loglines::cputitle, tarnel::title, nthreads, date);
     if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner().c_str());
     printf("\n");
     fprintf(log, "%s%s", header1, header2);
-    printf("%s  %s, %d Threads, %s\n", separator, tarnel::title, nthreads, date);
+    printf("%s", separator);
+    printf(loglines::cputitle, tarnel::title, nthreads, date);
     if (tarnel::banner) printf("        %s\n\n", buildbanner().c_str());
     printf("%s%s", header1, header2);
 }

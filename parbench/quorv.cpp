@@ -143,12 +143,14 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
 
 static void writeheaders(runlog* run, const hostrecord& host, const quorvoptions& o, const char* date) {
     FILE* log = run->file;
-    printf("\n  %s, %d threads, %s\n\n", title, o.nthreads, date);
+    printf("\n");
+    printf(loglines::quorvtitle, title, o.nthreads, date);
+    printf("\n");
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", host.lines[i]);
     printf("\n\n");
     optionmessages(log, o);
     fprintf(log, " ********************************************************\n\n");
-    fprintf(log, "  %s, %d threads, %s\n", title, o.nthreads, date);
+    fprintf(log, loglines::quorvtitle, title, o.nthreads, date);
     fprintf(log, loglines::quorvvia, BUILDCOMPILER, parallelversion(), BUILDTARGET);
     printf("\n");
     writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");

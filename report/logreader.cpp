@@ -495,7 +495,7 @@ struct reader {
             run->limitmflops = double(v);
             return true;
         }
-        return readtitle(s, " Threads, ");
+        return readtitle(s, loglines::betweenfields(loglines::cputitle, 1));
     }
 
     // The title line "  TITLE, N Threads, DATE" (quorv: "threads").
@@ -518,7 +518,7 @@ struct reader {
             run->build = trimmed(s);
             return true;
         }
-        return readtitle(s, " threads, ");
+        return readtitle(s, loglines::betweenfields(loglines::quorvtitle, 1));
     }
 
     bool readgpureliability(std::string_view s, int line) {

@@ -16,6 +16,23 @@ constexpr std::string_view prefixof(std::string_view format) {
     return format.substr(0, format.find('%'));
 }
 
+// The fixed text between a format's nth and next field ("%d" "%s" ...), the
+// way a reader finds a line by what stands between its figures.
+constexpr std::string_view betweenfields(std::string_view format, int n) {
+    size_t at = 0;
+    for (int i = 0; i <= n; i++) {
+        at = format.find('%', at);
+        if (at == std::string_view::npos) return {};
+        at += 2;  // the fields here are one letter: %s, %d
+    }
+    return format.substr(at, format.find('%', at) - at);
+}
+
+// The title lines: the CPU benchmark's "  TITLE, N Threads, DATE" (and its
+// cannot-run record's), quorv's "  TITLE, N threads, DATE".
+constexpr char cputitle[] = "  %s, %d Threads, %s\n";
+constexpr char quorvtitle[] = "  %s, %d threads, %s\n";
+
 // A CPU benchmark's row (tarnel's builds and quorv): the test name in 15
 // columns, words, operations per word, passes, seconds, MFLOPS; then, in the
 // log, the first word and "Yes", or "See later   No".
