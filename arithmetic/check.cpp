@@ -1,9 +1,9 @@
 #include "check.h"
 
-#include "loglines.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "loglines.h"
 
 const char testname[] = "Data in & out ";
 

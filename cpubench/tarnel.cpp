@@ -16,10 +16,10 @@
 #include "console.h"
 #include "fpenvironment.h"
 #include "hostinfo.h"
-#include "loglines.h"
 #include "kernels.h"
 #include "knownanswer.h"
 #include "limitprobe.h"
+#include "loglines.h"
 #include "machinestate.h"
 #include "options.h"
 #include "tarneloptions.h"
@@ -106,18 +106,18 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
 
 // What the table or the reliability test runs, and how far it has come.
 struct tarnelrun {
-    runlog log;
-    int minutes;             // 0 for the table
-    int firsttest, sizes;    // the table: tests 0 to 2 at three sizes; the test: test 2 at one
-    int64_t iterationbound;  // the table: one iteration; the test: at most minutes x 10000 + 1 rows
-    bool calibrationpending;
-    int32_t basewords, basepasses;
-    double totalsecs;  // of the measured rows
-    float best32;      // the fastest 32-operation row that passed its check
-    int rows;          // rows finished
-    machinetrack machine;  // started when the headers were written
-    rowchecks checks;      // what the rows' checks found
-    rowrun row;            // the row in progress: its words, passes, kernel and threads
+    runlog log = {};
+    int minutes = 0;                 // 0 for the table
+    int firsttest = 0, sizes = 3;    // the table: tests 0 to 2 at three sizes; the test: test 2 at one
+    int64_t iterationbound = 1;      // the table: one iteration; the test: at most minutes x 10000 + 1 rows
+    bool calibrationpending = false;
+    int32_t basewords = 0, basepasses = 0;
+    double totalsecs = 0;      // of the measured rows
+    float best32 = 0;          // the fastest 32-operation row that passed its check
+    int rows = 0;              // rows finished
+    machinetrack machine = {};  // started when the headers were written
+    rowchecks checks = {};      // what the rows' checks found
+    rowrun row = {};            // the row in progress: its words, passes, kernel and threads
 };
 
 // Ends the run after a failure that leaves no row to write: the message on
@@ -315,8 +315,14 @@ int tarnelmain(int argc, char** argv) {
     rangenotes(o, notes, sizeof notes);
 
     const bool reliability = o.minutes > 0;
-    tarnelrun run = {{}, o.minutes, reliability ? 2 : 0, reliability ? 1 : 3, int64_t(o.minutes) * 10000 + 1,
-                     reliability, 102400, o.passes, 0, 0, 0, {}, {}, {102400, o.passes, 0, 0, o.nthreads, 0, nullptr}};
+    tarnelrun run = {.minutes = o.minutes,
+                     .firsttest = reliability ? 2 : 0,
+                     .sizes = reliability ? 1 : 3,
+                     .iterationbound = int64_t(o.minutes) * 10000 + 1,
+                     .calibrationpending = reliability,
+                     .basewords = 102400,
+                     .basepasses = o.passes,
+                     .row = {.words = 102400, .passes = o.passes, .nthreads = o.nthreads}};
     rowrun& row = run.row;
 
     printf("\n\n");

@@ -12,13 +12,13 @@
 
 // One row as the driver sets it up: its words, passes, kernel and threads.
 struct rowrun {
-    int32_t words;     // words of the row
-    int32_t passes;    // passes of the row
-    int32_t testnum;   // 0 mpcalc2, 1 mpcalc8, 2 mpcalc32
-    int32_t opsword;   // operations per word of the kernel last run
-    int32_t nthreads;  // worker threads, 0 to maxthreads
-    int32_t slice;     // words per worker
-    float* data;       // the row's array
+    int32_t words = 0;        // words of the row
+    int32_t passes = 0;       // passes of the row
+    int32_t testnum = 0;      // 0 mpcalc2, 1 mpcalc8, 2 mpcalc32
+    int32_t opsword = 0;      // operations per word of the kernel last run
+    int32_t nthreads = 0;     // worker threads, 0 to maxthreads
+    int32_t slice = 0;        // words per worker
+    float* data = nullptr;    // the row's array
 };
 
 constexpr int maxthreads = tarnel::maxthreads;

@@ -13,11 +13,11 @@
 
 namespace {
 
-// Text for the page: printable UTF-8 (a damaged log or a path may hold
-// anything), with the characters HTML gives a meaning escaped.
+// Text for the page (the reader passes on printable UTF-8 only), with the
+// characters HTML gives a meaning escaped.
 std::string esc(const std::string& s) {
     std::string t;
-    for (char c : printable(s)) {
+    for (char c : s) {
         switch (c) {
         case '&': t += "&amp;"; break;
         case '<': t += "&lt;"; break;
@@ -219,7 +219,8 @@ std::string htmlpage(const logcontents& logs) {
     if (!logs.problems.empty()) {
         o << "<section class=\"problems\"><h2>Lines that could not be read</h2><ul class=\"bad\">";
         for (const readproblem& p : logs.problems)
-            o << "<li>" << esc(p.file) << (p.line ? ":" + std::to_string(p.line) : "") << ": " << esc(p.what) << "</li>";
+            // A problem may quote its line's bytes (a tab among them): made printable here.
+            o << "<li>" << esc(p.file) << (p.line ? ":" + std::to_string(p.line) : "") << ": " << esc(printable(p.what)) << "</li>";
         o << "</ul></section>";
     }
     for (const programtable& t : groupruns(logs)) writetable(o, t);

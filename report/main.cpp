@@ -82,25 +82,25 @@ static void readsource(const logsource& s, logcontents* logs) {
     for (size_t i = first; i < logs->runs.size(); i++) logs->runs[i].source = s.label;
 }
 
+// Whether two paths name one regular file (by any link), or both standard input.
+static bool samefile(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return a == b;
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && S_ISREG(x.st_mode) && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
 // The same file named twice (by any path) is read once.
 static std::vector<logsource> distinctsources(const std::vector<logsource>& given) {
-    struct seenfile {
-        dev_t device;
-        ino_t inode;
-        std::string path;
-    };
     std::vector<logsource> kept;
-    std::vector<seenfile> seen;
     for (const logsource& s : given) {
-        struct stat st;
-        if (s.path != "-" && stat(s.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            auto same = std::find_if(seen.begin(), seen.end(), [&](const seenfile& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
-            if (same != seen.end()) {
-                fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", shownpath(s.path).c_str(),
-                        shownpath(same->path).c_str());
-                continue;
-            }
-            seen.push_back({st.st_dev, st.st_ino, s.path});
+        auto same = s.path == "-" ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const logsource& k) {
+            return k.path != "-" && samefile(k.path, s.path);
+        });
+        if (same != kept.end()) {
+            fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", shownpath(s.path).c_str(),
+                    shownpath(same->path).c_str());
+            continue;
         }
         kept.push_back(s);
     }
@@ -148,13 +148,6 @@ static baselineread readbaseline(const logsource& s, baseline* b) {
     }
     if (in != stdin) fclose(in);
     return result;
-}
-
-// Whether two paths name one file (by any link), or both standard input.
-static bool samefile(const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") return a == b;
-    struct stat x, y;
-    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 // The page or the plot must not replace a file it is made from.

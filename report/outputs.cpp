@@ -97,12 +97,13 @@ static std::string jsonnumber(double v) {
     return t;
 }
 
-// A text cell: printable UTF-8, and never a formula when a spreadsheet opens
-// the file (a title, a processor's name or a path that starts with =, +, -,
-// @, a tab or a CR gets a leading '), quoted where it holds a comma or a quote.
+// A text cell (the reader passes on printable UTF-8 only), never a formula
+// when a spreadsheet opens the file: a title, a processor's name or a path
+// that starts with =, +, -, @, a tab or a CR gets a leading '. Quoted where
+// it holds a comma or a quote.
 static std::string csvtext(const std::string& text) {
-    std::string s = printable(text);
-    if (!text.empty() && strchr("=+-@\t\r", text[0])) s = "'" + s;
+    std::string s = text;
+    if (!s.empty() && strchr("=+-@\t\r", s[0])) s = "'" + s;
     if (s.find_first_of(",\"") == std::string::npos) return s;
     std::string q = "\"";
     for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);

@@ -8,7 +8,6 @@
 
 #include "timer.h"
 
-
 void cpuidinstruction(uint32_t leaf, uint32_t regs[4]) {
     unsigned a, b, c, d;
     __cpuid_count(leaf, 0, a, b, c, d);  // subleaf 0 where the leaf has subleaves (7)
