@@ -1,5 +1,6 @@
 #include "passhooks.h"
 
 workerrun hookedworkerrun(int passes, int count, bool) { return {passes, count}; }
+void hookedslicedone(float*, int, int) {}
 int hookedpasses(int passes) { return passes; }
 int hookedwords(int words) { return words; }

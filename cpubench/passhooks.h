@@ -13,6 +13,10 @@ struct workerrun {
 // A worker's run; last marks the worker that holds the array's last words.
 workerrun hookedworkerrun(int passes, int count, bool last);
 
+// After a worker's passes (or a retest's) over count words of data from
+// first.
+void hookedslicedone(float* data, int first, int count);
+
 // quorv: the passes of a row and the words every pass covers.
 int hookedpasses(int passes);
 int hookedwords(int words);

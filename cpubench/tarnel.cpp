@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "bothstreams.h"
 #include "buildbanner.h"
@@ -23,6 +25,8 @@
 #include "machinestate.h"
 #include "options.h"
 #include "tarneloptions.h"
+#include "processors.h"
+#include "processorwatch.h"
 #include "programhelp.h"
 #include "rowarray.h"
 #include "runcontrol.h"
@@ -84,11 +88,12 @@ static float mflops(int opsword, int words, int passes, double secs) {
 }
 
 static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int minutes, const char* date,
-                         const char* notes) {
+                         const char* notes, const char* bound) {
     writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "%s", notes);
     if (minutes > 0) {
         writeboth(log, order::consolefirst, loglines::reliabilityheading, minutes);
+        if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }
     const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
     const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
@@ -118,7 +123,12 @@ struct tarnelrun {
     machinetrack machine = {};  // started when the headers were written
     rowchecks checks = {};      // what the rows' checks found
     rowrun row = {};            // the row in progress: its words, passes, kernel and threads
+    processorwatch watch = {};  // the reliability test: which processor computed what
 };
+
+// The retests after a report: so many on the processor that failed and on
+// another, within about a report's time.
+constexpr int retesttimes = 10;
 
 // Ends the run after a failure that leaves no row to write: the message on
 // the console and in the log, what the checks collected so far, the wait.
@@ -126,6 +136,7 @@ static int stoprun(tarnelrun* run, const char* message, int status) {
     FILE* log = run->log.file;
     writeboth(log, order::consolefirst, "%s", message);
     reportchecks(run->checks, log, stdout);
+    if (run->minutes > 0) writeverdicts(log, run->watch);
     writeerrorend(log, runstatus(run->log, status));
     closerunlog(&run->log);
     releasestops();
@@ -183,6 +194,27 @@ static const char* usagetext() {
 
 enum class rowend { finished, stopped, failed };
 
+// The machine's state now, measured outside every timed row.
+static machinereading readstate(tarnelrun* run) {
+    const clockmeasure clock = measureworkersclock(run->row.nthreads);
+    return readmachine(&run->machine, clock.mhz, clock.threads);
+}
+
+// The end of a report of the reliability test: the machine's state, the
+// processors that computed its wrong words, and their retests, which start
+// every failing slice again from the start value.
+static void endreport(tarnelrun* run, int report, const std::vector<slicefault>& faults, double secs) {
+    const machinereading state = readstate(run);
+    const double minutes = writereportstate(run->log.file, &run->machine, state, report);
+    flushrunlog(&run->log);
+    recordreport(&run->watch, run->log.file, run->row, faults, report, minutes, state);
+    flushrunlog(&run->log);
+    if (faults.empty()) return;
+    const float answer = rowanswer(run->row.testnum, run->row.passes, startvalue);
+    retestfaults(&run->watch, run->log.file, run->row, faults, report, answer, secs, retesttimes);
+    flushrunlog(&run->log);
+}
+
 // One row of test over the run's row (its words and passes): the array, its start
 // value, the calibration where it is pending, the timed run, the check and
 // the row's line. A failure writes message (the run then ends on it).
@@ -199,6 +231,8 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     rowend end = rowend::finished;
     float rowstart = startvalue;  // the value every word starts the measured run from
     rowtiming timed = {0, {0, 0}};
+    const int report = run->rows + 1;  // in the reliability test
+    if (run->minutes > 0) placereport(&run->watch, report, &row);
     if (run->calibrationpending && row.nthreads >= 1) {
         const int32_t calibrationpasses = row.passes;
         const calibration c = calibrate(&row, tarnel::refillaftercalibration);
@@ -233,11 +267,14 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         char start[120];
         snprintf(start, sizeof start, loglines::cpurow, testname, row.words, row.opsword, row.passes, secs,
                  rate);
+        const float answer = rowanswer(test, row.passes, rowstart);
         const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes,
-                                     rowanswer(test, row.passes, rowstart));
+                                     answer);
         flushrunlog(&run->log);
         if (passed && row.opsword == 32 && rate > run->best32) run->best32 = rate;
+        if (run->minutes > 0) endreport(run, report, passed ? std::vector<slicefault>{} : findwrongwords(&run->watch, row, answer), secs);
     }
+    row.places = nullptr;
     freewords(data, row.words);
     row.data = nullptr;
     return end;
@@ -268,19 +305,6 @@ static void writelimitline(tarnelrun& run) {
     flushrunlog(&run.log);
 }
 
-// The machine's state after a reliability row (a report) or after the
-// table, measured outside every timed row.
-static void writestate(tarnelrun* run) {
-    const clockmeasure clock = measureworkersclock(run->row.nthreads);
-    const machinereading r = readmachine(&run->machine, clock.mhz, clock.threads);
-    if (run->minutes > 0) {
-        writereportstate(run->log.file, &run->machine, r, run->rows);
-    } else {
-        writetablestate(run->log.file, &run->machine, r);
-        writeboth(run->log.file, order::logfirst, "\n");
-    }
-    flushrunlog(&run->log);
-}
 
 // The end of a run: the checks' summary, the stop line, the end time, the
 // wait for Enter unless a signal stopped it.
@@ -288,7 +312,10 @@ static int endrun(tarnelrun* run) {
     FILE* log = run->log.file;
     if (run->minutes > 0) writeboth(log, order::logfirst, "\n");
     reportchecks(run->checks, log, stdout);
-    if (run->minutes > 0) writemachinesummary(log, run->machine);
+    if (run->minutes > 0) {
+        writeverdicts(log, run->watch);
+        writemachinesummary(log, run->machine);
+    }
     writestopline(run->log);
     char date[26];
     datetext(date);
@@ -296,6 +323,22 @@ static int endrun(tarnelrun* run) {
     fprintf(log, loglines::endoftest, date);
     fprintf(log, "\n");
     return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, "\n Press Enter\n", endwait::enter);
+}
+
+// The processors the workers are bound to, as ranges: "0-7,16-23"; empty
+// where the system cannot say.
+static void boundprocessors(const processorwatch& w, char* text, size_t size) {
+    const size_t used = std::min(w.processors.size(), size_t(w.slices));
+    std::string list;
+    for (size_t i = 0; i < used;) {
+        size_t j = i;
+        while (j + 1 < used && w.processors[j + 1] == w.processors[j] + 1) j++;
+        if (!list.empty()) list += ",";
+        list += std::to_string(w.processors[i]);
+        if (j > i) list += "-" + std::to_string(w.processors[j]);
+        i = j + 1;
+    }
+    snprintf(text, size, "%s", list.c_str());
 }
 
 int tarnelmain(int argc, char** argv) {
@@ -331,7 +374,12 @@ int tarnelmain(int argc, char** argv) {
     char date[26];
     datetext(date);
     catchstops("row");
-    writeheaders(run.log.file, host, row.nthreads, run.minutes, date, notes);
+    char bound[400] = "";
+    if (reliability) {
+        startwatch(&run.watch, allowedprocessors(), row.nthreads);
+        boundprocessors(run.watch, bound, sizeof bound);
+    }
+    writeheaders(run.log.file, host, row.nthreads, run.minutes, date, notes, bound);
     flushrunlog(&run.log);
     startmachinetrack(&run.machine);
 
@@ -352,7 +400,6 @@ int tarnelmain(int argc, char** argv) {
                 }
                 rows++;
                 run.rows++;
-                if (reliability) writestate(&run);
                 if (run.totalsecs > run.minutes * 60.0) iteration = run.iterationbound;
                 nextrowsize(&row.words, &row.passes);
             }
@@ -360,6 +407,10 @@ int tarnelmain(int argc, char** argv) {
         }
     }
     if (tarnel::wide && !reliability && !stopped && !stoprequested()) writelimitline(run);
-    if (!reliability && run.rows > 0) writestate(&run);
+    if (!reliability && run.rows > 0) {
+        writetablestate(run.log.file, &run.machine, readstate(&run));
+        writeboth(run.log.file, order::logfirst, "\n");
+        flushrunlog(&run.log);
+    }
     return endrun(&run);
 }

@@ -7,6 +7,7 @@
 #include "fpenvironment.h"
 #include "kernels.h"
 #include "passhooks.h"
+#include "processors.h"
 #include "timer.h"
 
 int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = pthread_create;
@@ -15,10 +16,26 @@ int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) 
 // once the passes are done, so that the workers do not contend for the row's
 // cache line on every pass.
 static void passloop(rowrun* row, int32_t first, int32_t count, bool last) {
-    float* x = row->data + first;
     const workerrun run = hookedworkerrun(row->passes, count, last);
-    const int ops = run.passes > 0 ? kernelpasses(row->testnum, run.passes, run.count, x) : 0;
+    const int ops = computeslice(row->data, first, run.count, run.passes, row->testnum);
     if (ops) __atomic_store_n(&row->opsword, ops, __ATOMIC_RELAXED);
+}
+
+int computeslice(float* data, int32_t first, int32_t count, int32_t passes, int32_t testnum) {
+    if (passes <= 0) return 0;
+    const int ops = kernelpasses(testnum, passes, count, data + first);
+    hookedslicedone(data, first, count);
+    return ops;
+}
+
+// Binds the calling thread to slot's processor and notes where it starts.
+static void bindslot(slotplaces* p, int32_t slot) {
+    p->bound[slot] = pinthread(p->wanted[slot]);
+    p->atstart[slot] = currentprocessor();
+}
+
+bool slotmoved(const slotplaces& p, int slot) {
+    return !p.bound[slot] || p.atstart[slot] != p.wanted[slot] || p.atend[slot] != p.wanted[slot];
 }
 
 int32_t slicewords(int32_t words, int32_t nthreads) {
@@ -36,7 +53,9 @@ static int32_t slicecount(const rowrun& row, int32_t t) {
 static void passworker(void* context, int32_t t) {
     rowrun* row = static_cast<rowrun*>(context);
     enterkernelthreadarithmetic();  // the thread ends with the row
+    if (row->places) bindslot(row->places, t);
     passloop(row, t * row->slice, slicecount(*row, t), t == row->nthreads - 1);
+    if (row->places) row->places->atend[t] = currentprocessor();
 }
 
 static void fillworker(void* context, int32_t t) {
@@ -107,7 +126,12 @@ rowtiming runrow(rowrun* row) {
     interval timed;
     timerbegin(&timed);
     const fpenvironment saved = enterkernelthreadarithmetic();
+    if (row->places) bindslot(row->places, 0);
     passloop(row, 0, row->words, true);
+    if (row->places) {
+        row->places->atend[0] = currentprocessor();
+        unpinthread(*row->places->allowed);
+    }
     leavekernelarithmetic(saved);
     timerend(&timed);
     return {timed.secs, {0, 0}};

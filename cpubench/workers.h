@@ -7,8 +7,22 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "tarnelbuild.h"
+
+constexpr int maxthreads = tarnel::maxthreads;
+
+// Where each worker of a reliability row runs: the logical processor it is
+// bound to, and the processor it found itself on at the start and at the
+// end of its slice (-1 where the system could not say).
+struct slotplaces {
+    int wanted[maxthreads];
+    int atstart[maxthreads];
+    int atend[maxthreads];
+    bool bound[maxthreads];            // the binding was granted
+    const std::vector<int>* allowed;  // the process's processors, for the main thread's release
+};
 
 // One row as the driver sets it up: its words, passes, kernel and threads.
 struct rowrun {
@@ -19,9 +33,11 @@ struct rowrun {
     int32_t nthreads = 0;     // worker threads, 0 to maxthreads
     int32_t slice = 0;        // words per worker
     float* data = nullptr;    // the row's array
+    slotplaces* places = nullptr;  // reliability rows: each worker bound to its processor
 };
 
-constexpr int maxthreads = tarnel::maxthreads;
+// A worker's processor was not the one it was bound to, at its start or end.
+bool slotmoved(const slotplaces& p, int slot);
 
 // Thread creation, replaceable by tests that need it to fail.
 extern int (*createthread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -62,6 +78,10 @@ rowtiming runrow(rowrun* row);
 // slice in the wide builds (so that its pages are placed near it), the main
 // thread into the whole array in the others. Untimed.
 void fillrow(rowrun* row);
+
+// Runs passes of test over count words of data from first on the calling
+// thread, the way a worker runs its slice; returns the operations per word.
+int computeslice(float* data, int32_t first, int32_t count, int32_t passes, int32_t testnum);
 
 // The words of each worker's slice but the last, which also takes the rest.
 int32_t slicewords(int32_t words, int32_t nthreads);

@@ -47,6 +47,20 @@ struct reliabilityreport {
     std::string firstvalue;
 };
 
+// A CPU reliability run's verdict on a processor that computed a wrong word.
+struct processorverdict {
+    int line = 0;
+    int processor = 0;
+    std::string place;  // "package 0, core 5, thread 0, APIC 10, microcode 0x8001250", as the system showed it
+    long long wrongwords = 0;
+    int reports = 0;     // reports with its wrong words
+    int ofreports = 0;   // reports of the run
+    int firstreport = 0;
+    std::string kind;    // "processor", "memory", "not reproduced", "not retested", "whole run" or "undecided"
+    std::string finding; // what follows the bits: "again in 9 of 10 retests, right in 10 of 10 on processor 6: ..."
+    std::string text;    // the line without its leading blanks
+};
+
 enum class runkind { cpu, quorv, gpu };
 
 struct runrecord {
@@ -72,6 +86,11 @@ struct runrecord {
     bool ended = false;                     // its end was written
     std::string stoppedby;                  // the signal that stopped it, or empty
     bool endedonerror = false;              // it ended on a failure of its own
+    // A CPU reliability run: the processors its workers were bound to, its
+    // verdicts, or the line that no processor computed a wrong word.
+    std::string boundto;
+    std::vector<processorverdict> verdicts;
+    std::string noverdict;  // "15 processors, each ran every slice"; empty where not written
 };
 
 struct readproblem {

@@ -5,6 +5,7 @@
 // row cut off before its verdict is a problem that names the file and the
 // line, and reading goes on.
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,7 @@ bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.siz
 // is kept by the line reader. The notes keep their line ends.
 void printabletexts(runrecord* r) {
     for (std::string* t : {&r->title, &r->date, &r->build, &r->machine.processor, &r->machine.cpuline, &r->machine.os,
-                           &r->machine.device, &r->limitline, &r->stoppedby})
+                           &r->machine.device, &r->limitline, &r->stoppedby, &r->boundto, &r->noverdict})
         *t = printable(*t);
     for (rowrecord& row : r->rows) {
         row.test = printable(row.test);
@@ -40,6 +41,8 @@ void printabletexts(runrecord* r) {
         row.temperaturelabel = printable(row.temperaturelabel);
     }
     for (reliabilityreport& x : r->reports) x.firstvalue = printable(x.firstvalue);
+    for (processorverdict& v : r->verdicts)
+        for (std::string* t : {&v.place, &v.kind, &v.finding, &v.text}) *t = printable(*t);
     for (auto* list : {&r->unexpected, &r->wronganswers, &r->errors})
         for (std::string& t : *list) t = printable(t);
     std::string notes;
@@ -495,7 +498,69 @@ struct reader {
             run->limitmflops = double(v);
             return true;
         }
+        if (readprocessors(s)) return true;
         return readtitle(s, loglines::betweenfields(loglines::cputitle, 1));
+    }
+
+    // The reliability test's lines about its processors: the binding, each
+    // report's wrong words and retests (their figures are in the verdicts),
+    // and the verdicts.
+    bool readprocessors(std::string_view s) {
+        const std::string_view bound = loglines::prefixof(loglines::boundworkers);
+        if (startswith(s, bound)) {
+            const std::string_view rest = s.substr(bound.size());
+            run->boundto = std::string(rest.substr(0, rest.find(loglines::betweenfields(loglines::boundworkers, 0))));
+            return true;
+        }
+        if (startswith(s, loglines::prefixof(loglines::reportwrong)) || startswith(s, loglines::prefixof(loglines::retestline)))
+            return true;
+        const std::string_view none = loglines::prefixof(loglines::noverdict);
+        if (startswith(s, none) && endswith(s, ")")) {
+            run->noverdict = std::string(s.substr(none.size(), s.size() - none.size() - 1));
+            return true;
+        }
+        const std::string_view head = loglines::prefixof(loglines::verdict);
+        if (!startswith(s, head) || s.size() <= head.size() || !isdigit((unsigned char)s[head.size()])) return false;
+        return readverdict(s);
+    }
+
+    // "  Processor 5 (PLACE): 3 wrong words in 2 of 40 reports, first at report
+    // 12 (STATE), BITS; FINDING"
+    bool readverdict(std::string_view s) {
+        processorverdict v;
+        v.line = current;
+        v.text = trimmed(s);
+        long long n;
+        const size_t open = s.find(" (");
+        const size_t close = s.find("): ", open);
+        if (open == std::string_view::npos || close == std::string_view::npos) return bad("a processor's verdict cut off or damaged");
+        const std::string_view number = s.substr(loglines::prefixof(loglines::verdict).size(), open - loglines::prefixof(loglines::verdict).size());
+        if (!unsignedin(number, 0, INT_MAX, &n)) return bad(damaged("processor", number));
+        v.processor = int(n);
+        v.place = std::string(s.substr(open + 2, close - open - 2));
+        tokenlist t = tokens(s.substr(close + 3));
+        // N wrong word(s) in R of K reports, first at report F (...
+        long long reports, of, first;
+        if (t.size() < 11 || !unsignedin(t[0], 1, LLONG_MAX, &n) || t[1] != "wrong" || t[3] != "in" ||
+            !unsignedin(t[4], 1, INT_MAX, &reports) || !unsignedin(t[6], 1, INT_MAX, &of) ||
+            !startswith(t[10], "report") || t.size() < 12 || !unsignedin(t[11], 1, INT_MAX, &first))
+            return bad("a processor's verdict cut off or damaged");
+        v.wrongwords = n;
+        v.reports = int(reports);
+        v.ofreports = int(of);
+        v.firstreport = int(first);
+        const size_t semicolon = s.find("; ", close);
+        if (semicolon == std::string_view::npos) return bad("a processor's verdict cut off or damaged");
+        const std::string_view finding = s.substr(semicolon + 2);
+        v.finding = std::string(finding);
+        v.kind = endswith(finding, loglines::verdictprocessor)           ? "processor"
+                 : endswith(finding, loglines::verdictmemory)           ? "memory"
+                 : startswith(finding, loglines::verdictnotreproduced)  ? "not reproduced"
+                 : finding == loglines::verdictnotretested              ? "not retested"
+                 : finding == loglines::verdictwholerun                 ? "whole run"
+                                                                        : "undecided";
+        run->verdicts.push_back(std::move(v));
+        return true;
     }
 
     // The title line "  TITLE, N Threads, DATE" (quorv: "threads").

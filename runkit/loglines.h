@@ -69,6 +69,26 @@ constexpr char limitline[] =
     "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ";
 constexpr char limitnotmeasured[] = "  Arithmetic limit not measured: %s\n\n";
 
+// The CPU reliability test's processors: where its workers are bound, each
+// report's wrong words by the processor that computed them, a worker found
+// off its processor, the retests of a failing slice, and at the end one
+// verdict per processor that computed a wrong word (or the line that none
+// did).
+constexpr char boundworkers[] = " Workers bound to processors %s, the slices one processor on at each report\n";
+constexpr char reportwrong[] = " Report %d: %d wrong word%s on processor %d (slice %d, words %d-%d), %s\n";
+constexpr char reportuncertain[] = " Report %d: attribution uncertain, %s\n";
+constexpr char retestline[] = " Retest of report %d, words %d-%d: wrong in %d of %d on processor %d%s (%.1f seconds)\n";
+constexpr char verdict[] =
+    "  Processor %d (%s): %d wrong word%s in %d of %d reports, first at report %d (%s), %s; %s\n";
+constexpr char noverdict[] = "  No processor computed a wrong word (%s)\n";
+// The verdicts' endings, which the reader tells them by.
+constexpr char verdictprocessor[] = ": this processor computes wrong";
+constexpr char verdictmemory[] = ": memory, not a processor";
+constexpr char verdictnotreproduced[] = "not reproduced (";
+constexpr char verdictwholerun[] = "every slice was wrong in the same reports: the whole run, not one processor";
+constexpr char verdictnotretested[] = "not retested";
+constexpr char verdictnoother[] = ", no other processor to retest on";
+
 // The record of a build this processor cannot run.
 constexpr char cannotrun[] = "  Cannot run, %s not available\n";
 constexpr char missing[] = "  Missing: %s\n";

@@ -119,7 +119,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
             t.firstclock);
 }
 
-void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report) {
+double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report) {
     const double minutes = double(perfcounter() - t->started) / double(perffrequency()) / 60;
     char figures[400];
     machinefigures(t, r, figures, sizeof figures);
@@ -127,6 +127,7 @@ void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int r
     char head[80];
     snprintf(head, sizeof head, stateline::afterreport, report, minutes);
     writeboth(log, order::consolefirst, "%s%s\n", head, figures);
+    return minutes;
 }
 
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {

@@ -70,7 +70,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size);
 
 // The line after a report, on the console and then in the log, flushed by
 // the caller: "  State after report 3 at 0.8 minutes: " and the figures.
-void writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report);
+double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report);
 // The line after a table: "  State after the table: " and the figures.
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r);
 // The summary, on the console and then in the log, where there is one.

@@ -126,3 +126,17 @@ int clockmhz() {
     }
     return best;
 }
+
+int apicidof(cpuidfn cpuid) {
+    uint32_t r[4];
+    cpuid(0, r);
+    const uint32_t maxleaf = r[0];
+    if (maxleaf < 1) return -1;
+    if (maxleaf >= 11) {
+        uint32_t x[4];
+        cpuid(11, x);
+        if (x[1] != 0) return int(x[3] & 0x7FFFFFFF);  // EBX 0: the leaf is not implemented
+    }
+    cpuid(1, r);
+    return int(r[1] >> 24);
+}

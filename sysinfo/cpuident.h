@@ -47,3 +47,8 @@ void readfeatures(cpuidfn cpuid, cpuidrecord* r);
 void applyfeaturerules(cpuidrecord* r, bool withavx);
 uint32_t tickdiff(uint32_t start, uint32_t end);
 int mhzof(uint32_t cycles, double secs);
+
+// The APIC id of the processor the caller runs on: the x2APIC id of leaf 11
+// where the processor has it, else the initial APIC id of leaf 1; -1 on a
+// processor without CPUID leaf 1.
+int apicidof(cpuidfn cpuid);

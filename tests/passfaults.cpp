@@ -1,20 +1,28 @@
 // The fault builds' pass hooks (in place of cpubench/passhooks.cpp) and
 // kernel-thread environment (in place of arithmetic/kernelthreads.cpp): the
 // fault that the build's first argument names.
+#include <cstdlib>
 #include <cstring>
 
 #include "faultbuild.h"
 #include "fpenvironment.h"
 #include "passhooks.h"
+#include "processors.h"
 
 fault injectedfault = fault::none;
+int faultyprocessor = -1;
 
 fault faultnamed(const char* name) {
     const struct {
         const char* name;
         fault f;
     } faults[] = {{"unchanged", fault::wordunchanged}, {"skipped", fault::sliceskipped},
-                  {"toofew", fault::passtoofew},       {"arithmetic", fault::arithmeticleft}};
+                  {"toofew", fault::passtoofew},       {"arithmetic", fault::arithmeticleft},
+                  {"word", fault::wordwrong},          {"once", fault::wrongonce}};
+    if (strncmp(name, "processor:", 10) == 0) {
+        faultyprocessor = atoi(name + 10);
+        return fault::processorwrong;
+    }
     for (const auto& f : faults)
         if (strcmp(name, f.name) == 0) return f.f;
     return fault::none;
@@ -25,6 +33,23 @@ workerrun hookedworkerrun(int passes, int count, bool last) {
     if (last && injectedfault == fault::wordunchanged) count--;
     if (last && injectedfault == fault::sliceskipped) passes = 0;
     return {passes, count};
+}
+
+static void flip(float* word) {
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(word);
+    bytes[0] ^= 4;  // a fraction bit: x86 is little-endian
+}
+
+void hookedslicedone(float* data, int first, int count) {
+    const bool holdsword = first <= faultyword && faultyword < first + count;
+    if (injectedfault == fault::processorwrong && count > 0 && currentprocessor() == faultyprocessor)
+        flip(&data[first + count / 2]);
+    if (injectedfault == fault::wordwrong && holdsword) flip(&data[faultyword]);
+    // The first computation of the word is the calibration's (or, on the
+    // main thread, the first report's); the second is a checked report's.
+    static int computed = 0;
+    if (injectedfault == fault::wrongonce && holdsword && __atomic_add_fetch(&computed, 1, __ATOMIC_RELAXED) == 2)
+        flip(&data[faultyword]);
 }
 
 int hookedpasses(int passes) { return injectedfault == fault::passtoofew ? passes - 1 : passes; }

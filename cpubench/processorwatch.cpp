@@ -1,0 +1,153 @@
+#include "processorwatch.h"
+
+#include <cstring>
+
+#include "bothstreams.h"
+#include "loglines.h"
+#include "processors.h"
+
+// Words whose processors are kept for telling memory from a processor.
+constexpr size_t mostwatchedwords = 100000;
+// Wrong words of one slice kept with their addresses.
+constexpr size_t mostwordsperslice = 64;
+// Lines about workers off their processor in one report.
+constexpr int mostmovedlines = 8;
+
+static uint32_t bitsof(float f) {
+    uint32_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+void startwatch(processorwatch* w, const std::vector<int>& processors, int nthreads) {
+    w->processors = processors;
+    w->slices = nthreads > 0 ? nthreads : 1;
+    w->reports = 0;
+    w->ran.assign(processors.size(), std::vector<bool>(size_t(w->slices), false));
+    w->records.clear();
+    w->wrongat.clear();
+}
+
+// Where among the processors slice s runs in report k.
+static int sliceposition(const processorwatch& w, int report, int slice) {
+    if (w.processors.empty()) return -1;
+    const int turn = report > 0 ? (report - 1) % w.slices : 0;
+    return int(((slice + turn) % w.slices) % int(w.processors.size()));
+}
+
+int sliceprocessor(const processorwatch& w, int report, int slice) {
+    const int at = sliceposition(w, report, slice);
+    return at < 0 ? -1 : w.processors[size_t(at)];
+}
+
+void placereport(processorwatch* w, int report, rowrun* row) {
+    if (w->processors.empty()) {
+        row->places = nullptr;  // nothing to bind to: the system could not say
+        return;
+    }
+    for (int s = 0; s < w->slices; s++) {
+        w->places.wanted[s] = sliceprocessor(*w, report, s);
+        w->places.atstart[s] = w->places.atend[s] = -1;
+        w->places.bound[s] = false;
+    }
+    w->places.allowed = &w->processors;
+    row->places = &w->places;
+    for (int s = 0; s < w->slices; s++) w->ran[size_t(sliceposition(*w, report, s))][size_t(s)] = true;
+}
+
+// The slice a word belongs to: the last also holds the words left over.
+static int sliceof(const rowrun& row, int slices, int word) {
+    if (row.slice <= 0) return slices - 1;
+    const int s = word / row.slice;
+    return s < slices ? s : slices - 1;
+}
+
+std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, float expected) {
+    std::vector<slicefault> faults;
+    const uint32_t want = bitsof(expected);
+    for (int i = 0; i < row.words; i++) {
+        const uint32_t got = bitsof(row.data[i]);
+        if (got == want) continue;
+        const int s = sliceof(row, w->slices, i);
+        if (faults.empty() || faults.back().slice != s) {
+            const int p = row.places ? row.places->wanted[s] : -1;
+            faults.push_back({s, p, 0, i, i, 0});
+        }
+        slicefault& f = faults.back();
+        f.count++;
+        f.highword = i;
+        f.bits |= got ^ want;
+        if (f.count <= int(mostwordsperslice) && w->wrongat.size() < mostwatchedwords) w->wrongat[i].insert(f.processor);
+    }
+    return faults;
+}
+
+static processorrecord* recordof(processorwatch* w, int processor) {
+    for (processorrecord& r : w->records)
+        if (r.processor == processor) return &r;
+    processorrecord r;
+    r.processor = processor;
+    w->records.push_back(r);
+    return &w->records.back();
+}
+
+const char* bitsnamed(uint32_t bits) {
+    static const char* const names[8] = {"no bits",      "fraction bits",          "exponent bits",
+                                         "exponent and fraction bits",
+                                         "sign bit",     "sign and fraction bits", "sign and exponent bits",
+                                         "sign, exponent and fraction bits"};
+    const int which = ((bits >> 31) & 1) << 2 | ((bits & 0x7F800000u) ? 2 : 0) | ((bits & 0x007FFFFFu) ? 1 : 0);
+    return names[which];
+}
+
+// What one worker's placement was, where it was not what it should be.
+static void movedtext(const slotplaces& p, int slot, char* text, size_t size) {
+    if (!p.bound[slot])
+        snprintf(text, size, "worker %d could not be bound to processor %d", slot + 1, p.wanted[slot]);
+    else
+        snprintf(text, size, "worker %d bound to processor %d was on processor %d at its start and %d at its end",
+                 slot + 1, p.wanted[slot], p.atstart[slot], p.atend[slot]);
+}
+
+void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
+                  double minutes, const machinereading& state) {
+    w->reports = report;
+    int moved = 0;
+    if (row.places) {
+        for (int s = 0; s < w->slices; s++) {
+            if (!slotmoved(*row.places, s)) continue;
+            if (moved++ >= mostmovedlines) continue;
+            char text[160];
+            movedtext(*row.places, s, text, sizeof text);
+            writeboth(log, order::logfirst, loglines::reportuncertain, report, text);
+        }
+        if (moved > mostmovedlines) {
+            char text[80];
+            snprintf(text, sizeof text, "%d more workers off their processors", moved - mostmovedlines);
+            writeboth(log, order::logfirst, loglines::reportuncertain, report, text);
+        }
+    }
+    const bool whole = w->slices > 1 && int(faults.size()) == w->slices;
+    for (const slicefault& f : faults) {
+        processorrecord* r = recordof(w, f.processor);
+        if (r->lastreport != report) {
+            r->reports++;
+            if (moved) r->uncertainreports++;
+            if (whole) r->wholereports++;
+            if (!r->firstreport) {
+                r->firstreport = report;
+                r->firstminutes = minutes;
+                r->firstmhz = state.clockmhz;
+                r->hastemperature = state.hastemperature;
+                r->firstcelsius = state.temperature.celsius;
+            }
+            r->lastreport = report;
+        }
+        r->wrongwords += f.count;
+        r->bits |= f.bits;
+        if (f.lowword < r->lowword) r->lowword = f.lowword;
+        if (f.highword > r->highword) r->highword = f.highword;
+        writeboth(log, order::logfirst, loglines::reportwrong, report, f.count, f.count == 1 ? "" : "s", f.processor,
+                  f.slice + 1, f.lowword, f.highword, bitsnamed(f.bits));
+    }
+}

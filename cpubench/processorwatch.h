@@ -1,0 +1,88 @@
+// Which processor computed each wrong word of a reliability run. Every
+// worker is bound to one processor of those the process may use, and from
+// report to report the slices move one processor on, so that over as many
+// reports as there are slices every processor computes every slice: a fault
+// that follows a processor is told from one that stays at an address. After
+// a report with wrong words the failing words are computed again, on the
+// processor that failed and on another one, and the run's end gives one
+// verdict per processor that computed a wrong word.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "machinestate.h"
+#include "workers.h"
+
+// The wrong words one slice of a report holds.
+struct slicefault {
+    int slice;
+    int processor;
+    int count;
+    int lowword, highword;
+    uint32_t bits;  // found XOR expected, over the slice's wrong words
+};
+
+// What one processor computed wrong over the run.
+struct processorrecord {
+    int processor = -1;
+    int wrongwords = 0;
+    int reports = 0;  // reports in which it computed a wrong word
+    int lastreport = 0;
+    int firstreport = 0;
+    double firstminutes = 0;
+    double firstmhz = 0;  // the clock of that report; 0 where not measured
+    bool hastemperature = false;
+    double firstcelsius = 0;
+    uint32_t bits = 0;
+    int lowword = INT32_MAX, highword = -1;
+    int uncertainreports = 0;  // of its reports, those with a worker off its processor
+    int wholereports = 0;      // of its reports, those in which every slice was wrong
+    int retests = 0, retestwrong = 0;
+    int other = -1, otherretests = 0, otherwrong = 0;  // the retests on another processor
+};
+
+struct processorwatch {
+    std::vector<int> processors;      // those the process may use, in order
+    int slices = 1;                   // the run's workers; 1 on the main thread
+    int reports = 0;                  // reports checked
+    std::vector<std::vector<bool>> ran;  // ran[position][slice]: that processor computed that slice
+    std::vector<processorrecord> records;  // every processor that computed a wrong word
+    std::map<int, std::set<int>> wrongat;  // word: the processors that computed it wrong
+    slotplaces places = {};
+};
+
+// A watch over processors for a run of nthreads workers (0: the main thread).
+void startwatch(processorwatch* w, const std::vector<int>& processors, int nthreads);
+
+// The processor slice s runs on in report k (from 1; 0 for the calibration):
+// the (s + k - 1) mod slices-th of the processors, taken round where there
+// are fewer processors than slices.
+int sliceprocessor(const processorwatch& w, int report, int slice);
+
+// Binds the row's workers for report.
+void placereport(processorwatch* w, int report, rowrun* row);
+
+// The wrong words of the row just run (every word that is not expected, bit
+// for bit), slice by slice; notes which processor ran which slice.
+std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, float expected);
+
+// Records the report's wrong words with its minutes and state, and writes
+// a line for each failing slice and for each worker found off its processor.
+void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
+                  double minutes, const machinereading& state);
+
+// Computes each failing slice's first wrong words again from the start
+// value, times times on its processor and as often on another, within about
+// budget seconds in all, and writes a line for each.
+void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
+                  float answer, double budget, int times);
+
+// The verdicts at the end of the run, on the console and in the log.
+void writeverdicts(FILE* log, const processorwatch& w);
+
+// The pieces of the verdicts, for the tests.
+const char* bitsnamed(uint32_t bits);  // "fraction bits", "sign and exponent bits", ...

@@ -1,0 +1,103 @@
+// The retest of a report's failing slices: their first wrong words computed
+// again from the start value with the report's passes, in place (the same
+// addresses), on the processor that failed and on the next one.
+#include <cstring>
+
+#include "bothstreams.h"
+#include "check.h"
+#include "fpenvironment.h"
+#include "loglines.h"
+#include "platform.h"
+#include "processors.h"
+#include "processorwatch.h"
+#include "runcontrol.h"
+#include "timer.h"
+
+static double secondssince(int64_t start) { return double(perfcounter() - start) / double(perffrequency()); }
+
+struct retestwindow {
+    int first, count;
+};
+
+// The words retested for a fault: a 64-byte-aligned run of words from its
+// first wrong word, so short that all the retests take a small share of a
+// report (whose workers each ran a slice), at least one line of 16 words.
+static retestwindow windowof(const rowrun& row, const slicefault& f, int times) {
+    const int slicewords = row.slice > 0 ? row.slice : row.words;
+    int count = slicewords / (8 * 2 * (times > 0 ? times : 1));
+    count = count < 16 ? 16 : count - count % 16;
+    int first = f.lowword - f.lowword % 16;
+    if (first + count > row.words) count = row.words - first;
+    return {first, count};
+}
+
+// times runs over the window on processor; how many of them went wrong, in
+// *done how many ran before the time ran out.
+static int retestsome(const rowrun& row, retestwindow wnd, int processor, float answer, int times, int64_t start,
+                      double budget, int* done) {
+    *done = 0;
+    if (!pinthread(processor)) return 0;
+    int wrong = 0;
+    const uint32_t want = [&] {
+        uint32_t u;
+        memcpy(&u, &answer, sizeof u);
+        return u;
+    }();
+    for (int i = 0; i < times && secondssince(start) < budget && !stoprequested(); i++) {
+        fillstart(row.data + wnd.first, wnd.count);
+        computeslice(row.data, wnd.first, wnd.count, row.passes, row.testnum);
+        for (int k = 0; k < wnd.count; k++) {
+            uint32_t got;
+            memcpy(&got, &row.data[wnd.first + k], sizeof got);
+            if (got != want) {
+                wrong++;
+                break;
+            }
+        }
+        ++*done;
+    }
+    return wrong;
+}
+
+// The processor after p among the watch's, or -1 where p is the only one.
+static int otherthan(const processorwatch& w, int p) {
+    const size_t n = w.processors.size();
+    for (size_t i = 0; i < n; i++)
+        if (w.processors[i] == p) return n > 1 ? w.processors[(i + 1) % n] : -1;
+    return n > 0 && w.processors[0] != p ? w.processors[0] : -1;
+}
+
+void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
+                  float answer, double budget, int times) {
+    if (w->processors.empty()) return;
+    const int64_t start = perfcounter();
+    const fpenvironment saved = enterkernelthreadarithmetic();
+    for (const slicefault& f : faults) {
+        if (f.processor < 0 || secondssince(start) >= budget || stoprequested()) break;
+        const retestwindow wnd = windowof(row, f, times);
+        const int64_t began = perfcounter();
+        int done = 0, otherdone = 0;
+        const int wrong = retestsome(row, wnd, f.processor, answer, times, start, budget, &done);
+        const int other = otherthan(*w, f.processor);
+        const int otherwrong = other >= 0 ? retestsome(row, wnd, other, answer, times, start, budget, &otherdone) : 0;
+        unpinthread(w->processors);
+        for (processorrecord& r : w->records) {
+            if (r.processor != f.processor) continue;
+            r.retests += done;
+            r.retestwrong += wrong;
+            if (other >= 0 && otherdone > 0) {
+                r.other = other;
+                r.otherretests += otherdone;
+                r.otherwrong += otherwrong;
+            }
+        }
+        char elsewhere[120];
+        if (other < 0)
+            snprintf(elsewhere, sizeof elsewhere, "%s", loglines::verdictnoother);
+        else
+            snprintf(elsewhere, sizeof elsewhere, ", in %d of %d on processor %d", otherwrong, otherdone, other);
+        writeboth(log, order::logfirst, loglines::retestline, report, wnd.first, wnd.first + wnd.count - 1, wrong, done,
+                  f.processor, elsewhere, secondssince(began));
+    }
+    leavekernelarithmetic(saved);
+}

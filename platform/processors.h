@@ -1,0 +1,37 @@
+// The logical processors a run's workers are placed on, and what the system
+// says about each: where it sits (package, die, core, thread) and its
+// microcode. processors_linux.cpp reads the kernel's affinity calls, sysfs
+// and /proc/cpuinfo; processors_windows.cpp the Windows services.
+#pragma once
+
+#include <vector>
+
+// The logical processors this process may run on, in increasing order;
+// empty where the system cannot say.
+std::vector<int> allowedprocessors();
+
+// Binds the calling thread to logical processor n; false where the system
+// refuses (n not allowed, or offline).
+bool pinthread(int n);
+// Lets the calling thread run on every processor of set again.
+void unpinthread(const std::vector<int>& set);
+
+// The logical processor the calling thread runs on now; -1 where unknown.
+int currentprocessor();
+
+// Where a logical processor sits, -1 for what the system does not show,
+// and its microcode revision ("0x8001250"), empty where not shown.
+struct processorplace {
+    int package = -1;
+    int die = -1;
+    int core = -1;
+    int thread = -1;  // its place among its core's threads, from 0
+    char microcode[24] = "";
+};
+processorplace readprocessorplace(int n);
+
+// The pieces of the Linux reader, for the tests: a sysfs CPU list
+// ("0-3,8,10-11") as its numbers (empty for a damaged one), and the
+// microcode of processor n in a /proc/cpuinfo text.
+std::vector<int> parsecpulist(const char* text);
+bool microcodeof(const char* cpuinfo, int n, char* out, unsigned size);

@@ -1,0 +1,146 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "processors.h"
+
+// Affinity sets sized for this machine's processor numbers, whatever they are.
+constexpr int mostprocessors = 8192;
+
+std::vector<int> allowedprocessors() {
+    std::vector<int> out;
+    cpu_set_t* set = CPU_ALLOC(mostprocessors);
+    const size_t size = CPU_ALLOC_SIZE(mostprocessors);
+    CPU_ZERO_S(size, set);
+    if (sched_getaffinity(0, size, set) == 0)
+        for (int n = 0; n < mostprocessors; n++)
+            if (CPU_ISSET_S(n, size, set)) out.push_back(n);
+    CPU_FREE(set);
+    return out;
+}
+
+static bool setaffinity(const std::vector<int>& numbers) {
+    cpu_set_t* set = CPU_ALLOC(mostprocessors);
+    const size_t size = CPU_ALLOC_SIZE(mostprocessors);
+    CPU_ZERO_S(size, set);
+    for (int n : numbers)
+        if (n >= 0 && n < mostprocessors) CPU_SET_S(n, size, set);
+    const bool done = pthread_setaffinity_np(pthread_self(), size, set) == 0;
+    CPU_FREE(set);
+    return done;
+}
+
+bool pinthread(int n) { return setaffinity({n}); }
+void unpinthread(const std::vector<int>& set) { setaffinity(set); }
+
+int currentprocessor() { return sched_getcpu(); }
+
+// A small system file's text, at most size - 1 bytes; opened without waiting
+// (a FIFO put in its place answers at once), false where it cannot be read.
+static bool readsmall(const char* path, char* text, size_t size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    size_t used = 0;
+    while (used + 1 < size) {
+        const ssize_t got = read(fd, text + used, size - 1 - used);
+        if (got <= 0) break;
+        used += size_t(got);
+    }
+    close(fd);
+    text[used] = 0;
+    return used > 0;
+}
+
+// A file holding one integer (its line end allowed); false for anything else.
+static bool readnumber(const char* path, int* value) {
+    char text[32];
+    if (!readsmall(path, text, sizeof text)) return false;
+    char* end = nullptr;
+    const long v = strtol(text, &end, 10);
+    if (end == text || (*end && *end != '\n') || v < -1 || v > 1000000) return false;
+    *value = int(v);
+    return true;
+}
+
+std::vector<int> parsecpulist(const char* text) {
+    std::vector<int> out;
+    const char* p = text;
+    while (*p && *p != '\n') {
+        char* end = nullptr;
+        if (!isdigit((unsigned char)*p)) return {};
+        long first = strtol(p, &end, 10), last = first;
+        p = end;
+        if (*p == '-') {
+            if (!isdigit((unsigned char)p[1])) return {};
+            last = strtol(p + 1, &end, 10);
+            p = end;
+        }
+        if (last < first || last >= mostprocessors) return {};
+        for (long n = first; n <= last; n++) out.push_back(int(n));
+        if (*p == ',') p++;
+        else if (*p && *p != '\n') return {};
+    }
+    return out;
+}
+
+bool microcodeof(const char* cpuinfo, int n, char* out, unsigned size) {
+    // Blocks of "name\t: value" lines, each opened by "processor\t: N".
+    bool inblock = false;
+    for (const char* line = cpuinfo; line && *line; line = strchr(line, '\n'), line = line ? line + 1 : nullptr) {
+        const char* colon = strchr(line, ':');
+        const char* eol = strchr(line, '\n');
+        if (!colon || (eol && colon > eol)) continue;
+        std::string name(line, colon);
+        while (!name.empty() && isspace((unsigned char)name.back())) name.pop_back();
+        const char* value = colon + 1;
+        while (*value == ' ' || *value == '\t') value++;
+        if (name == "processor") inblock = atoi(value) == n && isdigit((unsigned char)*value);
+        if (!inblock || name != "microcode") continue;
+        // Only a revision in hexadecimal is taken: "0x8001250".
+        size_t len = 0;
+        if (value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return false;
+        for (len = 2; isxdigit((unsigned char)value[len]); len++) {
+        }
+        if (len == 2 || len + 1 > size || (value[len] && value[len] != '\n')) return false;
+        memcpy(out, value, len);
+        out[len] = 0;
+        return true;
+    }
+    return false;
+}
+
+processorplace readprocessorplace(int n) {
+    processorplace p;
+    char path[128], text[4096];
+    const char* root = "/sys/devices/system/cpu";
+    snprintf(path, sizeof path, "%s/cpu%d/topology/physical_package_id", root, n);
+    readnumber(path, &p.package);
+    snprintf(path, sizeof path, "%s/cpu%d/topology/die_id", root, n);
+    readnumber(path, &p.die);
+    snprintf(path, sizeof path, "%s/cpu%d/topology/core_id", root, n);
+    readnumber(path, &p.core);
+    snprintf(path, sizeof path, "%s/cpu%d/topology/thread_siblings_list", root, n);
+    if (readsmall(path, text, sizeof text)) {
+        const std::vector<int> siblings = parsecpulist(text);
+        for (size_t i = 0; i < siblings.size(); i++)
+            if (siblings[i] == n) p.thread = int(i);
+    }
+    // /proc/cpuinfo of a large machine runs to megabytes: read it whole.
+    std::string info;
+    const int fd = open("/proc/cpuinfo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        char buf[65536];
+        ssize_t got;
+        while (info.size() < (64u << 20) && (got = read(fd, buf, sizeof buf)) > 0) info.append(buf, size_t(got));
+        close(fd);
+    }
+    microcodeof(info.c_str(), n, p.microcode, sizeof p.microcode);
+    return p;
+}
