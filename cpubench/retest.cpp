@@ -1,6 +1,8 @@
 // The retest of a report's failing slices: their first wrong words computed
 // again from the start value with the report's passes, in place (the same
-// addresses), on the processor that failed and on the next one.
+// addresses), on the processor that failed and on the next one. A stop lets
+// them finish, as it lets the report's row finish: they take a small share
+// of a report.
 #include <cstring>
 
 #include "bothstreams.h"
@@ -10,7 +12,6 @@
 #include "platform.h"
 #include "processors.h"
 #include "processorwatch.h"
-#include "runcontrol.h"
 #include "timer.h"
 
 static double secondssince(int64_t start) { return double(perfcounter() - start) / double(perffrequency()); }
@@ -43,7 +44,7 @@ static int retestsome(const rowrun& row, retestwindow wnd, int processor, float 
         memcpy(&u, &answer, sizeof u);
         return u;
     }();
-    for (int i = 0; i < times && secondssince(start) < budget && !stoprequested(); i++) {
+    for (int i = 0; i < times && secondssince(start) < budget; i++) {
         fillstart(row.data + wnd.first, wnd.count);
         computeslice(row.data, wnd.first, wnd.count, row.passes, row.testnum);
         for (int k = 0; k < wnd.count; k++) {
@@ -73,7 +74,7 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
     const int64_t start = perfcounter();
     const fpenvironment saved = enterkernelthreadarithmetic();
     for (const slicefault& f : faults) {
-        if (f.processor < 0 || secondssince(start) >= budget || stoprequested()) break;
+        if (f.processor < 0 || secondssince(start) >= budget) break;
         const retestwindow wnd = windowof(row, f, times);
         const int64_t began = perfcounter();
         int done = 0, otherdone = 0;
@@ -81,6 +82,7 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         const int other = otherthan(*w, f.processor);
         const int otherwrong = other >= 0 ? retestsome(row, wnd, other, answer, times, start, budget, &otherdone) : 0;
         unpinthread(w->processors);
+        if (done == 0) break;  // the time ran out
         for (processorrecord& r : w->records) {
             if (r.processor != f.processor) continue;
             r.retests += done;
