@@ -15,7 +15,9 @@
 # zorbin-JOBID in the directory sbatch was called from):
 #   job               the id of the job whose results the directory holds
 #   NODE/             the node's log, console.txt and status (the exit status)
-#   comparison.txt    zorbin-report compare of the nodes' logs, after the nodes' outcomes
+#   comparison.txt    zorbin-report compare of the nodes' logs, after the nodes' outcomes;
+#                     a node whose reliability run computed a wrong word names where:
+#                     "node2: FAILED a check on processor 5 (package 0, core 5), again in 9 of 10 retests"
 #   results.html      the results page, where zorbin-report can write it
 #   check.txt         the check against ZORBIN_BASELINE, where it is set
 # A directory that holds another job's results is refused (status 2), so
@@ -27,7 +29,8 @@
 # comparison.txt. 2: a wrong command line, or a directory that is not this
 # job's.
 # A stop lets each node finish its row or report in progress and write its
-# stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s.
+# stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s
+# and its retests (a few seconds more where it computed a wrong word).
 set -u
 
 programs="tarnel-sse kestrel kestrel-256 kestrel-512 tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
@@ -162,6 +165,14 @@ bad=""
       "") what="STOPPED: no status, the run was killed or never started" ;;
       *) what="COULD NOT RUN (status $s)" ;;
     esac
+    # Where the node's reliability run found wrong words, as zorbin-report reads its log.
+    found=""
+    if [ -x "$report" ] && [ -f "$out/$n/$log" ]; then
+      found=$("$report" processors "$out/$n/$log" 2>/dev/null | head -n 4 | sed ':a;N;$!ba;s/\n/; /g')
+    fi
+    if [ -n "$found" ]; then
+      if [ "$s" = 2 ]; then what="$what $found"; else what="$what; wrong words $found"; fi
+    fi
     [ "$what" = passed ] || bad="$bad $n"
     echo "  $n: $what"
   done

@@ -5,6 +5,7 @@
 
 #include "columns.h"
 #include "figures.h"
+#include "verdictphrases.h"
 
 static baselinekey keyof(const runrecord& r, const rowrecord& row) { return {r.title, r.threads, row.test, row.words, row.ops}; }
 
@@ -141,6 +142,11 @@ bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double to
                         f.count == 1 ? "" : "s", 100 * allowed);
             }
         }
+    // Where a reliability run's failed rows went wrong: its verdicts.
+    for (const runrecord& r : logs.runs)
+        for (const processorverdict& v : r.verdicts)
+            fprintf(out, "  wrong   %s:%d: %s, %d threads: %s\n", r.file.c_str(), v.line, r.title.c_str(), r.threads,
+                    verdictphrase(v).c_str());
     fprintf(out, "Checked %zu rows: %zu below the baseline, %zu failed, %zu without a baseline row\n", checked, below, failed, without);
     if (checked == 0) fprintf(out, "No row of the logs has a baseline row: nothing was checked\n");
     return checked > 0 && below == 0 && failed == 0;

@@ -10,6 +10,7 @@
 #include "outsidetext.h"
 #include "outputfile.h"
 #include "series.h"
+#include "verdictphrases.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ svg{width:100%;height:auto}
 dl.machine{display:grid;grid-template-columns:max-content 1fr;gap:.1rem 1rem;font-size:.9rem;margin:.3rem 0}
 dl.machine dt{color:#555}dl.machine dd{margin:0}
 p.note{font-size:.85rem;color:#555}
+.grid{display:flex;flex-wrap:wrap;gap:3px;margin:.3rem 0;font-size:.8rem;font-variant-numeric:tabular-nums}
+.cpu{min-width:2.2em;padding:.15rem .2rem;text-align:center;border:1px solid #9c9;background:#efe;border-radius:2px}
+.cpu.wrong{border-color:#b00000;background:#fdd;color:#b00000;font-weight:600}
+ul.verdicts{font-size:.9rem;margin:.2rem 0 .8rem;padding-left:1.2rem}
 @media print{body{max-width:none;padding:0;font-size:10pt}.scroll{overflow:visible}section,figure,table{break-inside:avoid}
 h2{break-after:avoid}}
 )";
@@ -202,6 +207,36 @@ void writetable(std::ostringstream& o, const programtable& t) {
     o << "</div>" << legend(series) << "</section>";
 }
 
+// Each CPU reliability run's processors: one cell per processor its workers
+// were bound to (and any other a verdict names), the ones that computed a
+// wrong word marked, with their verdicts below.
+void writeprocessorgrids(std::ostringstream& o, const logcontents& logs) {
+    bool any = false;
+    for (const runrecord& r : logs.runs) {
+        if (r.boundto.empty() && r.verdicts.empty() && r.noverdict.empty()) continue;
+        if (!any) o << "<section class=\"processors\"><h2>Processors</h2>";
+        any = true;
+        std::vector<int> cpus = processorlist(r.boundto);
+        for (const processorverdict& v : r.verdicts)
+            if (std::find(cpus.begin(), cpus.end(), v.processor) == cpus.end()) cpus.push_back(v.processor);
+        std::sort(cpus.begin(), cpus.end());
+        o << "<h3>" << esc(r.source) << ": " << esc(r.title) << ", " << esc(r.date) << "</h3><div class=\"grid\">";
+        for (int n : cpus) {
+            const processorverdict* wrong = nullptr;
+            for (const processorverdict& v : r.verdicts)
+                if (v.processor == n) wrong = &v;
+            o << "<span class=\"cpu" << (wrong ? " wrong" : "") << "\" data-processor=\"" << n << "\"";
+            if (wrong) o << " data-verdict=\"" << esc(wrong->kind) << "\" title=\"" << esc(wrong->text) << "\"";
+            o << ">" << n << "</span>";
+        }
+        o << "</div><ul class=\"verdicts\">";
+        for (const processorverdict& v : r.verdicts) o << "<li class=\"bad\">" << esc(v.text) << "</li>";
+        if (!r.noverdict.empty()) o << "<li>No processor computed a wrong word (" << esc(r.noverdict) << ")</li>";
+        o << "</ul>";
+    }
+    if (any) o << "</section>";
+}
+
 }  // namespace
 
 std::string htmlpage(const logcontents& logs) {
@@ -238,7 +273,9 @@ std::string htmlpage(const logcontents& logs) {
         for (const std::string& e : r.errors)
             o << "<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"6\">" << esc(e) << "</td></tr>";
     }
-    o << "</tbody></table></div></section><section class=\"machines\"><h2>Machines</h2>";
+    o << "</tbody></table></div></section>";
+    writeprocessorgrids(o, logs);
+    o << "<section class=\"machines\"><h2>Machines</h2>";
     std::vector<std::string> shown;
     for (const runrecord& r : logs.runs) {
         const machinerecord& m = r.machine;

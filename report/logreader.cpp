@@ -509,7 +509,9 @@ struct reader {
         const std::string_view bound = loglines::prefixof(loglines::boundworkers);
         if (startswith(s, bound)) {
             const std::string_view rest = s.substr(bound.size());
-            run->boundto = std::string(rest.substr(0, rest.find(loglines::betweenfields(loglines::boundworkers, 0))));
+            std::string_view after = loglines::betweenfields(loglines::boundworkers, 0);
+            if (endswith(after, "\n")) after.remove_suffix(1);
+            run->boundto = std::string(rest.substr(0, rest.find(after)));
             return true;
         }
         if (startswith(s, loglines::prefixof(loglines::reportwrong)) || startswith(s, loglines::prefixof(loglines::retestline)))

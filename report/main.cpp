@@ -19,6 +19,7 @@
 #include "platform.h"
 #include "programhelp.h"
 #include "sources.h"
+#include "verdictphrases.h"
 
 static const char usage[] =
     "Usage: zorbin-report [--csv | --json] LOG...\n"
@@ -26,6 +27,7 @@ static const char usage[] =
     "       zorbin-report check BASELINE LOG... [--tolerance N%]\n"
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "       zorbin-report html LOG... -o FILE.html\n"
+    "       zorbin-report processors LOG...\n"
     "\n"
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
     "Windows) and splits them into runs; - reads standard input. NAME=LOG names\n"
@@ -34,8 +36,10 @@ static const char usage[] =
     "\n"
     "  (no command)  one summary per run: program, date, machine, rows, checks, end\n"
     "  --csv         one record per row and reliability report, with the run's and\n"
-    "                the machine's fields\n"
-    "  --json        the same records as JSON (format \"zorbin-report rows\", version 1)\n"
+    "                the machine's fields, and one per processor verdict of a CPU\n"
+    "                reliability run (record \"verdict\")\n"
+    "  --json        the same records as JSON (format \"zorbin-report rows\", version 1),\n"
+    "                the verdicts in an array of their own\n"
     "  compare       one table per program (reliability runs apart), a line per\n"
     "                row, a column per file, machine, thread count and build: the\n"
     "                median of its runs, how many, their spread, and the ratio to\n"
@@ -48,7 +52,10 @@ static const char usage[] =
     "                line per column (and MFLOPS against minutes for reliability\n"
     "                runs), drawn by gnuplot\n"
     "  html          one self-contained page: the comparison, its charts, each\n"
-    "                machine and how each run ended\n"
+    "                machine and how each run ended, and a grid of each reliability\n"
+    "                run's processors with the failing ones marked\n"
+    "  processors    where the CPU reliability runs found wrong words, a line each:\n"
+    "                \"on processor 5 (package 0, core 5), again in 9 of 10 retests\"\n"
     "\n"
     "Lines that cannot be read (a damaged figure among them) are named on standard\n"
     "error with file and line; the rest is still read.\n"
@@ -173,7 +180,7 @@ static int run(int argc, char** argv) {
     }
     std::string mode = "summary", image;
     double tolerance = -1;
-    for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html"})
+    for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors"})
         if (args[0] == m) {
             mode = m;
             args.erase(args.begin());
@@ -227,6 +234,11 @@ static int run(int argc, char** argv) {
     if (mode == "--csv") writecsv(stdout, logs);
     if (mode == "--json") writejson(stdout, logs);
     if (mode == "compare") writecomparison(stdout, logs);
+    if (mode == "processors") {
+        std::vector<const runrecord*> runs;
+        for (const runrecord& r : logs.runs) runs.push_back(&r);
+        for (const std::string& p : verdictphrases(runs)) printf("%s\n", p.c_str());
+    }
     if (mode == "check") listed = !writecheck(stdout, base, logs, tolerance, sources.size());
     if (mode == "plot" || mode == "html") {
         const std::string error = mode == "plot" ? writeplot(logs, image) : writehtml(logs, image);

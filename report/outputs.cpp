@@ -17,6 +17,7 @@
 #include "figures.h"
 #include "outputfile.h"
 #include "series.h"
+#include "verdictphrases.h"
 
 extern char** environ;
 
@@ -71,6 +72,9 @@ void writesummaries(FILE* out, const logcontents& logs) {
         }
         if (!r.unexpected.empty()) fprintf(out, "  checks   %zu unexpected words listed\n", r.unexpected.size());
         if (!r.wronganswers.empty()) fprintf(out, "  checks   %zu first results not the known answer\n", r.wronganswers.size());
+        if (!r.boundto.empty()) fprintf(out, "  bound    workers on processors %s\n", r.boundto.c_str());
+        for (const processorverdict& v : r.verdicts) fprintf(out, "  verdict  %s\n", v.text.c_str());
+        if (!r.noverdict.empty()) fprintf(out, "  verdict  No processor computed a wrong word (%s)\n", r.noverdict.c_str());
         for (const std::string& e : r.errors) fprintf(out, "  error    %s\n", e.c_str());
         std::string notes = r.notes;
         for (size_t at = 0; (at = notes.find('\n')) != std::string::npos;) {
@@ -126,10 +130,13 @@ fieldvalue numberof(double d) { return {fieldvalue::number, "", 0, d}; }
 fieldvalue flagof(bool b) { return {fieldvalue::flag, "", 0, 0, b}; }
 fieldvalue nonevalue() { return {fieldvalue::none, ""}; }
 
+// A row's record, or (verdict set) a processor's verdict: its run's fields,
+// no row's.
 struct recordview {
     const runrecord& r;
     const rowrecord& row;
     size_t run;  // from 1
+    const processorverdict* verdict = nullptr;
 };
 
 const char* kindtext(runkind k) { return k == runkind::cpu ? "cpu" : k == runkind::quorv ? "quorv" : "gpu"; }
@@ -140,6 +147,7 @@ const char* kindtext(runkind k) { return k == runkind::cpu ? "cpu" : k == runkin
 struct fielddef {
     const char* name;
     fieldvalue (*get)(const recordview& v);
+    bool ofrow = false;  // a row's figure, which a verdict's record leaves empty
 };
 const fielddef fields[] = {
     {"file", [](const recordview& v) { return textof(v.r.file); }},
@@ -155,26 +163,39 @@ const fielddef fields[] = {
     {"memory_mb", [](const recordview& v) { return wholeof(v.r.machine.memorymb); }},
     {"os", [](const recordview& v) { return textof(v.r.machine.os); }},
     {"device", [](const recordview& v) { return textof(v.r.machine.device); }},
-    {"test", [](const recordview& v) { return textof(v.row.test); }},
-    {"words", [](const recordview& v) { return wholeof(v.row.words); }},
-    {"ops", [](const recordview& v) { return wholeof(v.row.ops); }},
-    {"passes", [](const recordview& v) { return wholeof(v.row.passes); }},
-    {"seconds", [](const recordview& v) { return numberof(v.row.seconds); }},
-    {"mflops", [](const recordview& v) { return numberof(v.row.mflops); }},
-    {"first", [](const recordview& v) { return fieldvalue{fieldvalue::figure, v.row.first}; }},
-    {"passed", [](const recordview& v) { return flagof(v.row.passed); }},
+    {"test", [](const recordview& v) { return textof(v.row.test); }, true},
+    {"words", [](const recordview& v) { return wholeof(v.row.words); }, true},
+    {"ops", [](const recordview& v) { return wholeof(v.row.ops); }, true},
+    {"passes", [](const recordview& v) { return wholeof(v.row.passes); }, true},
+    {"seconds", [](const recordview& v) { return numberof(v.row.seconds); }, true},
+    {"mflops", [](const recordview& v) { return numberof(v.row.mflops); }, true},
+    {"first", [](const recordview& v) { return fieldvalue{fieldvalue::figure, v.row.first}; }, true},
+    {"passed", [](const recordview& v) { return flagof(v.row.passed); }, true},
     {"end", [](const recordview& v) { return textof(endingof(v.r)); }},
     {"stopped_by", [](const recordview& v) { return textof(v.r.stoppedby); }},
     {"limit_mflops", [](const recordview& v) { return v.r.limitmflops > 0 ? numberof(v.r.limitmflops) : nonevalue(); }},
     {"reliability", [](const recordview& v) { return flagof(v.r.reliability); }},
-    {"report", [](const recordview& v) { return v.r.reliability ? wholeof(v.row.report) : nonevalue(); }},
-    {"minutes", [](const recordview& v) { return v.r.reliability ? numberof(v.row.minutes) : nonevalue(); }},
-    {"wrong_words", [](const recordview& v) { return v.row.wrongwords >= 0 ? wholeof(v.row.wrongwords) : nonevalue(); }},
-    {"clock_mhz", [](const recordview& v) { return v.row.clockmhz > 0 ? numberof(v.row.clockmhz) : nonevalue(); }},
-    {"temperature_c", [](const recordview& v) { return v.row.hastemperature ? numberof(v.row.temperature) : nonevalue(); }},
+    {"report", [](const recordview& v) { return v.r.reliability ? wholeof(v.row.report) : nonevalue(); }, true},
+    {"minutes", [](const recordview& v) { return v.r.reliability ? numberof(v.row.minutes) : nonevalue(); }, true},
+    {"wrong_words", [](const recordview& v) { return v.row.wrongwords >= 0 ? wholeof(v.row.wrongwords) : nonevalue(); }, true},
+    {"clock_mhz", [](const recordview& v) { return v.row.clockmhz > 0 ? numberof(v.row.clockmhz) : nonevalue(); }, true},
+    {"temperature_c", [](const recordview& v) { return v.row.hastemperature ? numberof(v.row.temperature) : nonevalue(); }, true},
     {"temperature_label",
-     [](const recordview& v) { return v.row.hastemperature ? textof(v.row.temperaturelabel) : nonevalue(); }},
+     [](const recordview& v) { return v.row.hastemperature ? textof(v.row.temperaturelabel) : nonevalue(); }, true},
+    // Added: what the record is ("row", or "verdict" for a processor's
+    // verdict at the end of a CPU reliability run) and the verdict's fields.
+    {"record", [](const recordview& v) { return textof(v.verdict ? "verdict" : "row"); }},
+    {"verdict_processor", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->processor) : nonevalue(); }},
+    {"verdict_place", [](const recordview& v) { return v.verdict ? textof(v.verdict->place) : nonevalue(); }},
+    {"verdict", [](const recordview& v) { return v.verdict ? textof(v.verdict->kind) : nonevalue(); }},
+    {"verdict_wrong_words", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->wrongwords) : nonevalue(); }},
+    {"verdict_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->reports) : nonevalue(); }},
+    {"verdict_of_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->ofreports) : nonevalue(); }},
+    {"verdict_first_report", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->firstreport) : nonevalue(); }},
+    {"verdict_finding", [](const recordview& v) { return v.verdict ? textof(v.verdict->finding) : nonevalue(); }},
 };
+
+fieldvalue fieldof(const fielddef& f, const recordview& v) { return v.verdict && f.ofrow ? nonevalue() : f.get(v); }
 
 std::string csvvalue(const fieldvalue& f) {
     switch (f.kind) {
@@ -198,39 +219,60 @@ std::string jsonvalue(const fieldvalue& f) {
     }
 }
 
+// Each row's record (rows), each verdict's (verdicts), in the order of the
+// runs: a run's rows, then its verdicts.
+template <class F>
+void eachrecord(const logcontents& logs, bool rows, bool verdicts, F each) {
+    for (size_t n = 0; n < logs.runs.size(); n++) {
+        const runrecord& r = logs.runs[n];
+        if (rows)
+            for (const rowrecord& row : r.rows) each(recordview{r, row, n + 1});
+        if (verdicts)
+            for (const processorverdict& v : r.verdicts) {
+                rowrecord at;
+                at.line = v.line;
+                each(recordview{r, at, n + 1, &v});
+            }
+    }
+}
+
+// The records as JSON objects in the field order; the library escapes the strings.
+void writejsonrecords(FILE* out, const logcontents& logs, bool rows) {
+    bool first = true;
+    eachrecord(logs, rows, !rows, [&](const recordview& v) {
+        std::string record;
+        for (size_t i = 0; i < std::size(fields); i++)
+            record += std::string(i ? ", " : "{") + "\"" + fields[i].name + "\": " + jsonvalue(fieldof(fields[i], v));
+        fprintf(out, "%s\n  %s}", first ? "" : ",", record.c_str());
+        first = false;
+    });
+}
+
 }  // namespace
 
 void writecsv(FILE* out, const logcontents& logs) {
     for (size_t i = 0; i < std::size(fields); i++) fprintf(out, "%s%s", i ? "," : "", fields[i].name);
     fprintf(out, "\n");
-    for (size_t n = 0; n < logs.runs.size(); n++)
-        for (const rowrecord& row : logs.runs[n].rows) {
-            const recordview v{logs.runs[n], row, n + 1};
-            std::string line;
-            for (size_t i = 0; i < std::size(fields); i++) line += (i ? "," : "") + csvvalue(fields[i].get(v));
-            fprintf(out, "%s\n", line.c_str());
-        }
+    eachrecord(logs, true, true, [&](const recordview& v) {
+        std::string line;
+        for (size_t i = 0; i < std::size(fields); i++) line += (i ? "," : "") + csvvalue(fieldof(fields[i], v));
+        fprintf(out, "%s\n", line.c_str());
+    });
 }
 
-// Record by record in the field order; the library escapes the strings.
+// The rows, the problems, and (added at the end) the verdicts, whose
+// records have the rows' fields, a row's own ones null.
 void writejson(FILE* out, const logcontents& logs) {
     fprintf(out, "{\"format\": \"zorbin-report rows\", \"version\": 1,\n \"rows\": [");
-    bool first = true;
-    for (size_t n = 0; n < logs.runs.size(); n++)
-        for (const rowrecord& row : logs.runs[n].rows) {
-            const recordview v{logs.runs[n], row, n + 1};
-            std::string record;
-            for (size_t i = 0; i < std::size(fields); i++)
-                record += std::string(i ? ", " : "{") + "\"" + fields[i].name + "\": " + jsonvalue(fields[i].get(v));
-            fprintf(out, "%s\n  %s}", first ? "" : ",", record.c_str());
-            first = false;
-        }
+    writejsonrecords(out, logs, true);
     fprintf(out, "],\n \"problems\": [");
     for (size_t i = 0; i < logs.problems.size(); i++) {
         const readproblem& p = logs.problems[i];
         fprintf(out, "%s\n  {\"file\": %s, \"line\": %d, \"what\": %s}", i ? "," : "", jsontext(p.file).c_str(), p.line,
                 jsontext(p.what).c_str());
     }
+    fprintf(out, "],\n \"verdicts\": [");
+    writejsonrecords(out, logs, false);
     fprintf(out, "]}\n");
 }
 
@@ -256,6 +298,9 @@ void writecomparison(FILE* out, const logcontents& logs) {
             }
             fprintf(out, "  %s  %s: %zu run%s%s\n", c.label.c_str(), columntext(t, c).c_str(), c.runs.size(),
                     c.runs.size() == 1 ? "" : "s", ended.c_str());
+            // Where its reliability runs found words computed wrong.
+            for (const std::string& p : verdictphrases(c.runs))
+                fprintf(out, "  %*s  wrong words %s\n", int(c.label.size()), "", p.c_str());
         }
         fprintf(out, "\n  %-14s %9s %4s", "test", "words", "ops");
         for (size_t i = 0; i < t.columns.size(); i++) {

@@ -138,7 +138,20 @@ for _ in $(seq 240); do
   [ "$(scontrol show node node1 | grep -o 'CPUTot=[0-9]*')" = CPUTot=2 ] && break
   sleep 0.5
 done
-cancelled=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/cancel submit -N3 -o "$work/cancel.out" "$script" tarnel-sse T 1 M 5)
+# On node2 of the cancelled job the build whose words go wrong on the first
+# processor its task may use: its line names that processor.
+mkdir "$work/wrongbin"
+ln -s "$bin/zorbin-report" "$work/wrongbin/zorbin-report"
+cat >"$work/wrongbin/tarnel-sse" <<FAULT
+#!/bin/bash
+if [ "\$SLURMD_NODENAME" = node2 ]; then
+  first=\$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
+  exec "$testbin/tarnel-sse-faulty" "processor:\$first" "\$@"
+fi
+exec "$bin/tarnel-sse" "\$@"
+FAULT
+chmod +x "$work/wrongbin/tarnel-sse"
+cancelled=$(ZORBIN_BIN=$work/wrongbin ZORBIN_OUT=$work/cancel submit -N3 -o "$work/cancel.out" "$script" tarnel-sse T 1 M 5)
 limited=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/limit submit -N3 --time=1 -o "$work/limit.out" "$script" tarnel-sse T 1 M 5)
 waitlogs "$work/cancel" "^  State after report 1 " || fail "scancel: not every node wrote its first report"
 scancel "$cancelled"
@@ -149,13 +162,18 @@ read -r lstate lcode <<<"$(jobend "$limited")"
 for run in cancel limit; do
   for k in 1 2 3; do
     log=$work/$run/node$k/TarnelLog.txt
-    rows=$(grep -c '^ Data in & out .*   Yes *$' "$log")
+    rows=$(grep -c '^ Data in & out .*   \(Yes\|No\) *$' "$log")
     states=$(grep -c '^  State after report [0-9]* at ' "$log")
     [ "$rows" -ge 1 ] && [ "$rows" = "$states" ] || fail "$run: node$k's log holds $rows reports and $states state lines"
     expect "$log" "^ Run stopped by SIGTERM (signal 15)$" "$run node$k"
     expect "$log" "^               End of test " "$run node$k"
     [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
-    expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15$" "$run"
+    if [ "$run/node$k" = cancel/node2 ]; then
+      expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?$" "$run"
+      expect "$log" "^  Processor [0-9]* (.*): [0-9]* wrong words\? in .*" "$run node2's verdict"
+    else
+      expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15$" "$run"
+    fi
     expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
   done
   expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"

@@ -82,10 +82,20 @@ std::vector<std::string> matching(const std::string& text, const std::string& pa
     return out;
 }
 
-// Every line the console and the log share about the processors.
+// Every line the console and the log share about the processors, and the
+// log reader reads every line of the log, a record for each verdict.
 void expectsameprocessorlines(const stoppedrun& s, const std::string& what) {
     const std::string lines = R"(( Workers bound| Report | Retest |  Processor |  No processor).*)";
     EXPECT_EQ(matching(s.r.out, lines), matching(s.log, lines)) << what;
+    tempdir dir;
+    std::ofstream(dir.file("TarnelLog.txt")) << s.log;
+    runresult r = runprogram(std::string(BINDIR) + "/zorbin-report", {"--json", "TarnelLog.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << what;
+    const size_t verdicts = matching(s.log, "  Processor .*").size();
+    size_t records = 0;
+    for (size_t at = 0; (at = r.out.find("\"record\": \"verdict\"", at)) != std::string::npos; at++) records++;
+    EXPECT_EQ(records, verdicts) << what;
 }
 
 // A processor fault in every build that runs here: the processor the words

@@ -1063,3 +1063,97 @@ TEST(ReportCommandLine, OptionsStandardStreamsAndDirectories) {
 }
 
 }  // namespace
+
+namespace {
+
+// A CPU reliability run's verdicts (real runs of the fault builds: a
+// processor that computes wrong, then a word that goes wrong on every
+// processor) in every output: the summary, records of their own in CSV and
+// JSON, the comparison's columns, the check, the fleet job's phrases and the
+// page's grid of processors as a browser renders it.
+TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
+    const std::string log = std::string(CORPUSDIR) + "/tarnel-processors.txt";
+    tempdir dir;
+    runresult s = runprogram(report, {log}, dir.path);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    const std::string processor =
+        "Processor 1 (package 0, die 0, core 1, thread 0, APIC 1, microcode 0x1000065): 4 wrong words in 4 of 4 reports, first at "
+        "report 1 (0.3 minutes, 3553 MHz), fraction bits; again in 40 of 40 retests, right in 40 of 40 on processor 2: this "
+        "processor computes wrong";
+    EXPECT_NE(s.out.find("\n  bound    workers on processors 0-1\n  verdict  " + processor + "\n"), std::string::npos) << s.out;
+
+    runresult j = runprogram(report, {"--json", log}, dir.path);
+    ASSERT_EQ(j.status, 0);
+    const nlohmann::json doc = readjson(j.out);
+    EXPECT_EQ(doc["rows"].size(), 8u);
+    for (const nlohmann::json& row : doc["rows"]) EXPECT_EQ(row["record"], "row");
+    const nlohmann::json& v = doc["verdicts"];
+    ASSERT_EQ(v.size(), 3u) << j.out;
+    const struct {
+        int run, processor, words, reports, first;
+        const char* verdict;
+    } want[] = {{1, 1, 4, 4, 1, "processor"}, {2, 0, 2, 2, 2, "memory"}, {2, 1, 2, 2, 1, "memory"}};
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(v[i]["record"], "verdict");
+        EXPECT_EQ(v[i]["run"], want[i].run);
+        EXPECT_EQ(v[i]["verdict_processor"], want[i].processor);
+        EXPECT_EQ(v[i]["verdict_wrong_words"], want[i].words);
+        EXPECT_EQ(v[i]["verdict_reports"], want[i].reports);
+        EXPECT_EQ(v[i]["verdict_of_reports"], 4);
+        EXPECT_EQ(v[i]["verdict_first_report"], want[i].first);
+        EXPECT_EQ(v[i]["verdict"], want[i].verdict);
+        EXPECT_TRUE(v[i]["test"].is_null() && v[i]["mflops"].is_null()) << "a verdict has no row's figures";
+        EXPECT_EQ(v[i]["title"], "64 Bit MP SSE Zorbin C2");
+    }
+    EXPECT_EQ(v[0]["verdict_place"], "package 0, die 0, core 1, thread 0, APIC 1, microcode 0x1000065");
+
+    // The CSV: the same records, the verdicts after their run's rows.
+    runresult c = runprogram(report, {"--csv", log}, dir.path);
+    std::vector<std::string> lines = splitlines(c.out);
+    const std::vector<std::string> header = csvfields(lines[0]);
+    ASSERT_EQ(header.back(), "verdict_finding");
+    std::vector<std::string> records;
+    for (size_t i = 1; i + 1 < lines.size(); i++) {
+        const std::vector<std::string> f = csvfields(lines[i]);
+        ASSERT_EQ(f.size(), header.size()) << lines[i];
+        records.push_back(f[size_t(std::find(header.begin(), header.end(), "record") - header.begin())]);
+    }
+    EXPECT_EQ(records, (std::vector<std::string>{"row", "row", "row", "row", "verdict", "row", "row", "row", "row", "verdict", "verdict"}));
+
+    runresult cmp = runprogram(report, {"compare", "one=" + log}, dir.path);
+    EXPECT_NE(cmp.out.find("\n     wrong words on processor 1 (package 0, core 1), again in 40 of 40 retests\n"), std::string::npos) << cmp.out;
+    EXPECT_NE(cmp.out.find("\n     wrong words in memory at words 51203-51203, not on a processor\n"), std::string::npos) << cmp.out;
+    runresult p = runprogram(report, {"processors", log}, dir.path);
+    EXPECT_EQ(p.out, "on processor 1 (package 0, core 1), again in 40 of 40 retests\n"
+                     "in memory at words 51203-51203, not on a processor\n");
+    writefile(dir.file("again.txt"), readfile(log));
+    runresult chk = runprogram(report, {"check", log, "again.txt"}, dir.path);
+    EXPECT_NE(chk.out.find("\n  wrong   again.txt:50: 64 Bit MP SSE Zorbin C2, 2 threads: on processor 1 (package 0, core 1), again in 40 of 40 retests\n"),
+              std::string::npos) << chk.out;
+
+    // A damaged verdict is named, not read.
+    std::string damaged = readfile(log);
+    damaged.replace(damaged.find(": 4 wrong words in"), 5, ": x wr");
+    writefile(dir.file("damaged.txt"), damaged);
+    runresult d = runprogram(report, {"--json", "damaged.txt"}, dir.path);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, "zorbin-report: damaged.txt:50: a processor's verdict cut off or damaged\n");
+    EXPECT_EQ(readjson(d.out)["verdicts"].size(), 2u);
+
+    if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium not installed: the page's grid is not rendered";
+    ASSERT_EQ(runprogram(report, {"html", log, "-o", "results.html"}, dir.path).status, 0);
+    runresult dom = runprogram("/bin/sh", {"-c", "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+                                                 "--dump-dom file://" + dir.file("results.html") + " 2>/dev/null"},
+                               dir.path);
+    ASSERT_EQ(dom.status, 0);
+    const std::string grids = dom.out.substr(dom.out.find("<h2>Processors</h2>"));
+    static const std::regex cell(R"re(<span class="cpu( wrong)?" data-processor="([0-9]+)"(?: data-verdict="([a-z ]+)")?)re");
+    std::vector<std::string> cells;
+    for (auto m = std::sregex_iterator(grids.begin(), grids.end(), cell); m != std::sregex_iterator(); ++m)
+        cells.push_back(std::string((*m)[2]) + ((*m)[1].matched ? " " + std::string((*m)[3]) : ""));
+    EXPECT_EQ(cells, (std::vector<std::string>{"0", "1 processor", "0 memory", "1 memory"})) << grids;
+    EXPECT_NE(grids.find("<li class=\"bad\">" + processor + "</li>"), std::string::npos);
+}
+
+}  // namespace

@@ -446,7 +446,7 @@ TEST(TarnelReliability, OneMinute) {
     EXPECT_EQ(r.status, 0);
     std::string log = readfile(dir.file("TarnelLog.txt"));
     for (const std::string* text : {&r.out, &log}) {
-        EXPECT_NE(text->find("\n Reliability Test around 1 Minutes\n"), std::string::npos);
+        EXPECT_NE(text->find("\n Reliability Test around 1 Minutes\n Workers bound to processors "), std::string::npos);
         std::vector<std::string> lines = splitlines(*text);
         std::regex row(R"( Data in & out     102400    32 +([0-9]+) +([0-9.]+) +[0-9]+ +[0-9.]+   Yes)");
         std::vector<double> secs;
@@ -473,13 +473,16 @@ TEST(TarnelReliability, OneMinute) {
         EXPECT_GT(total, 60.0);
         EXPECT_LE(total - secs.back(), 60.0 + 1e-5);
         EXPECT_EQ(lines[last + 2], "");
+        // The workers were bound to the first two processors, and each ran both slices.
+        EXPECT_EQ(lines[last + 3], processors() >= 2 ? "  No processor computed a wrong word (2 processors, each ran every slice)"
+                                                     : "  No processor computed a wrong word (1 processor, which ran every slice)");
         const std::string reports = "\\(report [0-9]+\\)";
-        EXPECT_TRUE(std::regex_match(lines[last + 3], std::regex(" Clock under load: first [0-9]+ MHz \\(report 1\\), lowest [0-9]+ MHz " +
+        EXPECT_TRUE(std::regex_match(lines[last + 4], std::regex(" Clock under load: first [0-9]+ MHz \\(report 1\\), lowest [0-9]+ MHz " +
                                                                  reports + ", highest [0-9]+ MHz " + reports)))
-            << lines[last + 3];
-        EXPECT_TRUE(std::regex_match(lines[last + 4], std::regex(" (Hottest .+|No temperature readable.*)"))) << lines[last + 4];
+            << lines[last + 4];
+        EXPECT_TRUE(std::regex_match(lines[last + 5], std::regex(" (Hottest .+|No temperature readable.*)"))) << lines[last + 5];
         // Whether this machine's clock moved by 5 % is its own; the line, where there is one, says so.
-        size_t end = last + 5;
+        size_t end = last + 6;
         if (lines[end].rfind(" Throttled: report ", 0) == 0) end++;
         EXPECT_TRUE(std::regex_match(lines[end], std::regex("               End of test " + date))) << lines[end];
     }

@@ -1,0 +1,21 @@
+// What the outputs say of a CPU reliability run's verdicts in a few words:
+// the comparison's columns, the check, the fleet job's node lines and the
+// results page's grid of processors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logmodel.h"
+
+// "on processor 5 (package 0, core 5), again in 9 of 10 retests", "in
+// memory at words 51200-51215, not on a processor", "on processor 5
+// (package 0, core 5), not reproduced (0 of 10)".
+std::string verdictphrase(const processorverdict& v);
+
+// The distinct phrases of the runs' verdicts, in the order they come.
+std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& runs);
+
+// The processors of a list as the log writes it ("0-7,16,18-19"); empty for
+// a damaged one, at most 65536.
+std::vector<int> processorlist(const std::string& text);

@@ -1,0 +1,114 @@
+// The pieces behind naming a processor: the sysfs CPU lists and the
+// microcode of /proc/cpuinfo, the APIC id from CPUID, the rotation of the
+// slices over the processors, and the names of the wrong bits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cpuident.h"
+#include "processors.h"
+#include "processorwatch.h"
+
+namespace {
+
+TEST(ProcessorLists, RangesSinglesAndDamage) {
+    const struct {
+        const char* text;
+        std::vector<int> numbers;
+    } cases[] = {
+        {"0-3\n", {0, 1, 2, 3}}, {"0,8", {0, 8}},  {"2-3,10-11", {2, 3, 10, 11}}, {"5", {5}},
+        {"", {}},               {"3-1", {}},      {"1-", {}},                    {"a", {}},
+        {"0,,1", {}},           {"1-2 x", {}},    {"0-99999999", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsecpulist(c.text), c.numbers) << c.text;
+}
+
+TEST(ProcessorMicrocode, TheBlockOfItsProcessorOnly) {
+    const char* info =
+        "processor\t: 0\nvendor_id\t: AuthenticAMD\nmicrocode\t: 0x1000065\n\n"
+        "processor\t: 1\nmicrocode\t: 0xA0B1\n\n"
+        "processor\t: 12\nmicrocode\t: bogus\x1b[31m\n\n"
+        "processor\t: 13\n\n";
+    char m[24];
+    ASSERT_TRUE(microcodeof(info, 0, m, sizeof m));
+    EXPECT_STREQ(m, "0x1000065");
+    ASSERT_TRUE(microcodeof(info, 1, m, sizeof m));
+    EXPECT_STREQ(m, "0xA0B1");
+    EXPECT_FALSE(microcodeof(info, 12, m, sizeof m)) << "anything but a hexadecimal revision is not taken";
+    EXPECT_FALSE(microcodeof(info, 13, m, sizeof m)) << "no microcode line";
+    EXPECT_FALSE(microcodeof(info, 2, m, sizeof m)) << "no such processor";
+    EXPECT_FALSE(microcodeof("processor\t: 0\nmicrocode\t: 0x123456789012345678901234\n", 0, m, sizeof m)) << "too long";
+}
+
+// CPUID as a table: leaf 11's x2APIC id where the leaf is there, else the
+// initial APIC id of leaf 1.
+uint32_t maxleaf, leaf1ebx, leaf11ebx, leaf11edx;
+void fakecpuid(uint32_t leaf, uint32_t r[4]) {
+    memset(r, 0, 16);
+    if (leaf == 0) r[0] = maxleaf;
+    if (leaf == 1) r[1] = leaf1ebx;
+    if (leaf == 11) {
+        r[1] = leaf11ebx;
+        r[3] = leaf11edx;
+    }
+}
+
+TEST(ProcessorApic, X2ApicWhereTheProcessorHasItElseLeafOne) {
+    const struct {
+        uint32_t maxleaf, leaf1ebx, leaf11ebx, leaf11edx;
+        int apic;
+    } cases[] = {
+        {0x16, 0x0A000800, 2, 0x10A, 0x10A},  // above 255: only leaf 11 can say it
+        {0x16, 0x0A000800, 0, 0, 10},         // leaf 11 not implemented (EBX 0)
+        {0x0A, 0x0A000800, 2, 0x10A, 10},     // no leaf 11
+        {0, 0, 0, 0, -1},                     // no leaf 1
+    };
+    for (const auto& c : cases) {
+        maxleaf = c.maxleaf;
+        leaf1ebx = c.leaf1ebx;
+        leaf11ebx = c.leaf11ebx;
+        leaf11edx = c.leaf11edx;
+        EXPECT_EQ(apicidof(fakecpuid), c.apic) << c.maxleaf;
+    }
+}
+
+// Over as many reports as there are slices, every slice meets every
+// processor the run uses, with as many, fewer and more workers than
+// processors; one slice stays on the first.
+TEST(ProcessorRotation, EverySliceMeetsEveryProcessor) {
+    const std::vector<int> processors = {3, 5, 8, 9};
+    for (int threads : {4, 3, 6, 0}) {
+        processorwatch w;
+        startwatch(&w, processors, threads);
+        const int slices = threads > 0 ? threads : 1;
+        const size_t used = std::min(processors.size(), size_t(slices));
+        EXPECT_EQ(sliceprocessor(w, 1, 0), 3) << "report 1 starts in order";
+        for (int s = 0; s < slices; s++) {
+            std::set<int> met;
+            for (int k = 1; k <= slices; k++) met.insert(sliceprocessor(w, k, s));
+            EXPECT_EQ(met.size(), used) << threads << " threads, slice " << s;
+            EXPECT_EQ(sliceprocessor(w, 0, s), sliceprocessor(w, 1, s)) << "the calibration runs as report 1";
+        }
+        if (slices > 1) {
+            EXPECT_EQ(sliceprocessor(w, 2, 0), sliceprocessor(w, 1, 1)) << "one processor on";
+        }
+    }
+}
+
+TEST(ProcessorBits, SignExponentAndFraction) {
+    const struct {
+        uint32_t bits;
+        const char* name;
+    } cases[] = {{0x00000004, "fraction bits"},
+                 {0x00800000, "exponent bits"},
+                 {0x80000000, "sign bit"},
+                 {0x00C00001, "exponent and fraction bits"},
+                 {0x80800000, "sign and exponent bits"},
+                 {0xFFFFFFFF, "sign, exponent and fraction bits"}};
+    for (const auto& c : cases) EXPECT_STREQ(bitsnamed(c.bits), c.name) << c.bits;
+}
+
+}  // namespace
