@@ -335,7 +335,10 @@ static void boundprocessors(const processorwatch& w, char* text, size_t size) {
         while (j + 1 < used && w.processors[j + 1] == w.processors[j] + 1) j++;
         if (!list.empty()) list += ",";
         list += std::to_string(w.processors[i]);
-        if (j > i) list += "-" + std::to_string(w.processors[j]);
+        if (j > i) {
+            list += '-';
+            list += std::to_string(w.processors[j]);
+        }
         i = j + 1;
     }
     snprintf(text, size, "%s", list.c_str());

@@ -23,14 +23,19 @@ static std::string identityof(const processorwatch& w, int processor) {
         if (value < 0) return;
         if (!text.empty()) text += ", ";
         text += name;
-        text += " " + std::to_string(value);
+        text += ' ';
+        text += std::to_string(value);
     };
     add("package", p.package);
     add("die", p.die);
     add("core", p.core);
     add("thread", p.thread);
     add("APIC", apic);
-    if (p.microcode[0]) text += std::string(text.empty() ? "" : ", ") + "microcode " + p.microcode;
+    if (p.microcode[0]) {
+        if (!text.empty()) text += ", ";
+        text += "microcode ";
+        text += p.microcode;
+    }
     return text.empty() ? "place unknown" : text;
 }
 
@@ -56,10 +61,14 @@ static std::string conclusion(const processorwatch& w, const processorrecord& r)
     if (r.wholereports == r.reports) return loglines::verdictwholerun;
     if (at.size() > 1 || (r.otherretests > 0 && r.otherwrong > 0)) {
         const int used = processorsused(w);
-        const std::string where = int(at.size()) >= used && used > 1 ? "every processor"
-                                  : at.size() > 1                     ? std::to_string(at.size()) + " processors"
-                                                                      : "processor " + std::to_string(r.other) + " too";
-        snprintf(text, sizeof text, "at words %d-%d on %s%s", r.lowword, r.highword, where.c_str(), loglines::verdictmemory);
+        char where[60];
+        if (int(at.size()) >= used && used > 1)
+            snprintf(where, sizeof where, "every processor");
+        else if (at.size() > 1)
+            snprintf(where, sizeof where, "%zu processors", at.size());
+        else
+            snprintf(where, sizeof where, "processor %d too", r.other);
+        snprintf(text, sizeof text, "at words %d-%d on %s%s", r.lowword, r.highword, where, loglines::verdictmemory);
         return text;
     }
     if (r.retests == 0) return loglines::verdictnotretested;
@@ -108,12 +117,13 @@ void writeverdicts(FILE* log, const processorwatch& w) {
     std::sort(records.begin(), records.end(),
               [](const processorrecord& a, const processorrecord& b) { return a.processor < b.processor; });
     for (const processorrecord& r : records) {
-        std::string bits = bitsnamed(r.bits);
+        char bits[100];
+        int at = snprintf(bits, sizeof bits, "%s", bitsnamed(r.bits));
         if (r.uncertainreports > 0)
-            bits += ", attribution uncertain in " + std::to_string(r.uncertainreports) +
-                    (r.uncertainreports == 1 ? " report" : " reports");
+            snprintf(bits + at, sizeof bits - size_t(at), ", attribution uncertain in %d report%s", r.uncertainreports,
+                     r.uncertainreports == 1 ? "" : "s");
         writeboth(log, order::logfirst, loglines::verdict, r.processor, identityof(w, r.processor).c_str(), r.wrongwords,
-                  r.wrongwords == 1 ? "" : "s", r.reports, w.reports, r.firstreport, statetext(r).c_str(), bits.c_str(),
+                  r.wrongwords == 1 ? "" : "s", r.reports, w.reports, r.firstreport, statetext(r).c_str(), bits,
                   conclusion(w, r).c_str());
     }
 }

@@ -6,6 +6,7 @@
 // lines are compared without them.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cpuident.h"
 #include "e2epatterns.h"
 #include "runprogram.h"
 
@@ -268,6 +270,58 @@ TEST(WindowsPrograms, CtrlCEndsTheRunAfterTheRowInProgress) {
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex("               End of test " + datepattern))) << log;
     EXPECT_EQ(rows(out), rows(log)) << "every finished row is in the log";
     EXPECT_LT(rows(log).size(), 9u) << "the run did not go on to the end";
+}
+
+bool retested(const std::string& text) { return text.find(" Retest of report 1,") != std::string::npos; }
+
+// The APIC id of processor n, read on it.
+int apicon(int n) {
+    cpu_set_t was, one;
+    sched_getaffinity(0, sizeof was, &was);
+    CPU_ZERO(&one);
+    CPU_SET(n, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return -1;
+    const int apic = apicidof(cpuidinstruction);
+    sched_setaffinity(0, sizeof was, &was);
+    return apic;
+}
+
+// The Windows services name the processor that computes wrong as Linux
+// does: the fault build's words go wrong on the second processor of the
+// process's set; its log binds the workers to the same processors, names
+// the processor in each report and in the verdict, with its place from
+// GetLogicalProcessorInformationEx and its APIC id from CPUID on it.
+TEST(WindowsPrograms, TheProcessorThatComputesWrongIsNamed) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    std::vector<int> cpus;
+    for (int n = 0; n < 64; n++)
+        if (CPU_ISSET(n, &set)) cpus.push_back(n);
+    if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
+    const std::string bad = std::to_string(cpus[1]);
+    tempdir dir;
+    const std::string exe = dir.file("tarnel-sse-faulty.exe");
+    ASSERT_EQ(runprogram("/bin/cp", {std::string(WINTESTDIR) + "/tarnel-sse-faulty.exe", exe}, dir.path).status, 0);
+    runningprogram run = startprogram("/usr/bin/wine", {exe, "processor:" + bad, "T", "2", "M", "10"}, dir.path,
+                                      {"WINEDEBUG=-all"});
+    ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), retested));
+    const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
+    int pid = 0;
+    for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse-faulty.exe")); i++) usleep(100000);
+    ASSERT_GT(pid, 0) << "the Windows process";
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    runresult r = finishprogram(run);
+    EXPECT_EQ(r.status, 0xC000013A & 0xFF) << r.out;
+    const std::string log = withoutcr(readfile(dir.file("TarnelLog.txt")));
+    const std::string pair = std::to_string(cpus[0]) + (cpus[1] == cpus[0] + 1 ? "-" : ",") + bad;
+    EXPECT_NE(log.find("\n Workers bound to processors " + pair + ", the slices one processor on at each report\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n Report 1: 1 wrong word on processor " + bad + R"( \(slice 2, words ([0-9]+)-\1\), fraction bits\n)")))
+        << log;
+    std::smatch verdict;
+    ASSERT_TRUE(std::regex_search(log, verdict, std::regex("\n  Processor " + bad + R"( \(package [0-9]+, core [0-9]+, thread [0-9]+, APIC ([0-9]+)\): .*: this processor computes wrong\n)")))
+        << log;
+    EXPECT_EQ(std::stoi(verdict[1]), apicon(cpus[1])) << "the APIC id of the processor itself";
 }
 
 bool waiting(const std::string& text) { return text.find("is being written by another run: waiting") != std::string::npos; }
