@@ -227,12 +227,14 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         return rowend::failed;
     }
     row.data = data;
+    // A report's workers are bound before the array is filled, so that
+    // each slice's pages are placed by the processor that computes it.
+    const int report = run->rows + 1;  // in the reliability test
+    if (run->minutes > 0) placereport(&run->watch, report, &row);
     fillrow(&row);
     rowend end = rowend::finished;
     float rowstart = startvalue;  // the value every word starts the measured run from
     rowtiming timed = {0, {0, 0}};
-    const int report = run->rows + 1;  // in the reliability test
-    if (run->minutes > 0) placereport(&run->watch, report, &row);
     if (run->calibrationpending && row.nthreads >= 1) {
         const int32_t calibrationpasses = row.passes;
         const calibration c = calibrate(&row, tarnel::refillaftercalibration);

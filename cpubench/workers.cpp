@@ -60,6 +60,7 @@ static void passworker(void* context, int32_t t) {
 
 static void fillworker(void* context, int32_t t) {
     rowrun* row = static_cast<rowrun*>(context);
+    if (row->places) pinthread(row->places->wanted[t]);
     fillstart(row->data + t * row->slice, slicecount(*row, t));
 }
 

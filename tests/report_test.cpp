@@ -57,6 +57,12 @@ std::vector<printedrow> printedrows(const std::string& console) {
 
 nlohmann::json readjson(const std::string& text) { return nlohmann::json::parse(text); }
 
+// The CSV's last columns, the verdicts' fields, and how a row's record ends in them.
+const std::string verdictcolumns =
+    ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
+    "verdict_first_report,verdict_finding";
+const std::string rowrecordtail = ",row,,,,,,,,";
+
 // Every field the reader gives back is what the program printed.
 void expectrowsasprinted(const nlohmann::json& rows, const std::vector<printedrow>& printed, const std::string& what) {
     ASSERT_EQ(rows.size(), printed.size()) << what;
@@ -434,8 +440,8 @@ TEST(ReportExport, ReliabilityRowsAndGpuReports) {
     std::vector<std::string> lines = splitlines(c.out);
     ASSERT_EQ(lines.size(), 4u);  // the header, two reports, the empty end
     EXPECT_EQ(lines[0].substr(lines[0].rfind(",limit_mflops")),
-              ",limit_mflops,reliability,report,minutes,wrong_words,clock_mhz,temperature_c,temperature_label");
-    EXPECT_EQ(lines[2].substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3,,,");
+              ",limit_mflops,reliability,report,minutes,wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
+    EXPECT_EQ(lines[2].substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3,,," + rowrecordtail);
 }
 
 // The machine's state after each report goes to its row, the state after a
@@ -472,8 +478,8 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
               std::string::npos);
     std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
     ASSERT_EQ(csv.size(), 8u);
-    EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label");
-    const std::string tail = ",,3194.0,79.8,k10temp Tccd1";  // no wrong-word count, then the state
+    EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + rowrecordtail;  // no wrong-word count, then the state
     ASSERT_GT(csv[4].size(), tail.size());
     EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
 
