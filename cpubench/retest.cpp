@@ -82,7 +82,7 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         const int other = otherthan(*w, f.processor);
         const int otherwrong = other >= 0 ? retestsome(row, wnd, other, answer, times, start, budget, &otherdone) : 0;
         unpinthread(w->processors);
-        if (done == 0) break;  // the time ran out
+        if (done == 0) break;  // the time ran out, or the processor could not be had
         for (processorrecord& r : w->records) {
             if (r.processor != f.processor) continue;
             r.retests += done;

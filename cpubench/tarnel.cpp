@@ -201,8 +201,8 @@ static machinereading readstate(tarnelrun* run) {
 }
 
 // The end of a report of the reliability test: the machine's state, the
-// processors that computed its wrong words, and their retests, which start
-// every failing slice again from the start value.
+// processors that computed its wrong words, and their retests, which
+// compute each failing slice's first wrong words again from the start value.
 static void endreport(tarnelrun* run, int report, const std::vector<slicefault>& faults, double secs) {
     const machinereading state = readstate(run);
     const double minutes = writereportstate(run->log.file, &run->machine, state, report);
