@@ -138,15 +138,18 @@ rowtiming runrow(rowrun* row) {
     return {timed.secs, {0, 0}};
 }
 
-int32_t calibratedpasses(int32_t passes, double secs) {
-#if TARNEL_BUILD == 4
-    long double p = (long double)passes / secs * 15;
-#else
-    double p = double(passes) * 15 / secs;
-#endif
+// tarnel-i87 forms the count in the x87 registers.
+template <class real>
+static int32_t passesfor(int32_t passes, double secs) {
+    const real p = tarnel::x87 ? real(passes) / real(secs) * 15 : real(passes) * 15 / real(secs);
     if (!(p >= 1)) return 1;  // below 1, or no number at all
     if (p >= INT32_MAX) return INT32_MAX;
     return int32_t(p);
+}
+
+int32_t calibratedpasses(int32_t passes, double secs) {
+    if constexpr (tarnel::x87) return passesfor<long double>(passes, secs);
+    return passesfor<double>(passes, secs);
 }
 
 calibration calibrate(rowrun* row, bool refill) {

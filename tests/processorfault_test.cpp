@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cpubuilds.h"
 #include "e2epatterns.h"
 #include "runprogram.h"
 
@@ -105,11 +106,12 @@ TEST(ProcessorFaults, AProcessorThatComputesWrongIsNamedInEveryBuild) {
     const std::vector<int> cpus = allowed();
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
     const int bad = cpus[1], good = cpus[0];
-    std::vector<std::string> programs = {"tarnel-sse", "kestrel", "tarnel-sse1", "tarnel-i87"};
-    for (const char* wide : {"kestrel-256", "kestrel-512"}) {
+    // Every build, the wide ones where this processor runs them.
+    std::vector<std::string> programs;
+    for (const cpubuild& b : cpubuilds) {
         tempdir probe;
-        runresult r = runprogram(std::string(BINDIR) + "/" + wide, {"R", "100", "T", "1"}, probe.path);
-        if (r.status != 3) programs.push_back(wide);
+        if (b.wide && runprogram(std::string(BINDIR) + "/" + b.program, {"R", "100", "T", "1"}, probe.path).status == 3) continue;
+        programs.push_back(b.program);
     }
     std::vector<tempdir> dirs(programs.size());
     std::vector<runningprogram> runs;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check.h"
+#include "cpubuilds.h"
 #include "cpureference.h"
 #include "formulas.h"
 #include "kconst.h"
@@ -32,16 +33,15 @@ struct build {
     int widebits;  // 256 or 512 for the wide builds, 0 for the others
 };
 
-const build builds[] = {
-    {"tarnel-sse", "64 Bit MP SSE Zorbin C2", true, false, 0},
-    {"kestrel", "64 Bit MP AVX Zorbin 2", true, false, 0},
-    {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", false, false, 0},
-    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", false, true, 0},
-};
-const build widebuilds[] = {
-    {"kestrel-256", "64 Bit MP 256-bit AVX Zorbin 2", true, false, 256},
-    {"kestrel-512", "64 Bit MP 512-bit AVX-512 Zorbin 2", true, false, 512},
-};
+// The builds' records: the four of 128 bits and fewer, and the wide ones.
+std::vector<build> buildswhere(bool wide) {
+    std::vector<build> out;
+    for (const cpubuild& b : cpubuilds)
+        if (b.wide == wide) out.push_back({b.program, b.title, b.vectorbuild, b.x87, b.wide ? b.vectorbits : 0});
+    return out;
+}
+const std::vector<build> builds = buildswhere(false);
+const std::vector<build> widebuilds = buildswhere(true);
 
 // Why this processor cannot run a wide build; empty where it can.
 std::string cannotrun(const build& b) {

@@ -1,9 +1,8 @@
 // One build of the CPU benchmark in-process: its option rules, the division
 // of the array among workers, a worker that cannot be created, the calibrated
 // pass count, and the reliability loop on a fake clock. Built once per build
-// (TARNEL_BUILD 1 tarnel-sse, 2 kestrel, 3 tarnel-sse1, 4 tarnel-i87,
-// 5 kestrel-256, 6 kestrel-512); the tests that run a wide build's kernels
-// are skipped, with the reason, where the processor cannot run them.
+// (TARNEL_PROGRAM names its record); the tests that run a wide build's
+// kernels are skipped, with the reason, where the processor cannot run them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -356,15 +355,14 @@ TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
     }
 }
 
-#if TARNEL_BUILD <= 2 || TARNEL_BUILD >= 5
 // The vector builds only: elsewhere T 0 means the processor count.
 TEST_F(reliabilityfixture, MainThreadRunsAreNeverCalibrated) {
+    if (!tarnel::vectorbuild) GTEST_SKIP() << "T 0 is the processor count in " << tarnel::program;
     int status = -1;
     auto rows = run({"R", "100", "T", "0", "M", "1"}, &status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(rows.size(), 9u);
     for (auto& r : rows) EXPECT_EQ(r[0], "100");
 }
-#endif
 
 }  // namespace

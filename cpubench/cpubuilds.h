@@ -1,0 +1,44 @@
+// The builds of the CPU benchmark as records, one table: what each build
+// is called, what it prints, its arithmetic and what it needs. A program is
+// built with TARNEL_PROGRAM naming its record (cpubench/CMakeLists.txt);
+// the tests read the same table.
+#pragma once
+
+#include <string_view>
+
+// Where a build's arrays come from.
+enum class arraymemory { heap256, pages, heap16 };
+
+struct cpubuild {
+    const char* program;
+    const char* title;
+    const char* kernelform;      // in the banner and the usage
+    const char* defaultruntime;  // of the default table, in the usage
+    int vectorbits;              // 128 for the 4-word and the scalar and x87 forms
+    bool vectorbuild;            // banner, T 0 on the main thread, the ecx/edx information line
+    bool wide;                   // 256- or 512-bit vectors the processor and system must support, up to 1024 workers
+    bool x87;                    // x87 arithmetic, the 32-bit build
+    arraymemory memory;
+    int addressbits;             // 64, or 32 for the x87 build
+};
+
+inline constexpr cpubuild cpubuilds[] = {
+    {"tarnel-sse", "64 Bit MP SSE Zorbin C2", "SSE 4-word vector", "2 seconds", 128, true, false, false,
+     arraymemory::heap256, 64},
+    {"kestrel", "64 Bit MP AVX Zorbin 2", "AVX-encoded 4-word vector", "2 seconds", 128, true, false, false,
+     arraymemory::heap256, 64},
+    {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", "scalar SSE", "5 seconds", 128, false, false, false, arraymemory::pages, 64},
+    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", "x87", "25 seconds", 128, false, false, true, arraymemory::heap16, 32},
+    {"kestrel-256", "64 Bit MP 256-bit AVX Zorbin 2", "AVX 8-word (256-bit) vector", "2 seconds", 256, true, true, false,
+     arraymemory::pages, 64},
+    {"kestrel-512", "64 Bit MP 512-bit AVX-512 Zorbin 2", "AVX-512F 16-word (512-bit) vector", "2 seconds", 512, true, true,
+     false, arraymemory::pages, 64},
+};
+
+// The record of program; a name no record has stops the compilation where
+// it is evaluated at compile time.
+constexpr const cpubuild& cpubuildnamed(std::string_view program) {
+    for (const cpubuild& b : cpubuilds)
+        if (program == b.program) return b;
+    throw "no CPU build of that name";
+}
