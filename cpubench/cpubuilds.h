@@ -7,7 +7,7 @@
 #include <string_view>
 
 // Where a build's arrays come from.
-enum class arraymemory { heap256, pages, heap16 };
+enum class arraymemory { heap256, pages, heap64 };
 
 struct cpubuild {
     const char* program;
@@ -28,7 +28,7 @@ inline constexpr cpubuild cpubuilds[] = {
     {"kestrel", "64 Bit MP AVX Zorbin 2", "AVX-encoded 4-word vector", "2 seconds", 128, true, false, false,
      arraymemory::heap256, 64},
     {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", "scalar SSE", "5 seconds", 128, false, false, false, arraymemory::pages, 64},
-    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", "x87", "25 seconds", 128, false, false, true, arraymemory::heap16, 32},
+    {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", "x87", "25 seconds", 128, false, false, true, arraymemory::heap64, 32},
     {"kestrel-256", "64 Bit MP 256-bit AVX Zorbin 2", "AVX 8-word (256-bit) vector", "2 seconds", 256, true, true, false,
      arraymemory::pages, 64},
     {"kestrel-512", "64 Bit MP 512-bit AVX-512 Zorbin 2", "AVX-512F 16-word (512-bit) vector", "2 seconds", 512, true, true,

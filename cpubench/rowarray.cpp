@@ -19,9 +19,9 @@ float* allocwords(int words) {
         return static_cast<float*>(pagealloc(size_t(words) * sizeof(float)));
     case arraymemory::heap256:
         return static_cast<float*>(alignedalloc(256, roundedbytes(words, 256)));
-    case arraymemory::heap16:
+    case arraymemory::heap64:  // a line: every slice starts on one
     default:
-        return static_cast<float*>(alignedalloc(16, roundedbytes(words, 16)));
+        return static_cast<float*>(alignedalloc(64, roundedbytes(words, 64)));
     }
 }
 

@@ -29,9 +29,9 @@ constexpr int maxthreads = wide ? 1024 : 64;
 constexpr bool banner = vectorbuild;
 constexpr bool refillaftercalibration = !vectorbuild;
 // The wide builds map their arrays page by page, so that each worker's
-// first write places its slice's pages (first touch), and give each worker
-// whole 16-word blocks that start on a 64-byte line.
+// first write places its slice's pages (first touch); every build gives
+// each worker whole 16-word blocks that start on a 64-byte line.
 constexpr arraymemory memory = build.memory;
-constexpr bool slicesbyline = wide;
+constexpr bool fillbyworkers = wide;
 constexpr bool x87 = build.x87;
 }  // namespace tarnel

@@ -40,8 +40,9 @@ bool slotmoved(const slotplaces& p, int slot) {
 
 int32_t slicewords(int32_t words, int32_t nthreads) {
     const int32_t even = words / nthreads;
-    // 16 words are a 64-byte line: the arrays start on a page.
-    return tarnel::slicesbyline ? even - even % 16 : even;
+    // 16 words are a 64-byte line, and every array starts on one: no two
+    // workers share a line, and every slice starts on a vector.
+    return even - even % 16;
 }
 
 // The words of worker t's slice; the last also takes the words left over.
@@ -109,7 +110,7 @@ static rowtiming threadedrun(rowrun* row) {
 }
 
 void fillrow(rowrun* row) {
-    if (!tarnel::slicesbyline || row->nthreads < 1) {
+    if (!tarnel::fillbyworkers || row->nthreads < 1) {
         fillstart(row->data, row->words);
         return;
     }

@@ -152,11 +152,11 @@ struct rowfixture : ::testing::Test {
     void TearDown() override { createthread = pthread_create; }
 };
 
-// Each worker's slice: an even share, in the wide builds whole 16-word
-// blocks (one 64-byte line each), the last taking the rest.
+// Each worker's slice: an even share in whole 16-word blocks (one 64-byte
+// line each), the last taking the rest.
 int32_t expectedslice(int words, int threads) {
     if (threads == 0) return words;
-    return wide ? words / threads / 16 * 16 : words / threads;
+    return words / threads / 16 * 16;
 }
 
 TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
