@@ -11,12 +11,6 @@ void fillstart(float* data, int words) {
     for (int i = 0; i < words; i++) data[i] = startvalue;
 }
 
-static uint32_t bitsof(float f) {
-    uint32_t u;
-    memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
               int passes, float expected) {
     rowchecks& k = *checks;

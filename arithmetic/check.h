@@ -6,6 +6,7 @@
 // words of the run for the log.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +68,13 @@ inline float rowmflops(int opsword, int words, int passes, double secs) {
     r = r * float(passes);
     r = r / 1000000.0f;
     return r / float(secs);
+}
+
+// A word's bits, for comparing words bit for bit and printing them.
+inline uint32_t bitsof(float f) {
+    uint32_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
 }
 
 // Writes startvalue to every word.

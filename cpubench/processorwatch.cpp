@@ -1,8 +1,8 @@
 #include "processorwatch.h"
 
-#include <cstring>
 
 #include "bothstreams.h"
+#include "check.h"
 #include "loglines.h"
 #include "processors.h"
 
@@ -12,12 +12,6 @@ constexpr size_t mostwatchedwords = 100000;
 constexpr size_t mostwordsperslice = 64;
 // Lines about workers off their processor in one report.
 constexpr int mostmovedlines = 8;
-
-static uint32_t bitsof(float f) {
-    uint32_t u;
-    memcpy(&u, &f, sizeof u);
-    return u;
-}
 
 void startwatch(processorwatch* w, const std::vector<int>& processors, int nthreads) {
     w->processors = processors;

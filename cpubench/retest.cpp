@@ -3,18 +3,20 @@
 // addresses), on the processor that failed and on the next one. A stop lets
 // them finish, as it lets the report's row finish: they take a small share
 // of a report.
-#include <cstring>
 
 #include "bothstreams.h"
 #include "check.h"
 #include "fpenvironment.h"
 #include "loglines.h"
-#include "platform.h"
 #include "processors.h"
 #include "processorwatch.h"
 #include "timer.h"
 
-static double secondssince(int64_t start) { return double(perfcounter() - start) / double(perffrequency()); }
+// Seconds since t's timerbegin.
+static double secondsin(interval* t) {
+    timerend(t);
+    return t->secs;
+}
 
 struct retestwindow {
     int first, count;
@@ -34,23 +36,17 @@ static retestwindow windowof(const rowrun& row, const slicefault& f, int times) 
 
 // times runs over the window on processor; how many of them went wrong, in
 // *done how many ran before the time ran out.
-static int retestsome(const rowrun& row, retestwindow wnd, int processor, float answer, int times, int64_t start,
+static int retestsome(const rowrun& row, retestwindow wnd, int processor, float answer, int times, interval* all,
                       double budget, int* done) {
     *done = 0;
     if (!pinthread(processor)) return 0;
     int wrong = 0;
-    const uint32_t want = [&] {
-        uint32_t u;
-        memcpy(&u, &answer, sizeof u);
-        return u;
-    }();
-    for (int i = 0; i < times && secondssince(start) < budget; i++) {
+    const uint32_t want = bitsof(answer);
+    for (int i = 0; i < times && secondsin(all) < budget; i++) {
         fillstart(row.data + wnd.first, wnd.count);
         computeslice(row.data, wnd.first, wnd.count, row.passes, row.testnum);
         for (int k = 0; k < wnd.count; k++) {
-            uint32_t got;
-            memcpy(&got, &row.data[wnd.first + k], sizeof got);
-            if (got != want) {
+            if (bitsof(row.data[wnd.first + k]) != want) {
                 wrong++;
                 break;
             }
@@ -71,16 +67,18 @@ static int otherthan(const processorwatch& w, int p) {
 void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
                   float answer, double budget, int times) {
     if (w->processors.empty()) return;
-    const int64_t start = perfcounter();
+    interval all;
+    timerbegin(&all);
     const fpenvironment saved = enterkernelthreadarithmetic();
     for (const slicefault& f : faults) {
-        if (f.processor < 0 || secondssince(start) >= budget) break;
+        if (f.processor < 0 || secondsin(&all) >= budget) break;
         const retestwindow wnd = windowof(row, f, times);
-        const int64_t began = perfcounter();
+        interval one;
+        timerbegin(&one);
         int done = 0, otherdone = 0;
-        const int wrong = retestsome(row, wnd, f.processor, answer, times, start, budget, &done);
+        const int wrong = retestsome(row, wnd, f.processor, answer, times, &all, budget, &done);
         const int other = otherthan(*w, f.processor);
-        const int otherwrong = other >= 0 ? retestsome(row, wnd, other, answer, times, start, budget, &otherdone) : 0;
+        const int otherwrong = other >= 0 ? retestsome(row, wnd, other, answer, times, &all, budget, &otherdone) : 0;
         unpinthread(w->processors);
         if (done == 0) break;  // the time ran out, or the processor could not be had
         for (processorrecord& r : w->records) {
@@ -99,7 +97,7 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         else
             snprintf(elsewhere, sizeof elsewhere, ", in %d of %d on processor %d", otherwrong, otherdone, other);
         writeboth(log, order::logfirst, loglines::retestline, report, wnd.first, wnd.first + wnd.count - 1, wrong, done,
-                  f.processor, elsewhere, secondssince(began));
+                  f.processor, elsewhere, secondsin(&one));
     }
     leavekernelarithmetic(saved);
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #include "check.h"
 #include "fpenvironment.h"
@@ -125,32 +126,26 @@ void fillrow(rowrun* row) {
 rowtiming runrow(rowrun* row) {
     if (row->nthreads > 0) return threadedrun(row);
     row->slice = row->words;
+    // The main thread is bound, and let go, outside the timed interval.
+    if (row->places) bindslot(row->places, 0);
     interval timed;
     timerbegin(&timed);
     const fpenvironment saved = enterkernelthreadarithmetic();
-    if (row->places) bindslot(row->places, 0);
     passloop(row, 0, row->words, true);
-    if (row->places) {
-        row->places->atend[0] = currentprocessor();
-        unpinthread(*row->places->allowed);
-    }
+    if (row->places) row->places->atend[0] = currentprocessor();
     leavekernelarithmetic(saved);
     timerend(&timed);
+    if (row->places) unpinthread(*row->places->allowed);
     return {timed.secs, {0, 0}};
 }
 
-// tarnel-i87 forms the count in the x87 registers.
-template <class real>
-static int32_t passesfor(int32_t passes, double secs) {
+int32_t calibratedpasses(int32_t passes, double secs) {
+    // tarnel-i87 forms the count in the x87 registers.
+    using real = std::conditional_t<tarnel::x87, long double, double>;
     const real p = tarnel::x87 ? real(passes) / real(secs) * 15 : real(passes) * 15 / real(secs);
     if (!(p >= 1)) return 1;  // below 1, or no number at all
     if (p >= INT32_MAX) return INT32_MAX;
     return int32_t(p);
-}
-
-int32_t calibratedpasses(int32_t passes, double secs) {
-    if constexpr (tarnel::x87) return passesfor<long double>(passes, secs);
-    return passesfor<double>(passes, secs);
 }
 
 calibration calibrate(rowrun* row, bool refill) {

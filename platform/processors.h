@@ -30,8 +30,9 @@ struct processorplace {
 };
 processorplace readprocessorplace(int n);
 
-// The pieces of the Linux reader, for the tests: a sysfs CPU list
-// ("0-3,8,10-11") as its numbers (empty for a damaged one), and the
-// microcode of processor n in a /proc/cpuinfo text.
+// A CPU list as sysfs and the reliability test's log write it
+// ("0-3,8,10-11", a line end allowed) as its numbers; empty for a damaged one.
 std::vector<int> parsecpulist(const char* text);
+// The Linux reader's piece, for the tests: the microcode of processor n in a
+// /proc/cpuinfo text.
 bool microcodeof(const char* cpuinfo, int n, char* out, unsigned size);

@@ -69,27 +69,6 @@ static bool readnumber(const char* path, int* value) {
     return true;
 }
 
-std::vector<int> parsecpulist(const char* text) {
-    std::vector<int> out;
-    const char* p = text;
-    while (*p && *p != '\n') {
-        char* end = nullptr;
-        if (!isdigit((unsigned char)*p)) return {};
-        long first = strtol(p, &end, 10), last = first;
-        p = end;
-        if (*p == '-') {
-            if (!isdigit((unsigned char)p[1])) return {};
-            last = strtol(p + 1, &end, 10);
-            p = end;
-        }
-        if (last < first || last >= mostprocessors) return {};
-        for (long n = first; n <= last; n++) out.push_back(int(n));
-        if (*p == ',') p++;
-        else if (*p && *p != '\n') return {};
-    }
-    return out;
-}
-
 bool microcodeof(const char* cpuinfo, int n, char* out, unsigned size) {
     // Blocks of "name\t: value" lines, each opened by "processor\t: N".
     bool inblock = false;

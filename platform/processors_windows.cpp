@@ -78,5 +78,4 @@ processorplace readprocessorplace(int n) {
     return p;
 }
 
-std::vector<int> parsecpulist(const char*) { return {}; }
 bool microcodeof(const char*, int, char*, unsigned) { return false; }

@@ -8,6 +8,7 @@
 
 #include "columns.h"
 #include "outsidetext.h"
+#include "processors.h"
 #include "outputfile.h"
 #include "series.h"
 #include "verdictphrases.h"
@@ -216,7 +217,7 @@ void writeprocessorgrids(std::ostringstream& o, const logcontents& logs) {
         if (r.boundto.empty() && r.verdicts.empty() && r.noverdict.empty()) continue;
         if (!any) o << "<section class=\"processors\"><h2>Processors</h2>";
         any = true;
-        std::vector<int> cpus = processorlist(r.boundto);
+        std::vector<int> cpus = parsecpulist(r.boundto.c_str());
         for (const processorverdict& v : r.verdicts)
             if (std::find(cpus.begin(), cpus.end(), v.processor) == cpus.end()) cpus.push_back(v.processor);
         std::sort(cpus.begin(), cpus.end());

@@ -1,7 +1,6 @@
 #include "verdictphrases.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "loglines.h"
 
@@ -35,27 +34,5 @@ std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& run
             const std::string p = verdictphrase(v);
             if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
         }
-    return out;
-}
-
-std::vector<int> processorlist(const std::string& text) {
-    std::vector<int> out;
-    const char* p = text.c_str();
-    while (*p) {
-        char* end = nullptr;
-        if (*p < '0' || *p > '9') return {};
-        const long first = strtol(p, &end, 10);
-        long last = first;
-        p = end;
-        if (*p == '-') {
-            if (p[1] < '0' || p[1] > '9') return {};
-            last = strtol(p + 1, &end, 10);
-            p = end;
-        }
-        if (last < first || last > 1000000 || out.size() + size_t(last - first) >= 65536) return {};
-        for (long n = first; n <= last; n++) out.push_back(int(n));
-        if (*p == ',') p++;
-        else if (*p) return {};
-    }
     return out;
 }

@@ -15,7 +15,3 @@ std::string verdictphrase(const processorverdict& v);
 
 // The distinct phrases of the runs' verdicts, in the order they come.
 std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& runs);
-
-// The processors of a list as the log writes it ("0-7,16,18-19"); empty for
-// a damaged one, at most 65536.
-std::vector<int> processorlist(const std::string& text);

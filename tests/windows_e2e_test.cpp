@@ -240,6 +240,14 @@ int windowsprocess(const std::string& dirname, const std::string& exe) {
     return found;
 }
 
+// That process of a program run in dir, waited for up to 10 seconds; 0 for none.
+int waitwindowsprocess(const std::string& dir, const std::string& exe) {
+    const std::string dirname = dir.substr(dir.rfind('/') + 1);
+    int pid = 0;
+    for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, exe)); i++) usleep(100000);
+    return pid;
+}
+
 bool hasfinishedrow(const std::string& text) { return text.find("   Yes") != std::string::npos; }
 
 // Ctrl-C (Wine turns SIGINT into the console's Ctrl-C event): the row in
@@ -252,9 +260,7 @@ TEST(WindowsPrograms, CtrlCEndsTheRunAfterTheRowInProgress) {
     runningprogram run = startprogram("/usr/bin/wine", {dir.file("tarnel-sse.exe"), "T", "2"}, dir.path,
                                       {"WINEDEBUG=-all"});
     ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), hasfinishedrow));
-    const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
-    int pid = 0;
-    for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse.exe")); i++) usleep(100000);
+    const int pid = waitwindowsprocess(dir.path, "tarnel-sse.exe");
     ASSERT_GT(pid, 0) << "the Windows process";
     ASSERT_EQ(kill(pid, SIGINT), 0);
     runresult r = finishprogram(run);
@@ -306,9 +312,7 @@ TEST(WindowsPrograms, TheProcessorThatComputesWrongIsNamed) {
     runningprogram run = startprogram("/usr/bin/wine", {exe, "processor:" + bad, "T", "2", "M", "10"}, dir.path,
                                       {"WINEDEBUG=-all"});
     ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), retested));
-    const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
-    int pid = 0;
-    for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse-faulty.exe")); i++) usleep(100000);
+    const int pid = waitwindowsprocess(dir.path, "tarnel-sse-faulty.exe");
     ASSERT_GT(pid, 0) << "the Windows process";
     ASSERT_EQ(kill(pid, SIGINT), 0);
     runresult r = finishprogram(run);
@@ -356,9 +360,7 @@ TEST(WindowsPrograms, ALinuxAndAWindowsRunOfOneLogFollowEachOther) {
         ASSERT_TRUE(waitforfile(second, second.outname, waiting, 120)) << (linuxfirst ? "Windows" : "Linux") << " waits";
         int pid = first.pid;
         if (!linuxfirst) {
-            const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
-            pid = 0;
-            for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, "tarnel-sse.exe")); i++) usleep(100000);
+            pid = waitwindowsprocess(dir.path, "tarnel-sse.exe");
             ASSERT_GT(pid, 0) << "the Windows process";
         }
         ASSERT_EQ(kill(pid, SIGINT), 0);
