@@ -1,7 +1,8 @@
 // The per-word formulas, written once for any arithmetic type V that has
 // +, - and * (float, long double, 4-word vectors). Every term is computed from
 // the same x and the sum runs strictly left to right; each operation rounds
-// on its own (the build never contracts them into fused multiply-adds).
+// on its own (the build never contracts them into fused multiply-adds; the
+// fused builds' formulas below name their fused steps).
 // c holds addend and multiplier of each term in turn: a1, m1, a2, m2, ...
 #pragma once
 
@@ -56,12 +57,34 @@ inline V calc32(V x, const V* c) {
     return r;
 }
 
+// The fused builds' formulas: each product that is added to or subtracted
+// from the running sum is fused with that step, one rounding
+// (fma(a, b, r) = a x b + r); every other step rounds on its own, in the
+// same order as above. The 2-operation formula adds no product to a sum
+// and stays as it is.
+template <class V, class F>
+inline V calc8fused(V x, const V* c, F fma) {
+    V r = (x + c[0]) * c[1];
+    r = fma(-(x + c[2]), c[3], r);
+    return fma(x + c[4], c[5], r);
+}
+
+template <class V, class F>
+inline V calc32fused(V x, const V* c, F fma) {
+    V r = (x + c[0]) * c[1];
+    for (int k = 2; k < 22; k += 4) {
+        r = fma(-(x + c[k]), c[k + 1], r);
+        r = fma(x + c[k + 2], c[k + 3], r);
+    }
+    return r;
+}
+
 // Words i to n - 1 of x, four per step while four or more remain, then one
 // at a time; word(v) is the new value of a word of value v.
-template <class F>
-inline void wordsteps(int i, int n, float* x, F word) {
+template <class W, class F>
+inline void wordsteps(int i, int n, W* x, F word) {
     for (; n - i >= 4; i += 4) {
-        float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+        W x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
         x[i] = word(x0);
         x[i + 1] = word(x1);
         x[i + 2] = word(x2);

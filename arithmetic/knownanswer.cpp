@@ -11,11 +11,11 @@ struct remembered {
     float start, answer;
 };
 
-template <class V>
-float answer(remembered* last, int testnum, long long passes, float start) {
+// The remembered answer, or word() formed now in the kernels' environment.
+template <class F>
+float answer(remembered* last, int testnum, long long passes, float start, F word) {
     if (!(last->valid && last->testnum == testnum && last->passes == passes && last->start == start))
-        *last = {true, testnum, passes, start,
-                 inkernelarithmetic([&] { return knownword<V>(testnum, passes, start); })};
+        *last = {true, testnum, passes, start, inkernelarithmetic(word)};
     return last->answer;
 }
 
@@ -23,10 +23,15 @@ float answer(remembered* last, int testnum, long long passes, float start) {
 
 float knownanswer(int testnum, long long passes, float start) {
     static remembered last = {};
-    return answer<float>(&last, testnum, passes, start);
+    return answer(&last, testnum, passes, start, [&] { return knownword<float>(testnum, passes, start); });
 }
 
 float knownanswerx87(int testnum, long long passes, float start) {
     static remembered last = {};
-    return answer<long double>(&last, testnum, passes, start);
+    return answer(&last, testnum, passes, start, [&] { return knownword<long double>(testnum, passes, start); });
+}
+
+float knownanswerfused(int testnum, long long passes, float start) {
+    static remembered last = {};
+    return answer(&last, testnum, passes, start, [&] { return knownfusedword<float>(testnum, passes, start); });
 }

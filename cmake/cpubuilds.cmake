@@ -6,6 +6,8 @@ set(SUITE_CPU_BUILDS
     "kestrel|kernels_avx|64|CPU MFLOPS benchmark, AVX-encoded 4-word vectors"
     "kestrel-256|kernels_avx256|64|CPU MFLOPS benchmark, AVX 8-word (256-bit) vectors"
     "kestrel-512|kernels_avx512|64|CPU MFLOPS benchmark, AVX-512F 16-word (512-bit) vectors"
+    "kestrel-fma|kernels_fma256|64|CPU MFLOPS benchmark, AVX2 fused multiply-add 8-word vectors"
+    "kestrel-fma512|kernels_fma512|64|CPU MFLOPS benchmark, AVX-512F fused multiply-add 16-word vectors"
     "tarnel-sse1|kernels_scalar|64|CPU MFLOPS benchmark, scalar SSE"
     "tarnel-i87|kernels_x87|32|CPU MFLOPS benchmark, x87 arithmetic")
 

@@ -1,18 +1,22 @@
 // The three in-place kernels (mpcalc2, mpcalc8, mpcalc32): 2, 8 and 32
 // floating-point operations per word. Each build links one implementation
 // (4-word SSE or AVX-encoded vectors, 8-word AVX or 16-word AVX-512F vectors,
-// scalar SSE, x87). A count of 0 or below does nothing; x may sit at any
-// 4-byte boundary.
+// fused or not, scalar SSE, x87), of single-precision words or of doubles:
+// each function is declared for both, and a form defines those of its word.
+// A count of 0 or below does nothing; x may sit at any word boundary.
 #pragma once
 
 // passes passes of test 0, 1 or 2 over n words, c the formula's constants in
 // parameter order (gatherconstants).
 void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x);
+void mpcalcpasses(int testnum, int passes, int n, const double* c, double* x);
 
 // passes passes (one) of test 0, 1 or 2 over n words with the constants of
 // kconst; returns the operations per word.
 int kernelpasses(int testnum, int passes, int n, float* x);
+int kernelpasses(int testnum, int passes, int n, double* x);
 int kernelpass(int testnum, int n, float* x);
+int kernelpass(int testnum, int n, double* x);
 
 // The arithmetic limit of the kernel form: independent chains of the
 // 32-operation formula in the registers, without loads or stores.
@@ -22,3 +26,4 @@ int probewords();
 // Takes each of the probewords() words of state through the 32-operation
 // formula steps times, with the 22 constants c in parameter order.
 void probesteps(int steps, float* state, const float* c);
+void probesteps(int steps, double* state, const double* c);

@@ -1,20 +1,39 @@
-// Vector kernels of VECTOR_WORDS words: 4 (128-bit, built with SSE encoding
-// for tarnel-sse and with -mavx for kestrel, which turns the same operations
-// into their VEX forms), 8 (256-bit AVX, kestrel-256) or 16 (512-bit
-// AVX-512F, kestrel-512). Two vectors per step over the first n - n % (2 x
-// VECTOR_WORDS) words, then one vector at a time, then the words left over
-// with the scalar formula. Loads and stores are unaligned, so a slice may
-// start at any word.
+// Vector kernels of VECTOR_WORDS words: single precision 4 (128-bit, built
+// with SSE encoding for tarnel-sse and with -mavx for kestrel, which turns
+// the same operations into their VEX forms), 8 (256-bit AVX, kestrel-256,
+// kestrel-fma) or 16 (512-bit AVX-512F, kestrel-512, kestrel-fma512); double
+// precision (KERNEL_DOUBLE) 4 (256-bit) or 8 (512-bit). KERNEL_FUSED builds
+// the fused formulas, each fused step one multiply-add instruction. Two
+// vectors per step over the first n - n % (2 x VECTOR_WORDS) words, then one
+// vector at a time, then the words left over with the scalar formula. Loads
+// and stores are unaligned, so a slice may start at any word.
 #include <immintrin.h>
+
+#include <cmath>
 
 #include "formulas.h"
 #include "kernels.h"
+#include "kernelword.h"
 
 #ifndef VECTOR_WORDS
 #define VECTOR_WORDS 4
 #endif
 
-#if VECTOR_WORDS == 4
+#if defined(KERNEL_DOUBLE) && VECTOR_WORDS == 4
+typedef __m256d vec;
+static inline vec load(const double* p) { return _mm256_loadu_pd(p); }
+static inline void store(double* p, vec v) { _mm256_storeu_pd(p, v); }
+static inline vec broadcast(double f) { return _mm256_set1_pd(f); }
+#define VECTOR_FMADD _mm256_fmadd_pd
+#elif defined(KERNEL_DOUBLE) && VECTOR_WORDS == 8
+typedef __m512d vec;
+static inline vec load(const double* p) { return _mm512_loadu_pd(p); }
+static inline void store(double* p, vec v) { _mm512_storeu_pd(p, v); }
+static inline vec broadcast(double f) { return _mm512_set1_pd(f); }
+#define VECTOR_FMADD _mm512_fmadd_pd
+#elif defined(KERNEL_DOUBLE)
+#error "double-precision VECTOR_WORDS must be 4 or 8"
+#elif VECTOR_WORDS == 4
 typedef __m128 vec;
 static inline vec load(const float* p) { return _mm_loadu_ps(p); }
 static inline void store(float* p, vec v) { _mm_storeu_ps(p, v); }
@@ -24,21 +43,47 @@ typedef __m256 vec;
 static inline vec load(const float* p) { return _mm256_loadu_ps(p); }
 static inline void store(float* p, vec v) { _mm256_storeu_ps(p, v); }
 static inline vec broadcast(float f) { return _mm256_set1_ps(f); }
+#define VECTOR_FMADD _mm256_fmadd_ps
 #elif VECTOR_WORDS == 16
 typedef __m512 vec;
 static inline vec load(const float* p) { return _mm512_loadu_ps(p); }
 static inline void store(float* p, vec v) { _mm512_storeu_ps(p, v); }
 static inline vec broadcast(float f) { return _mm512_set1_ps(f); }
+#define VECTOR_FMADD _mm512_fmadd_ps
 #else
 #error "VECTOR_WORDS must be 4, 8 or 16"
 #endif
 
+typedef kernelword word;
 constexpr int W = VECTOR_WORDS;
+
+// The 8- and 32-operation formulas of this form, on a vector or a word.
+#ifdef KERNEL_FUSED
+static inline vec fusedstep(vec a, vec b, vec r) { return VECTOR_FMADD(a, b, r); }
+static inline word fusedstep(word a, word b, word r) { return std::fma(a, b, r); }
+template <class V>
+static inline V form8(V x, const V* c) {
+    return calc8fused(x, c, [](V a, V b, V r) { return fusedstep(a, b, r); });
+}
+template <class V>
+static inline V form32(V x, const V* c) {
+    return calc32fused(x, c, [](V a, V b, V r) { return fusedstep(a, b, r); });
+}
+#else
+template <class V>
+static inline V form8(V x, const V* c) {
+    return calc8(x, c);
+}
+template <class V>
+static inline V form32(V x, const V* c) {
+    return calc32(x, c);
+}
+#endif
 
 // The words from i on: two vectors a step, then one, then word by word;
 // vector(v) and word(f) are the new values of a vector and of a word.
 template <class V, class F>
-static inline void vectorsteps(int n, float* x, V vector, F word) {
+static inline void vectorsteps(int n, word* x, V vector, F wordstep) {
     int i = 0;
     for (const int end = n - n % (2 * W); i < end; i += 2 * W) {
         vec v0 = load(x + i), v1 = load(x + i + W);
@@ -46,32 +91,32 @@ static inline void vectorsteps(int n, float* x, V vector, F word) {
         store(x + i + W, vector(v1));
     }
     for (; n - i >= W; i += W) store(x + i, vector(load(x + i)));
-    wordsteps(i, n, x, word);
+    wordsteps(i, n, x, wordstep);
 }
 
 // Each kernel runs its passes over the words with the constants broadcast
 // once, so that a pass over a short slice costs no more than its arithmetic.
-static void passes2(int passes, int n, float a, float m, float* x) {
+static void passes2(int passes, int n, word a, word m, word* x) {
     const vec va = broadcast(a), vm = broadcast(m);
     for (int p = 0; p < passes; p++)
-        vectorsteps(n, x, [&](vec v) { return calc2(v, va, vm); }, [&](float v) { return calc2(v, a, m); });
+        vectorsteps(n, x, [&](vec v) { return calc2(v, va, vm); }, [&](word v) { return calc2(v, a, m); });
 }
 
-static void passes8(int passes, int n, const float* c, float* x) {
+static void passes8(int passes, int n, const word* c, word* x) {
     vec vc[6];
     for (int k = 0; k < 6; k++) vc[k] = broadcast(c[k]);
     for (int p = 0; p < passes; p++)
-        vectorsteps(n, x, [&](vec v) { return calc8(v, vc); }, [&](float v) { return calc8(v, c); });
+        vectorsteps(n, x, [&](vec v) { return form8(v, vc); }, [&](word v) { return form8(v, c); });
 }
 
-static void passes32(int passes, int n, const float* c, float* x) {
+static void passes32(int passes, int n, const word* c, word* x) {
     vec vc[22];
     for (int k = 0; k < 22; k++) vc[k] = broadcast(c[k]);
     for (int p = 0; p < passes; p++)
-        vectorsteps(n, x, [&](vec v) { return calc32(v, vc); }, [&](float v) { return calc32(v, c); });
+        vectorsteps(n, x, [&](vec v) { return form32(v, vc); }, [&](word v) { return form32(v, c); });
 }
 
-void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
+void mpcalcpasses(int testnum, int passes, int n, const word* c, word* x) {
     switch (testnum) {
     case 0: passes2(passes, n, c[0], c[1], x); break;
     case 1: passes8(passes, n, c, x); break;
@@ -83,11 +128,11 @@ void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
 // 32-operation formula steps times in the registers, no memory between.
 int probewords() { return probechains * W; }
 
-void probesteps(int steps, float* state, const float* c) {
+void probesteps(int steps, word* state, const word* c) {
     vec vc[22], v[probechains];
     for (int k = 0; k < 22; k++) vc[k] = broadcast(c[k]);
     for (int j = 0; j < probechains; j++) v[j] = load(state + j * W);
     for (int s = 0; s < steps; s++)
-        for (int j = 0; j < probechains; j++) v[j] = calc32(v[j], vc);
+        for (int j = 0; j < probechains; j++) v[j] = form32(v[j], vc);
     for (int j = 0; j < probechains; j++) store(state + j * W, v[j]);
 }

@@ -78,7 +78,8 @@ void rangenotes(const tarneloptions& o, char* notes, size_t size) {
 }
 
 float rowanswer(int testnum, long long passes, float start) {
-    return tarnel::x87 ? knownanswerx87(testnum, passes, start) : knownanswer(testnum, passes, start);
+    if (tarnel::x87) return knownanswerx87(testnum, passes, start);
+    return tarnel::fused ? knownanswerfused(testnum, passes, start) : knownanswer(testnum, passes, start);
 }
 
 // tarnel-i87 forms the rate in the x87 registers, as a product with 0.000001.
@@ -154,15 +155,21 @@ static const char* versiontext() {
 // What the wide builds add to the usage.
 static const char* widetext() {
     if (!tarnel::wide) return "";
-    static char text[600];
+    static char text[900];
     snprintf(text, sizeof text,
              "\n"
              "After the table it measures the arithmetic limit of its workers, the\n"
              "32-operation formula on %d-word vectors held in registers, and writes what\n"
-             "share of it the best 32-operation row reached. It runs only where the\n"
-             "processor and the operating system support %d-bit vectors; elsewhere it\n"
-             "records what is missing in TarnelLog.txt and ends with status 3.\n",
-             tarnel::vectorbits / 32, tarnel::vectorbits);
+             "share of it the best 32-operation row reached.\n"
+             "\n"
+             "It runs only where the processor and the operating system support\n"
+             "%s; elsewhere it records what is missing\n"
+             "in TarnelLog.txt and ends with status 3.\n%s",
+             tarnel::vectorbits / 32, tarnel::build.instructions,
+             tarnel::fused ? "\nIts products are fused with the running sum (one rounding for each\n"
+                             "multiply-add), so its words differ from those of the unfused builds by\n"
+                             "design; each is checked against the fused known answer.\n"
+                           : "");
     return text;
 }
 
@@ -355,10 +362,8 @@ int tarnelmain(int argc, char** argv) {
     const hostrecord host = hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);
     applyprocessordefaults(&o, host.cpu.cpucount);
     char missing[160];
-    if (vectorsmissing(tarnel::vectorbits, cpuidinstruction, xgetbvinstruction, missing, sizeof missing)) {
-        const char* what = tarnel::vectorbits == 512 ? "512-bit AVX-512 instructions" : "256-bit AVX instructions";
-        return cannotrunrecord(host, tarnel::title, o.nthreads, what, missing);
-    }
+    if (vectorsmissing(tarnel::needs, cpuidinstruction, xgetbvinstruction, missing, sizeof missing))
+        return cannotrunrecord(host, tarnel::title, o.nthreads, tarnel::build.instructions, missing);
     char notes[400];
     rangenotes(o, notes, sizeof notes);
 

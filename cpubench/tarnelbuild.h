@@ -19,6 +19,9 @@ constexpr const char* defaultruntime = build.defaultruntime;
 // operating system must both support, and up to 1024 workers.
 constexpr bool wide = build.wide;
 constexpr int vectorbits = build.vectorbits;
+constexpr unsigned needs = build.needs;
+// Products fused with the running sum, in the kernels and the known answers.
+constexpr bool fused = build.fused;
 constexpr bool vectorbuild = build.vectorbuild;
 // The option rules: the 4-word vector builds', the wide ones', the others'.
 constexpr tarnelrules rules = wide ? tarnelrules::wide : vectorbuild ? tarnelrules::vector : tarnelrules::other;

@@ -11,8 +11,8 @@ uint64_t xgetbvinstruction() {
 // XCR0 bits: 1 SSE, 2 AVX (upper YMM), 5 opmask, 6 upper ZMM 0-15, 7 ZMM 16-31.
 constexpr uint64_t ymmstate = 0x06, zmmstate = 0xE0;
 
-bool vectorsmissing(int bits, cpuidfn cpuid, xgetbvfn xgetbv, char* why, size_t size) {
-    if (bits <= 128) return false;  // SSE2 is part of every x86-64 processor
+bool vectorsmissing(unsigned needs, cpuidfn cpuid, xgetbvfn xgetbv, char* why, size_t size) {
+    if (needs == 0) return false;  // SSE2 is part of every x86-64 processor
     uint32_t regs[4];
     cpuid(0, regs);
     const uint32_t maxleaf = regs[0];
@@ -32,12 +32,20 @@ bool vectorsmissing(int bits, cpuidfn cpuid, xgetbvfn xgetbv, char* why, size_t 
                  (unsigned long long)xcr0);
         return true;
     }
-    if (bits <= 256) return false;
     uint32_t ebx7 = 0;
     if (maxleaf >= 7) {
         cpuid(7, regs);
         ebx7 = regs[1];
     }
+    if ((needs & needsavx2) && !(ebx7 & (1u << 5))) {
+        snprintf(why, size, "the processor reports no AVX2 (CPUID 7: EBX bit 5)");
+        return true;
+    }
+    if ((needs & needsfma3) && !(ecx1 & (1u << 12))) {
+        snprintf(why, size, "the processor reports no FMA3 (CPUID 1: ECX bit 12)");
+        return true;
+    }
+    if (!(needs & needsavx512f)) return false;
     if (!(ebx7 & (1u << 16))) {
         snprintf(why, size, "the processor reports no AVX-512F (CPUID 7: EBX bit 16)");
         return true;

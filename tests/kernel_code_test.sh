@@ -1,11 +1,13 @@
 #!/bin/sh
 # Disassembles the kernel objects of one instruction form and fails when they
 # hold arithmetic that would change what is measured: fused multiply-adds
-# anywhere; 256-bit or legacy-encoded arithmetic in the AVX form; no 256-bit
-# (ymm) arithmetic, or 512-bit registers, in the AVX 256-bit form; no 512-bit
-# (zmm) arithmetic in the AVX-512 form; VEX in the SSE form; packed arithmetic
-# in the scalar form; SSE arithmetic in the x87 form.
-# usage: kernel_code_test.sh sse|avx|avx256|avx512|scalar|x87 object...
+# anywhere but in the fused forms; 256-bit or legacy-encoded arithmetic in the
+# AVX form; no 256-bit (ymm) arithmetic, or 512-bit registers, in the AVX
+# 256-bit form; no 512-bit (zmm) arithmetic in the AVX-512 form; VEX in the
+# SSE form; packed arithmetic in the scalar form; SSE arithmetic in the x87
+# form. The fused forms must fuse on their vectors (ymm, zmm) and subtract
+# nothing on their own: every product leaves the running sum fused.
+# usage: kernel_code_test.sh sse|avx|avx256|avx512|fma256|fma512|scalar|x87 object...
 set -e
 form=$1
 shift
@@ -22,7 +24,11 @@ forbid() {
 require() { has "$1" || { echo "FAIL ($form): $2"; fail=1; }; }
 
 arith='(add|sub|mul|div)(ps|ss|pd|sd)'
-forbid '^ *v?f(n)?m(add|sub)[0-9]' "fused multiply-add"
+fma='^ *v?f(n)?m(add|sub)[0-9]'
+case $form in
+  fma*) ;;
+  *) forbid "$fma" "fused multiply-add" ;;
+esac
 case $form in
   sse)
     require "^ *(add|mul|sub)ps " "no packed SSE arithmetic"
@@ -40,6 +46,17 @@ case $form in
     ;;
   avx512)
     require "^ *v(add|mul|sub)ps .*%zmm" "no 512-bit packed arithmetic"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
+    ;;
+  fma256)
+    require "$fma+ps .*%ymm" "no 256-bit fused multiply-adds"
+    forbid "^ *vsubps .*%ymm" "a 256-bit subtraction left unfused"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
+    forbid "%zmm" "512-bit registers"
+    ;;
+  fma512)
+    require "$fma+ps .*%zmm" "no 512-bit fused multiply-adds"
+    forbid "^ *vsubps .*%zmm" "a 512-bit subtraction left unfused"
     forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
     ;;
   scalar)

@@ -489,35 +489,46 @@ uint64_t vectorxgetbv() {
 }
 
 TEST(VectorSupport, EachMissingPieceIsNamed) {
-    const uint32_t avx = 1u << 28, osxsave = 1u << 27, avx512f = 1u << 16;
+    const uint32_t avx = 1u << 28, osxsave = 1u << 27, fma3 = 1u << 12, avx2 = 1u << 5, avx512f = 1u << 16;
+    const uint32_t all1 = avx | osxsave | fma3, all7 = avx2 | avx512f;
+    const char* noavx512 = "the processor reports no AVX-512F (CPUID 7: EBX bit 16)";
+    const char* nofma3 = "the processor reports no FMA3 (CPUID 1: ECX bit 12)";
+    const char* noavx2 = "the processor reports no AVX2 (CPUID 7: EBX bit 5)";
+    const char* noymm = "the operating system does not save the YMM registers (XCR0 0x3)";
+    const char* noxsave = "the operating system has not enabled XSAVE (CPUID 1: ECX bit 27, OSXSAVE)";
+    const char* noavx = "the processor reports no AVX (CPUID 1: ECX bit 28)";
+    // What each build's instructions meet, nullptr where they run: 256-bit
+    // AVX, AVX2 with FMA3, AVX-512F, AVX-512F with FMA3.
+    const unsigned needs[4] = {needsavx, needsavx | needsavx2 | needsfma3, needsavx | needsavx512f,
+                               needsavx | needsavx512f | needsfma3};
     struct row {
         vectorfixture machine;
-        const char* missing256;  // nullptr: it runs
-        const char* missing512;
+        const char* missing[4];
     } rows[] = {
-        {{13, avx | osxsave, avx512f, 0xE7}, nullptr, nullptr},
-        {{13, avx | osxsave, 0, 0xE7}, nullptr, "the processor reports no AVX-512F (CPUID 7: EBX bit 16)"},
-        {{6, avx | osxsave, avx512f, 0xE7}, nullptr, "the processor reports no AVX-512F (CPUID 7: EBX bit 16)"},
-        {{13, avx | osxsave, avx512f, 0x07}, nullptr,
-         "the operating system does not save the opmask and ZMM registers (XCR0 0x7)"},
-        {{13, avx | osxsave, avx512f, 0x67}, nullptr,
-         "the operating system does not save the opmask and ZMM registers (XCR0 0x67)"},
-        {{13, avx | osxsave, avx512f, 0x03}, "the operating system does not save the YMM registers (XCR0 0x3)",
-         "the operating system does not save the YMM registers (XCR0 0x3)"},
-        {{13, avx, avx512f, 0xE7}, "the operating system has not enabled XSAVE (CPUID 1: ECX bit 27, OSXSAVE)",
-         "the operating system has not enabled XSAVE (CPUID 1: ECX bit 27, OSXSAVE)"},
-        {{13, osxsave, avx512f, 0xE7}, "the processor reports no AVX (CPUID 1: ECX bit 28)",
-         "the processor reports no AVX (CPUID 1: ECX bit 28)"},
+        {{13, all1, all7, 0xE7}, {nullptr, nullptr, nullptr, nullptr}},
+        {{13, all1, avx2, 0xE7}, {nullptr, nullptr, noavx512, noavx512}},
+        {{6, all1, all7, 0xE7}, {nullptr, noavx2, noavx512, noavx512}},
+        {{13, avx | osxsave, all7, 0xE7}, {nullptr, nofma3, nullptr, nofma3}},
+        {{13, all1, avx512f, 0xE7}, {nullptr, noavx2, nullptr, nullptr}},
+        {{13, all1, all7, 0x07},
+         {nullptr, nullptr, "the operating system does not save the opmask and ZMM registers (XCR0 0x7)",
+          "the operating system does not save the opmask and ZMM registers (XCR0 0x7)"}},
+        {{13, all1, all7, 0x67},
+         {nullptr, nullptr, "the operating system does not save the opmask and ZMM registers (XCR0 0x67)",
+          "the operating system does not save the opmask and ZMM registers (XCR0 0x67)"}},
+        {{13, all1, all7, 0x03}, {noymm, noymm, noymm, noymm}},
+        {{13, avx | fma3, all7, 0xE7}, {noxsave, noxsave, noxsave, noxsave}},
+        {{13, osxsave | fma3, all7, 0xE7}, {noavx, noavx, noavx, noavx}},
     };
     for (const row& r : rows) {
         vf = r.machine;
-        for (int bits : {256, 512}) {
-            const char* want = bits == 256 ? r.missing256 : r.missing512;
+        for (int k = 0; k < 4; k++) {
+            const char* want = r.missing[k];
             char why[160] = "";
             xgetbvasked = false;
-            const bool missing = vectorsmissing(bits, vectorcpuid, vectorxgetbv, why, sizeof why);
-            const std::string what = std::to_string(bits) + " bits, ecx " + std::to_string(vf.ecx1) + ", xcr0 " +
-                                     std::to_string(vf.xcr0);
+            const bool missing = vectorsmissing(needs[k], vectorcpuid, vectorxgetbv, why, sizeof why);
+            const std::string what = "needs " + std::to_string(needs[k]) + ", ecx " + std::to_string(vf.ecx1) +
+                                     ", ebx7 " + std::to_string(vf.ebx7) + ", xcr0 " + std::to_string(vf.xcr0);
             EXPECT_EQ(missing, want != nullptr) << what;
             if (want) {
                 EXPECT_STREQ(why, want) << what;
@@ -526,7 +537,7 @@ TEST(VectorSupport, EachMissingPieceIsNamed) {
                 EXPECT_FALSE(xgetbvasked) << what;
             }
         }
-        EXPECT_FALSE(vectorsmissing(128, vectorcpuid, vectorxgetbv, nullptr, 0));
+        EXPECT_FALSE(vectorsmissing(0, vectorcpuid, vectorxgetbv, nullptr, 0));
     }
 }
 

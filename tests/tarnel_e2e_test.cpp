@@ -31,13 +31,18 @@ struct build {
     bool vector;  // banner line, T 0 on the main thread, ecx/edx information line
     bool x87;
     int widebits;  // 256 or 512 for the wide builds, 0 for the others
+    unsigned needs;  // the instructions it needs (vectorfeature bits)
+    const char* instructions;
+    bool fused;
 };
 
 // The builds' records: the four of 128 bits and fewer, and the wide ones.
 std::vector<build> buildswhere(bool wide) {
     std::vector<build> out;
     for (const cpubuild& b : cpubuilds)
-        if (b.wide == wide) out.push_back({b.program, b.title, b.vectorbuild, b.x87, b.wide ? b.vectorbits : 0});
+        if (b.wide == wide)
+            out.push_back({b.program, b.title, b.vectorbuild, b.x87, b.wide ? b.vectorbits : 0, b.needs, b.instructions,
+                           b.fused});
     return out;
 }
 const std::vector<build> builds = buildswhere(false);
@@ -46,7 +51,7 @@ const std::vector<build> widebuilds = buildswhere(true);
 // Why this processor cannot run a wide build; empty where it can.
 std::string cannotrun(const build& b) {
     char why[160];
-    return b.widebits && vectorsmissing(b.widebits, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
+    return vectorsmissing(b.needs, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
 }
 
 // The builds whose runs are tested here: the four, and the wide builds this
@@ -59,8 +64,13 @@ std::vector<build> runnable(std::vector<build> from) {
 
 std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
 
+// The word a row's words reach in build b.
+float referencefor(const build& b, int testnum, int passes) {
+    return b.x87 ? referenceword<long double>(testnum, passes) : referenceword<float>(testnum, passes, b.fused);
+}
+
 std::string firstresult(const build& b, int testnum, int passes) {
-    float x = b.x87 ? referenceword<long double>(testnum, passes) : referenceword<float>(testnum, passes);
+    const float x = referencefor(b, testnum, passes);
     char s[32];
     snprintf(s, sizeof s, "%10.6f", x);
     return s;
@@ -335,10 +345,8 @@ TEST_P(tarnelbuild, InjectedFaultsFailEveryRow) {
             for (int test = 0; test < 3; test++)
                 for (int size = 0, words = 102400; size < 3; size++, words *= 10) {
                     // One pass fewer: the first word holds the answer of passes - 1.
-                    const float found = b.x87 ? referenceword<long double>(test, passes[size] - 1)
-                                              : referenceword<float>(test, passes[size] - 1);
-                    const float want = b.x87 ? referenceword<long double>(test, passes[size])
-                                             : referenceword<float>(test, passes[size]);
+                    const float found = referencefor(b, test, passes[size] - 1);
+                    const float want = referencefor(b, test, passes[size]);
                     uint32_t fb, wb;
                     memcpy(&fb, &found, 4);
                     memcpy(&wb, &want, 4);
@@ -378,8 +386,7 @@ void expectcannotrunrecord(const build& b, const runresult& r, const std::string
     EXPECT_EQ(r.status, 3) << b.program << ": " << cannotrun(b);
     std::vector<std::string> info = infopatterns(b);
     const std::string title = lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date;
-    const std::string cannot = b.widebits == 512 ? "  Cannot run, 512-bit AVX-512 instructions not available"
-                                                 : "  Cannot run, 256-bit AVX instructions not available";
+    const std::string cannot = "  Cannot run, " + std::string(b.instructions) + " not available";
     const std::string missing = lit("  Missing: " + cannotrun(b));
     std::vector<std::string> console = {"", ""};
     console.insert(console.end(), info.begin(), info.end());
@@ -391,9 +398,10 @@ void expectcannotrunrecord(const build& b, const runresult& r, const std::string
     expectlines(log, logged, std::string(b.program) + " log");
 }
 
-// Every word of the wide builds is tarnel-sse's for the same R and T, over
-// slices of whole lines and slices that are not (T 7, 100); where the
-// processor cannot run a build, its record says why, with status 3.
+// Every word of the unfused wide builds is tarnel-sse's for the same R and
+// T, over slices of whole lines and slices that are not (T 7, 100); the
+// fused builds' first words are the fused reference's (consolepatterns);
+// where the processor cannot run a build, its record says why, with status 3.
 TEST(WideBuilds, WordsOfTarnelSseOrTheRecordThatTheyCannotRun) {
     const struct {
         const char *passes, *threads;
@@ -410,6 +418,7 @@ TEST(WideBuilds, WordsOfTarnelSseOrTheRecordThatTheyCannotRun) {
             EXPECT_EQ(r.status, 0) << what;
             const int threads = std::stoi(a.threads);
             expectlines(r.out, consolepatterns(b, threads, std::stoi(a.passes)), what + " console");
+            if (b.fused) continue;
             runresult reference = runprogram(program(builds[0]), {"R", a.passes, "T", a.threads}, sse.path);
             ASSERT_EQ(reference.status, 0);
             EXPECT_EQ(rowwords(r.out), rowwords(reference.out)) << what;

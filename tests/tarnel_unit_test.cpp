@@ -41,7 +41,7 @@ constexpr bool wide = tarnel::wide;
 // Why this processor cannot run the build's kernels; empty where it can.
 std::string cannotrunhere() {
     char why[160];
-    return vectorsmissing(tarnel::vectorbits, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
+    return vectorsmissing(tarnel::needs, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
 }
 #define SKIP_WHERE_KERNELS_CANNOT_RUN()                             \
     do {                                                            \
