@@ -11,20 +11,27 @@ void fillstart(float* data, int words) {
     for (int i = 0; i < words; i++) data[i] = startvalue;
 }
 
-bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
-              int passes, float expected) {
+void fillstart(double* data, int words) {
+    for (int i = 0; i < words; i++) data[i] = startvalue;
+}
+
+template <class W>
+static bool checkwordsof(rowchecks* checks, FILE* log, FILE* console, const char* start, const W* data, int words,
+                         int opsword, int passes, W expected) {
     rowchecks& k = *checks;
-    const float first = data[0];
-    const wordcheck c = checkwords(data, words, startvalue, expected, [&](int i, float w) {
-        if (k.mismatchcount < maxmismatches) k.mismatches[k.mismatchcount++] = {0, i, words, opsword, passes, w, first};
+    const W first = data[0];
+    const int size = int(sizeof(W));
+    const wordcheck c = checkwords(data, words, W(startvalue), expected, [&](int i, W w) {
+        if (k.mismatchcount < maxmismatches)
+            k.mismatches[k.mismatchcount++] = {0, i, words, opsword, passes, w, first, size};
     });
     if (c.unchanged) k.firstsame = true;
     if (c.notanswer && k.wronganswercount < maxmismatches)
-        k.wronganswers[k.wronganswercount++] = {0, 0, words, opsword, passes, first, expected};
+        k.wronganswers[k.wronganswercount++] = {0, 0, words, opsword, passes, first, expected, size};
     const bool good = c.good();
     char line[256];
     if (good) {
-        snprintf(line, sizeof line, loglines::cpupassed, start, first);
+        snprintf(line, sizeof line, size == 8 ? loglines::cpupasseddouble : loglines::cpupassed, start, double(first));
         fputs(line, log);
         fputs(line, console);
     } else {
@@ -33,6 +40,16 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
         fprintf(console, loglines::cpufailedconsole, start);
     }
     return good;
+}
+
+bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
+              int passes, float expected) {
+    return checkwordsof(checks, log, console, start, data, words, opsword, passes, expected);
+}
+
+bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const double* data, int words, int opsword,
+              int passes, double expected) {
+    return checkwordsof(checks, log, console, start, data, words, opsword, passes, expected);
 }
 
 void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
@@ -45,8 +62,9 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
         fprintf(log, "%s\n", loglines::unexpectedheading);
         for (int i = 0; i < k.mismatchcount; i++) {
             const wrongword& m = k.mismatches[i];
-            fprintf(log, "%15s %9d %5d %8d word %9d was %10.6f not %10.6f\n", testname, m.words, m.opsword,
-                    m.passes, m.index, m.found, m.expected);
+            const int d = m.wordbytes == 8 ? loglines::cpufirstdecimalsdouble : loglines::cpufirstdecimals;
+            fprintf(log, "%15s %9d %5d %8d word %9d was %*.*f not %*.*f\n", testname, m.words, m.opsword, m.passes,
+                    m.index, d + 4, d, m.found, d + 4, d, m.expected);
         }
         fprintf(log, "\n");
     }
@@ -54,9 +72,14 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
         fprintf(log, "%s\n", loglines::wrongheading);
         for (int i = 0; i < k.wronganswercount; i++) {
             const wrongword& w = k.wronganswers[i];
-            fprintf(log, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n", testname,
-                    w.words, w.opsword, w.passes, w.found, w.expected, unsigned(bitsof(float(w.found))),
-                    unsigned(bitsof(float(w.expected))));
+            if (w.wordbytes == 8)
+                fprintf(log, "%15s %9d %5d %8d word         0 was %21.17f not %21.17f, bits %016llX not %016llX\n",
+                        testname, w.words, w.opsword, w.passes, w.found, w.expected,
+                        (unsigned long long)bitsof(w.found), (unsigned long long)bitsof(w.expected));
+            else
+                fprintf(log, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n", testname,
+                        w.words, w.opsword, w.passes, w.found, w.expected, unsigned(bitsof(float(w.found))),
+                        unsigned(bitsof(float(w.expected))));
         }
         fprintf(log, "\n");
     }

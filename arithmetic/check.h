@@ -24,6 +24,7 @@ struct wrongword {
     int passes;
     double found;  // the words' own type, widened
     double expected;
+    int wordbytes = 4;  // 8 for a double
 };
 
 // What the check of a row found.
@@ -76,15 +77,33 @@ inline uint32_t bitsof(float f) {
     memcpy(&u, &f, sizeof u);
     return u;
 }
+inline uint64_t bitsof(double f) {
+    uint64_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
+}
 
-// Writes startvalue to every word.
+// Which parts of two words differ: 4 the sign, 2 the exponent, 1 the fraction.
+inline unsigned differingparts(float a, float b) {
+    const uint32_t d = bitsof(a) ^ bitsof(b);
+    return (d >> 31) << 2 | ((d & 0x7F800000u) ? 2 : 0) | ((d & 0x007FFFFFu) ? 1 : 0);
+}
+inline unsigned differingparts(double a, double b) {
+    const uint64_t d = bitsof(a) ^ bitsof(b);
+    return unsigned(d >> 63) << 2 | ((d & 0x7FF0000000000000ull) ? 2 : 0) | ((d & 0x000FFFFFFFFFFFFFull) ? 1 : 0);
+}
+
+// Writes startvalue (widened exactly in double precision) to every word.
 void fillstart(float* data, int words);
+void fillstart(double* data, int words);
 
 // Checks the row against its known answer expected and writes its line,
 // start (the row's figures) and the verdict, to the log in one piece and
 // then to the console; returns whether it passed.
 bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
               int passes, float expected);
+bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const double* data, int words, int opsword,
+              int passes, double expected);
 
 // The error line, the list of unexpected words and the list of wrong first
 // words, at the end of a run.

@@ -4,16 +4,17 @@
 
 namespace {
 
+template <class W>
 struct remembered {
     bool valid;
     int testnum;
     long long passes;
-    float start, answer;
+    W start, answer;
 };
 
 // The remembered answer, or word() formed now in the kernels' environment.
-template <class F>
-float answer(remembered* last, int testnum, long long passes, float start, F word) {
+template <class W, class F>
+W answer(remembered<W>* last, int testnum, long long passes, W start, F word) {
     if (!(last->valid && last->testnum == testnum && last->passes == passes && last->start == start))
         *last = {true, testnum, passes, start, inkernelarithmetic(word)};
     return last->answer;
@@ -22,16 +23,21 @@ float answer(remembered* last, int testnum, long long passes, float start, F wor
 }  // namespace
 
 float knownanswer(int testnum, long long passes, float start) {
-    static remembered last = {};
+    static remembered<float> last = {};
     return answer(&last, testnum, passes, start, [&] { return knownword<float>(testnum, passes, start); });
 }
 
 float knownanswerx87(int testnum, long long passes, float start) {
-    static remembered last = {};
+    static remembered<float> last = {};
     return answer(&last, testnum, passes, start, [&] { return knownword<long double>(testnum, passes, start); });
 }
 
 float knownanswerfused(int testnum, long long passes, float start) {
-    static remembered last = {};
+    static remembered<float> last = {};
     return answer(&last, testnum, passes, start, [&] { return knownfusedword<float>(testnum, passes, start); });
+}
+
+double knownanswerfused(int testnum, long long passes, double start) {
+    static remembered<double> last = {};
+    return answer(&last, testnum, passes, start, [&] { return knownfusedword<double>(testnum, passes, start); });
 }

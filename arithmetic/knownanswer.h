@@ -41,3 +41,5 @@ float knownanswer(int testnum, long long passes, float start);
 float knownanswerx87(int testnum, long long passes, float start);
 // The fused builds' known answer in single precision.
 float knownanswerfused(int testnum, long long passes, float start);
+// The same in double precision, from the constants widened exactly.
+double knownanswerfused(int testnum, long long passes, double start);

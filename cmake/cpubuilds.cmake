@@ -8,6 +8,8 @@ set(SUITE_CPU_BUILDS
     "kestrel-512|kernels_avx512|64|CPU MFLOPS benchmark, AVX-512F 16-word (512-bit) vectors"
     "kestrel-fma|kernels_fma256|64|CPU MFLOPS benchmark, AVX2 fused multiply-add 8-word vectors"
     "kestrel-fma512|kernels_fma512|64|CPU MFLOPS benchmark, AVX-512F fused multiply-add 16-word vectors"
+    "kestrel-fma-dp|kernels_fma256dp|64|CPU MFLOPS benchmark, AVX2 fused multiply-add, double precision"
+    "kestrel-fma512-dp|kernels_fma512dp|64|CPU MFLOPS benchmark, AVX-512F fused multiply-add, double precision"
     "tarnel-sse1|kernels_scalar|64|CPU MFLOPS benchmark, scalar SSE"
     "tarnel-i87|kernels_x87|32|CPU MFLOPS benchmark, x87 arithmetic")
 

@@ -46,6 +46,12 @@ inline constexpr cpubuild cpubuilds[] = {
     {"kestrel-fma512", "64 Bit MP 512-bit AVX-512 FMA Zorbin 2", "AVX-512F fused multiply-add 16-word (512-bit) vector",
      "2 seconds", 512, true, true, false, arraymemory::pages, 64, needsavx | needsavx512f | needsfma3,
      "512-bit AVX-512 and FMA3 instructions", true, 4},
+    {"kestrel-fma-dp", "64 Bit MP 256-bit FMA Double Precision Zorbin 2",
+     "AVX2 fused multiply-add 4-word (256-bit) double-precision vector", "2 seconds", 256, true, true, false,
+     arraymemory::pages, 64, needsavx | needsavx2 | needsfma3, "256-bit AVX2 and FMA3 instructions", true, 8},
+    {"kestrel-fma512-dp", "64 Bit MP 512-bit AVX-512 FMA Double Precision Zorbin 2",
+     "AVX-512F fused multiply-add 8-word (512-bit) double-precision vector", "2 seconds", 512, true, true, false,
+     arraymemory::pages, 64, needsavx | needsavx512f | needsfma3, "512-bit AVX-512 and FMA3 instructions", true, 8},
 };
 
 // The record of program; a name no record has stops the compilation where

@@ -27,3 +27,17 @@ int probewords();
 // formula steps times, with the 22 constants c in parameter order.
 void probesteps(int steps, float* state, const float* c);
 void probesteps(int steps, double* state, const double* c);
+
+// The machine's peak in this form (the vector builds): independent chains
+// in the registers, none waiting on another, as many as the pipes need. The
+// fused forms run peakfusedchains chains of multiply-adds, r = r x m + a, and
+// peakaddchains chains of additions, r = r + a - a; the others peakchains
+// chains, half of multiplications, r = r x m x (2 - m), half of additions.
+constexpr int peakfusedchains = 8, peakaddchains = 4, peakchains = 12;
+// The words the chains hold together, and the operations one step gives
+// over them (a multiply-add counts two).
+int peakwords();
+long long peakoperations();
+// Takes each chain steps steps on from state, with m and a.
+void peaksteps(int steps, float* state, float m, float a);
+void peaksteps(int steps, double* state, double m, double a);

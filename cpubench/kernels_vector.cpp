@@ -59,6 +59,7 @@ constexpr int W = VECTOR_WORDS;
 
 // The 8- and 32-operation formulas of this form, on a vector or a word.
 #ifdef KERNEL_FUSED
+constexpr bool fused = true;
 static inline vec fusedstep(vec a, vec b, vec r) { return VECTOR_FMADD(a, b, r); }
 static inline word fusedstep(word a, word b, word r) { return std::fma(a, b, r); }
 template <class V>
@@ -70,6 +71,7 @@ static inline V form32(V x, const V* c) {
     return calc32fused(x, c, [](V a, V b, V r) { return fusedstep(a, b, r); });
 }
 #else
+constexpr bool fused = false;
 template <class V>
 static inline V form8(V x, const V* c) {
     return calc8(x, c);
@@ -135,4 +137,42 @@ void probesteps(int steps, word* state, const word* c) {
     for (int s = 0; s < steps; s++)
         for (int j = 0; j < probechains; j++) v[j] = form32(v[j], vc);
     for (int j = 0; j < probechains; j++) store(state + j * W, v[j]);
+}
+
+// The peak probe: chains of the form's most productive instructions, all
+// independent, in the registers.
+int peakwords() { return fused ? (peakfusedchains + peakaddchains) * W : peakchains * W; }
+long long peakoperations() { return fused ? (2LL * peakfusedchains + 2LL * peakaddchains) * W : 2LL * peakchains * W; }
+
+void peaksteps(int steps, word* state, word m, word a) {
+    // Each step adds a to an addition chain and takes it away again, and
+    // (unfused) multiplies a multiplication chain by m and by about 1 / m,
+    // so that no chain leaves its range however long it runs.
+    const vec vm = broadcast(m), vback = broadcast(word(2) - m), va = broadcast(a);
+#ifdef KERNEL_FUSED
+    vec f[peakfusedchains], s[peakaddchains];
+    for (int j = 0; j < peakfusedchains; j++) f[j] = load(state + j * W);
+    for (int j = 0; j < peakaddchains; j++) s[j] = load(state + (peakfusedchains + j) * W);
+    for (int i = 0; i < steps; i++) {
+        for (int j = 0; j < peakfusedchains; j++) f[j] = fusedstep(f[j], vm, va);
+        for (int j = 0; j < peakaddchains; j++) s[j] = s[j] + va;
+        for (int j = 0; j < peakaddchains; j++) s[j] = s[j] - va;
+    }
+    for (int j = 0; j < peakfusedchains; j++) store(state + j * W, f[j]);
+    for (int j = 0; j < peakaddchains; j++) store(state + (peakfusedchains + j) * W, s[j]);
+    (void)vback;
+#else
+    constexpr int half = peakchains / 2;
+    vec p[half], s[half];
+    for (int j = 0; j < half; j++) p[j] = load(state + j * W);
+    for (int j = 0; j < half; j++) s[j] = load(state + (half + j) * W);
+    for (int i = 0; i < steps; i++) {
+        for (int j = 0; j < half; j++) p[j] = p[j] * vm;
+        for (int j = 0; j < half; j++) s[j] = s[j] + va;
+        for (int j = 0; j < half; j++) p[j] = p[j] * vback;
+        for (int j = 0; j < half; j++) s[j] = s[j] - va;
+    }
+    for (int j = 0; j < half; j++) store(state + j * W, p[j]);
+    for (int j = 0; j < half; j++) store(state + (half + j) * W, s[j]);
+#endif
 }

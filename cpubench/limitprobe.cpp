@@ -19,14 +19,19 @@ struct alignas(64) workercount {
     int64_t steps;
 };
 
-// One measurement: the workers' counts, the start signal, the deadline and
-// the constants, shared by the workers that run it.
+// One measurement: what it runs (the formula's chains or the peak's), the
+// workers' counts, the start signal, the deadline and the constants, shared
+// by the workers that run it.
 struct probe {
+    bool peak;
     workercount counts[maxthreads + 1];
     int go;
     int64_t deadline;  // perfcounter() ticks
-    float constants[22];
+    tarnel::word constants[22];
 };
+
+// The most words a probe's chains hold: 16-word vectors, twelve chains.
+constexpr int mostprobewords = 16 * (probechains > peakchains ? probechains : peakchains);
 
 // Steps between looks at the clock: a few microseconds of arithmetic.
 constexpr int chunk = 256;
@@ -34,12 +39,22 @@ constexpr int chunk = 256;
 void probeworker(void* context, int32_t t) {
     probe* p = static_cast<probe*>(context);
     enterkernelthreadarithmetic();
-    float state[probechains * 16];
-    for (float& f : state) f = startvalue;
+    tarnel::word state[mostprobewords];
+    for (tarnel::word& f : state) f = startvalue;
+    // The peak's chains: multiply by the 2-operation formula's multiplier and
+    // add its addend, which keeps every chain in range.
+    const tarnel::word m = p->constants[1], a = p->constants[0];
     while (!__atomic_load_n(&p->go, __ATOMIC_ACQUIRE)) sched_yield();
     int64_t steps = 0;
     while (perfcounter() < __atomic_load_n(&p->deadline, __ATOMIC_RELAXED)) {
-        probesteps(chunk, state, p->constants);
+        if constexpr (tarnel::vectorbuild) {
+            if (p->peak)
+                peaksteps(chunk, state, m, a);
+            else
+                probesteps(chunk, state, p->constants);
+        } else {
+            probesteps(chunk, state, p->constants);
+        }
         steps += chunk;
     }
     p->counts[t].steps = steps;
@@ -47,9 +62,14 @@ void probeworker(void* context, int32_t t) {
 
 }  // namespace
 
-limitmeasure measurelimit(int nthreads, double seconds) {
+// The limit or (peak) the peak.
+static limitmeasure measure(int nthreads, double seconds, bool peak) {
     probe p = {};
-    gatherconstants(2, kconst, p.constants);
+    p.peak = peak;
+    tarnel::word k[kconstcount];
+    for (int i = 0; i < kconstcount; i++) k[i] = kconst[i];  // widened exactly in double precision
+    // The 32-operation formula's constants; the peak takes the 2-operation one's.
+    gatherconstants(peak ? 0 : 2, k, p.constants);
     const int workers = nthreads < 1 ? 1 : nthreads;
     for (int t = 0; t < workers; t++) p.counts[t].steps = 0;
     __atomic_store_n(&p.go, 0, __ATOMIC_RELEASE);
@@ -74,6 +94,20 @@ limitmeasure measurelimit(int nthreads, double seconds) {
     m.seconds = double(end - start) / double(perffrequency());
     int64_t steps = 0;
     for (int t = 0; t < workers; t++) steps += p.counts[t].steps;
-    if (m.seconds > 0) m.mflops = double(steps) * probewords() * 32 / m.seconds / 1e6;
+    if (!(m.seconds > 0)) return m;
+    if constexpr (tarnel::vectorbuild) {
+        if (peak) {
+            m.mflops = peakmflops(steps, peakoperations(), m.seconds);
+            return m;
+        }
+    }
+    m.mflops = double(steps) * probewords() * 32 / m.seconds / 1e6;
     return m;
+}
+
+limitmeasure measurelimit(int nthreads, double seconds) { return measure(nthreads, seconds, false); }
+limitmeasure measurepeak(int nthreads, double seconds) { return measure(nthreads, seconds, true); }
+
+double peakmflops(int64_t steps, long long operations, double seconds) {
+    return double(steps) * double(operations) / seconds / 1e6;
 }

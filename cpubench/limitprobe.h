@@ -5,6 +5,8 @@
 // timed row, in about a tenth of a second.
 #pragma once
 
+#include <cstdint>
+
 struct limitmeasure {
     double mflops;     // 0 when not measured
     double seconds;    // the interval the workers ran together
@@ -14,3 +16,10 @@ struct limitmeasure {
 
 // nthreads workers (0: the main thread alone) for about seconds.
 limitmeasure measurelimit(int nthreads, double seconds);
+
+// The machine's peak in the vector builds: the same workers running the
+// form's independent chains of multiply-adds and additions (the fused
+// builds) or of multiplications and additions (kernels.h, peaksteps).
+limitmeasure measurepeak(int nthreads, double seconds);
+// MFLOPS of steps steps of the chains, each giving operations.
+double peakmflops(int64_t steps, long long operations, double seconds);

@@ -2,5 +2,6 @@
 
 workerrun hookedworkerrun(int passes, int count, bool) { return {passes, count}; }
 void hookedslicedone(float*, int, int) {}
+void hookedslicedone(double*, int, int) {}
 int hookedpasses(int passes) { return passes; }
 int hookedwords(int words) { return words; }

@@ -14,8 +14,9 @@ struct workerrun {
 workerrun hookedworkerrun(int passes, int count, bool last);
 
 // After a worker's passes (or a retest's) over count words of data from
-// first.
+// first, of the build's word.
 void hookedslicedone(float* data, int first, int count);
+void hookedslicedone(double* data, int first, int count);
 
 // quorv: the passes of a row and the words every pass covers.
 int hookedpasses(int passes);

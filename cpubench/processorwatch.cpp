@@ -56,12 +56,11 @@ static int sliceof(const rowrun& row, int slices, int word) {
     return s < slices ? s : slices - 1;
 }
 
-std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, float expected) {
+std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, tarnel::word expected) {
     std::vector<slicefault> faults;
-    const uint32_t want = bitsof(expected);
+    const auto want = bitsof(expected);
     for (int i = 0; i < row.words; i++) {
-        const uint32_t got = bitsof(row.data[i]);
-        if (got == want) continue;
+        if (bitsof(row.data[i]) == want) continue;
         const int s = sliceof(row, w->slices, i);
         if (faults.empty() || faults.back().slice != s) {
             const int p = row.places ? row.places->wanted[s] : -1;
@@ -70,7 +69,7 @@ std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, flo
         slicefault& f = faults.back();
         f.count++;
         f.highword = i;
-        f.bits |= got ^ want;
+        f.bits |= differingparts(row.data[i], expected);
         if (f.count <= int(mostwordsperslice) && w->wrongat.size() < mostwatchedwords) w->wrongat[i].insert(f.processor);
     }
     return faults;
@@ -85,13 +84,12 @@ static processorrecord* recordof(processorwatch* w, int processor) {
     return &w->records.back();
 }
 
-const char* bitsnamed(uint32_t bits) {
+const char* bitsnamed(unsigned parts) {
     static const char* const names[8] = {"no bits",      "fraction bits",          "exponent bits",
                                          "exponent and fraction bits",
                                          "sign bit",     "sign and fraction bits", "sign and exponent bits",
                                          "sign, exponent and fraction bits"};
-    const int which = ((bits >> 31) & 1) << 2 | ((bits & 0x7F800000u) ? 2 : 0) | ((bits & 0x007FFFFFu) ? 1 : 0);
-    return names[which];
+    return names[parts & 7];
 }
 
 // What one worker's placement was, where it was not what it should be.

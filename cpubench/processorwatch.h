@@ -23,7 +23,7 @@ struct slicefault {
     int processor;
     int count;
     int lowword, highword;
-    uint32_t bits;  // found XOR expected, over the slice's wrong words
+    unsigned bits;  // the parts that differ over the slice's wrong words (differingparts)
 };
 
 // What one processor computed wrong over the run.
@@ -37,7 +37,7 @@ struct processorrecord {
     double firstmhz = 0;  // the clock of that report; 0 where not measured
     bool hastemperature = false;
     double firstcelsius = 0;
-    uint32_t bits = 0;
+    unsigned bits = 0;  // differingparts over its wrong words
     int lowword = INT32_MAX, highword = -1;
     int uncertainreports = 0;  // of its reports, those with a worker off its processor
     int wholereports = 0;      // of its reports, those in which every slice was wrong
@@ -68,7 +68,7 @@ void placereport(processorwatch* w, int report, rowrun* row);
 
 // The wrong words of the row just run (every word that is not expected, bit
 // for bit), slice by slice; notes which processor ran which slice.
-std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, float expected);
+std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, tarnel::word expected);
 
 // Records the report's wrong words with its minutes and state, and writes
 // a line for each failing slice and for each worker found off its processor.
@@ -79,10 +79,10 @@ void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::ve
 // value, times times on its processor and as often on another, within about
 // budget seconds in all, and writes a line for each.
 void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
-                  float answer, double budget, int times);
+                  tarnel::word answer, double budget, int times);
 
 // The verdicts at the end of the run, on the console and in the log.
 void writeverdicts(FILE* log, const processorwatch& w);
 
 // The pieces of the verdicts, for the tests.
-const char* bitsnamed(uint32_t bits);  // "fraction bits", "sign and exponent bits", ...
+const char* bitsnamed(unsigned parts);  // "fraction bits", "sign and exponent bits", ...

@@ -36,12 +36,12 @@ static retestwindow windowof(const rowrun& row, const slicefault& f, int times) 
 
 // times runs over the window on processor; how many of them went wrong, in
 // *done how many ran before the time ran out.
-static int retestsome(const rowrun& row, retestwindow wnd, int processor, float answer, int times, interval* all,
+static int retestsome(const rowrun& row, retestwindow wnd, int processor, tarnel::word answer, int times, interval* all,
                       double budget, int* done) {
     *done = 0;
     if (!pinthread(processor)) return 0;
     int wrong = 0;
-    const uint32_t want = bitsof(answer);
+    const auto want = bitsof(answer);
     for (int i = 0; i < times && secondsin(all) < budget; i++) {
         fillstart(row.data + wnd.first, wnd.count);
         computeslice(row.data, wnd.first, wnd.count, row.passes, row.testnum);
@@ -65,7 +65,7 @@ static int otherthan(const processorwatch& w, int p) {
 }
 
 void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
-                  float answer, double budget, int times) {
+                  tarnel::word answer, double budget, int times) {
     if (w->processors.empty()) return;
     interval all;
     timerbegin(&all);

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 
+#include "tarnelbuild.h"
+
 // nullptr when the array cannot be had, the reason in errno.
-float* allocwords(int words);
+tarnel::word* allocwords(int words);
 // The bytes an array of words takes.
 size_t wordbytes(int words);
-void freewords(float* data, int words);
+void freewords(tarnel::word* data, int words);

@@ -77,9 +77,13 @@ void rangenotes(const tarneloptions& o, char* notes, size_t size) {
     if (o.rangedminutes) noterange(notes, size, 'M', o.rangedminutes, o.minutes, "minutes");
 }
 
-float rowanswer(int testnum, long long passes, float start) {
-    if (tarnel::x87) return knownanswerx87(testnum, passes, start);
-    return tarnel::fused ? knownanswerfused(testnum, passes, start) : knownanswer(testnum, passes, start);
+tarnel::word rowanswer(int testnum, long long passes, tarnel::word start) {
+    if constexpr (tarnel::wordbytes == 8) {
+        return knownanswerfused(testnum, passes, start);
+    } else {
+        if (tarnel::x87) return knownanswerx87(testnum, passes, start);
+        return tarnel::fused ? knownanswerfused(testnum, passes, start) : knownanswer(testnum, passes, start);
+    }
 }
 
 // tarnel-i87 forms the rate in the x87 registers, as a product with 0.000001.
@@ -96,8 +100,13 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
         writeboth(log, order::consolefirst, loglines::reliabilityheading, minutes);
         if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }
-    const char* header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
-    const char* header2 = "                    Words  Word   Passes                         Results  Same\n\n";
+    // A double's first result takes 11 columns more than a float's.
+    const char* header1 = tarnel::wordbytes == 8
+                              ? "  Test             8 Byte  Ops/   Repeat    Seconds   MFLOPS                  First   All\n"
+                              : "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
+    const char* header2 = tarnel::wordbytes == 8
+                              ? "                    Words  Word   Passes                                    Results  Same\n\n"
+                              : "                    Words  Word   Passes                         Results  Same\n\n";
     fprintf(log, "\n %d CPUs Available\n", host.cpu.cpucount);
     fprintf(log, "%s", separator);
     fprintf(log, loglines::cputitle, tarnel::title, nthreads, date);
@@ -152,20 +161,26 @@ static const char* versiontext() {
     return text;
 }
 
-// What the wide builds add to the usage.
-static const char* widetext() {
-    if (!tarnel::wide) return "";
-    static char text[900];
+// What the vector builds, and the wide ones more, add to the usage.
+static const char* aftertabletext() {
+    if (!tarnel::vectorbuild) return "";
+    static char text[1200];
+    char limit[300] = "";
+    if (tarnel::wide)
+        snprintf(limit, sizeof limit,
+                 "the arithmetic limit of its workers, the 32-operation formula on %d-word\n"
+                 "vectors held in registers, and ",
+                 tarnel::vectorwords);
     snprintf(text, sizeof text,
              "\n"
-             "After the table it measures the arithmetic limit of its workers, the\n"
-             "32-operation formula on %d-word vectors held in registers, and writes what\n"
-             "share of it the best 32-operation row reached.\n"
-             "\n"
-             "It runs only where the processor and the operating system support\n"
-             "%s; elsewhere it records what is missing\n"
-             "in TarnelLog.txt and ends with status 3.\n%s",
-             tarnel::vectorbits / 32, tarnel::build.instructions,
+             "After the table it measures %sthe machine's peak in its\n"
+             "instructions (independent chains of %s in registers on\n"
+             "every worker at once), and writes what share of each the best 32-operation\n"
+             "row reached.\n%s%s%s%s",
+             limit, tarnel::fused ? "fused multiply-adds and additions" : "multiplications and additions",
+             tarnel::wide ? "\nIt runs only where the processor and the operating system support\n" : "",
+             tarnel::wide ? tarnel::build.instructions : "",
+             tarnel::wide ? "; elsewhere it records what is missing\nin TarnelLog.txt and ends with status 3.\n" : "",
              tarnel::fused ? "\nIts products are fused with the running sum (one rounding for each\n"
                              "multiply-add), so its words differ from those of the unfused builds by\n"
                              "design; each is checked against the fused known answer.\n"
@@ -193,7 +208,7 @@ static const char* usagetext() {
              "(Ctrl-C) lets the row in progress finish.\n"
              "%s"
              "\n%s",
-             tarnel::program, tarnel::title, tarnel::kernelform, options, tarnel::defaultruntime, widetext(),
+             tarnel::program, tarnel::title, tarnel::kernelform, options, tarnel::defaultruntime, aftertabletext(),
              exitstatuswords("an array or a worker thread could not be had, or the clock failed", "a row failed its check",
                              tarnel::wide ? "this processor cannot run this build" : nullptr, false));
     return text;
@@ -217,7 +232,7 @@ static void endreport(tarnelrun* run, int report, const std::vector<slicefault>&
     recordreport(&run->watch, run->log.file, run->row, faults, report, minutes, state);
     flushrunlog(&run->log);
     if (faults.empty()) return;
-    const float answer = rowanswer(run->row.testnum, run->row.passes, startvalue);
+    const tarnel::word answer = rowanswer(run->row.testnum, run->row.passes, startvalue);
     retestfaults(&run->watch, run->log.file, run->row, faults, report, answer, secs, retesttimes);
     flushrunlog(&run->log);
 }
@@ -227,7 +242,7 @@ static void endreport(tarnelrun* run, int report, const std::vector<slicefault>&
 // the row's line. A failure writes message (the run then ends on it).
 static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     rowrun& row = run->row;
-    float* data = allocwords(row.words);
+    tarnel::word* data = allocwords(row.words);
     if (!data) {
         snprintf(message, size, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
                  wordbytes(row.words), row.words, strerror(errno));
@@ -240,7 +255,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     if (run->minutes > 0) placereport(&run->watch, report, &row);
     fillrow(&row);
     rowend end = rowend::finished;
-    float rowstart = startvalue;  // the value every word starts the measured run from
+    tarnel::word rowstart = startvalue;  // the value every word starts the measured run from
     rowtiming timed = {0, {0, 0}};
     if (run->calibrationpending && row.nthreads >= 1) {
         const int32_t calibrationpasses = row.passes;
@@ -276,7 +291,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         char start[120];
         snprintf(start, sizeof start, loglines::cpurow, testname, row.words, row.opsword, row.passes, secs,
                  rate);
-        const float answer = rowanswer(test, row.passes, rowstart);
+        const tarnel::word answer = rowanswer(test, row.passes, rowstart);
         const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes,
                                      answer);
         flushrunlog(&run->log);
@@ -289,31 +304,49 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     return end;
 }
 
-// The wide builds' limit line after the table: the arithmetic limit of the
-// run's workers, measured now, and the share of it the best 32-operation row
-// reached.
-static void writelimitline(tarnelrun& run) {
-    const limitmeasure m = measurelimit(run.row.nthreads, 0.1);
+// A line after the table: what the run's workers reached all at once in
+// the registers (head, formatted up to its colon), and the share of it the
+// best 32-operation row reached; or, after notmeasured, why it was not
+// measured.
+static void writemeasuredline(tarnelrun& run, const limitmeasure& m, const char* head, const char* notmeasured) {
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
-    char line[300];
+    char line[400];
     if (m.error) {
         char why[200];
         snprintf(why, sizeof why, "cannot start worker thread %d of %d: %s", m.threadindex + 1, threads, strerror(m.error));
-        snprintf(line, sizeof line, loglines::limitnotmeasured, why);
+        snprintf(line, sizeof line, notmeasured, why);
     } else if (!(m.mflops > 0)) {
-        snprintf(line, sizeof line, loglines::limitnotmeasured, "the clock did not advance");
+        snprintf(line, sizeof line, notmeasured, "the clock did not advance");
+    } else if (run.best32 > 0) {
+        snprintf(line, sizeof line, "%sbest 32-operation row %.0f%%\n\n", head, 100.0 * run.best32 / m.mflops);
     } else {
-        int at = snprintf(line, sizeof line, loglines::limitline, m.mflops, tarnel::vectorbits / 32, threads,
-                          threads == 1 ? "" : "s");
-        if (run.best32 > 0)
-            snprintf(line + at, sizeof line - at, "best 32-operation row %.0f%%\n\n", 100.0 * run.best32 / m.mflops);
-        else
-            snprintf(line + at, sizeof line - at, "no 32-operation row passed to compare\n\n");
+        snprintf(line, sizeof line, "%sno 32-operation row passed to compare\n\n", head);
     }
     writeboth(run.log.file, order::logfirst, "%s", line);
     flushrunlog(&run.log);
 }
 
+// The wide builds' limit line: the arithmetic limit of the run's workers in
+// the 32-operation formula, measured now.
+static void writelimitline(tarnelrun& run) {
+    const limitmeasure m = measurelimit(run.row.nthreads, 0.1);
+    const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
+    char head[200];
+    snprintf(head, sizeof head, loglines::limitline, m.mflops, tarnel::vectorwords, threads, threads == 1 ? "" : "s");
+    writemeasuredline(run, m, head, loglines::limitnotmeasured);
+}
+
+// The vector builds' peak line: the machine's peak in the build's
+// instructions, measured now on the run's workers.
+static void writepeakline(tarnelrun& run) {
+    const limitmeasure m = measurepeak(run.row.nthreads, 0.2);
+    const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
+    char head[200];
+    snprintf(head, sizeof head, loglines::peakline, m.mflops,
+             tarnel::fused ? "fused multiply-add and add" : "multiply and add", tarnel::vectorwords, threads,
+             threads == 1 ? "" : "s");
+    writemeasuredline(run, m, head, loglines::peaknotmeasured);
+}
 
 // The end of a run: the checks' summary, the stop line, the end time, the
 // wait for Enter unless a signal stopped it.
@@ -417,6 +450,7 @@ int tarnelmain(int argc, char** argv) {
         }
     }
     if (tarnel::wide && !reliability && !stopped && !stoprequested()) writelimitline(run);
+    if (tarnel::vectorbuild && !reliability && !stopped && !stoprequested()) writepeakline(run);
     if (!reliability && run.rows > 0) {
         writetablestate(run.log.file, &run.machine, readstate(&run));
         writeboth(run.log.file, order::logfirst, "\n");

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "tarnelbuild.h"
+
 int tarnelmain(int argc, char** argv);
 
 // The option rules alone, for the values decided before hostinfo: what the
@@ -27,9 +29,10 @@ struct tarneloptions {
 tarneloptions readtarneloptions(int argc, char** argv);
 // Applies the defaults that need the processor count.
 void applyprocessordefaults(tarneloptions* o, int cpucount);
-// The known answer in this build's arithmetic form: single precision, or
-// the x87 registers in tarnel-i87.
-float rowanswer(int testnum, long long passes, float start);
+// The known answer in this build's arithmetic form and word: single
+// precision, fused or not, the x87 registers in tarnel-i87, or fused double
+// precision.
+tarnel::word rowanswer(int testnum, long long passes, tarnel::word start);
 
 // The notes on values beyond the int range, with the values used.
 void rangenotes(const tarneloptions& o, char* notes, size_t size);

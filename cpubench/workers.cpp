@@ -22,7 +22,7 @@ static void passloop(rowrun* row, int32_t first, int32_t count, bool last) {
     if (ops) __atomic_store_n(&row->opsword, ops, __ATOMIC_RELAXED);
 }
 
-int computeslice(float* data, int32_t first, int32_t count, int32_t passes, int32_t testnum) {
+int computeslice(tarnel::word* data, int32_t first, int32_t count, int32_t passes, int32_t testnum) {
     if (passes <= 0) return 0;
     const int ops = kernelpasses(testnum, passes, count, data + first);
     hookedslicedone(data, first, count);

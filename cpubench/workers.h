@@ -32,7 +32,7 @@ struct rowrun {
     int32_t opsword = 0;      // operations per word of the kernel last run
     int32_t nthreads = 0;     // worker threads, 0 to maxthreads
     int32_t slice = 0;        // words per worker
-    float* data = nullptr;    // the row's array
+    tarnel::word* data = nullptr;  // the row's array
     slotplaces* places = nullptr;  // reliability rows: each worker bound to its processor
 };
 
@@ -81,7 +81,7 @@ void fillrow(rowrun* row);
 
 // Runs passes of test over count words of data from first on the calling
 // thread, the way a worker runs its slice; returns the operations per word.
-int computeslice(float* data, int32_t first, int32_t count, int32_t passes, int32_t testnum);
+int computeslice(tarnel::word* data, int32_t first, int32_t count, int32_t passes, int32_t testnum);
 
 // The words of each worker's slice but the last, which also takes the rest.
 int32_t slicewords(int32_t words, int32_t nthreads);

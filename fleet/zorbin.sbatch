@@ -33,7 +33,7 @@
 # and its retests (a few seconds more where it computed a wrong word).
 set -u
 
-programs="tarnel-sse kestrel kestrel-256 kestrel-512 tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
+programs="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
 program=${1:-}
 known=""
 for p in $programs; do [ "$program" = "$p" ] && known=yes; done

@@ -18,9 +18,10 @@ bool fixeddecimal(std::string_view s, int decimals, double* v) {
     const size_t point = s.find('.');
     if (point == std::string_view::npos || point == 0 || point > 16 || s.size() - point - 1 != size_t(decimals)) return false;
     if (s[0] == '0' && point > 1) return false;  // printf writes no leading zero
-    // Digits as one integer over a power of ten: both exact (at most 17
-    // digits, a power up to 10^22), so the one division rounds as strtod does.
-    if (s.size() > 18 || decimals > 22) return false;
+    // Digits as one integer over a power of ten (at most 18 digits, which a
+    // long long holds); when both are exact the one division rounds as strtod
+    // does, and longer integers go to strtod itself.
+    if (s.size() > 19 || decimals > 22) return false;
     long long n = 0;
     for (size_t i = 0; i < s.size(); i++) {
         if (i == point) continue;

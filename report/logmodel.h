@@ -72,6 +72,7 @@ struct runrecord {
     std::string date;
     std::string build;  // the compiler line ("Compiled by ...", "Via ..."), where the log has one
     int threads = 0;  // worker threads; threads per block for the GPU
+    int wordbytes = 4;  // a CPU run's words, from its table's heading: 4, or 8 in double precision
     bool reliability = false;  // a reliability run: its rows are its reports
     int reliabilityminutes = 0;
     machinerecord machine;
@@ -83,6 +84,8 @@ struct runrecord {
     std::string notes;                      // option messages before the run
     double limitmflops = 0;                 // the wide builds' arithmetic limit; 0 for none
     std::string limitline;                  // its line as written, without the leading blanks
+    double peakmflops = 0;                  // the vector builds' peak line; 0 for none
+    std::string peakline;                   // its line as written, without the leading blanks
     bool ended = false;                     // its end was written
     std::string stoppedby;                  // the signal that stopped it, or empty
     bool endedonerror = false;              // it ended on a failure of its own

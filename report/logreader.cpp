@@ -33,7 +33,7 @@ bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.siz
 // is kept by the line reader. The notes keep their line ends.
 void printabletexts(runrecord* r) {
     for (std::string* t : {&r->title, &r->date, &r->build, &r->machine.processor, &r->machine.cpuline, &r->machine.os,
-                           &r->machine.device, &r->limitline, &r->stoppedby, &r->boundto, &r->noverdict})
+                           &r->machine.device, &r->limitline, &r->peakline, &r->stoppedby, &r->boundto, &r->noverdict})
         *t = printable(*t);
     for (rowrecord& row : r->rows) {
         row.test = printable(row.test);
@@ -412,7 +412,10 @@ struct reader {
     bool readcommon(std::string_view s, int line) {
         if (istestname(s)) {
             rowrecord row;
-            const std::string why = readrow(s, line, run->kind == runkind::gpu ? loglines::gpufirstdecimals : loglines::cpufirstdecimals, &row);
+            const int decimals = run->kind == runkind::gpu ? loglines::gpufirstdecimals
+                                 : run->wordbytes == 8     ? loglines::cpufirstdecimalsdouble
+                                                           : loglines::cpufirstdecimals;
+            const std::string why = readrow(s, line, decimals, &row);
             if (!why.empty()) return bad(why);
             addrow(std::move(row));
             return true;
@@ -447,6 +450,12 @@ struct reader {
         }
         if (startswith(s, "  Test Seconds ") && run->kind == runkind::gpu) {
             section = reportlist;  // a GPU reliability run's reports follow
+            return true;
+        }
+        // A CPU table's heading names its words' bytes: "  Test             8 Byte  Ops/ ...".
+        if (startswith(s, "  Test ") && run->kind != runkind::gpu) {
+            tokenlist t = tokens(s);
+            if (t.size() > 2 && t[2] == "Byte" && t[1] == "8") run->wordbytes = 8;
             return true;
         }
         if (startswith(s, "  Test ") || startswith(s, "                    Words  Word") ||
@@ -489,17 +498,26 @@ struct reader {
             run->errors.push_back(trimmed(s));
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::limitline))) {
-            tokenlist t = tokens(s);
-            run->limitline = trimmed(s);
-            if (t.size() >= 3 && t[2] == "not") return true;
-            if (t.size() < 4 || t[3] != "MFLOPS" || !unsignedin(t[2], 1, maxmflops, &v))
-                return bad(damaged("arithmetic limit", t.size() < 3 ? std::string_view() : t[2]));
-            run->limitmflops = double(v);
-            return true;
-        }
+        if (startswith(s, loglines::prefixof(loglines::limitline)))
+            return readmeasured(s, 2, "arithmetic limit", &run->limitline, &run->limitmflops);
+        if (startswith(s, loglines::prefixof(loglines::peakline)))
+            return readmeasured(s, 1, "peak", &run->peakline, &run->peakmflops);
         if (readprocessors(s)) return true;
         return readtitle(s, loglines::betweenfields(loglines::cputitle, 1));
+    }
+
+    // A line after the table that measured the workers in the registers (the
+    // limit, the peak): its figure in word at, "MFLOPS" after it, or "not"
+    // in its place where it was not measured.
+    bool readmeasured(std::string_view s, size_t at, const char* what, std::string* line, double* mflops) {
+        tokenlist t = tokens(s);
+        long long v;
+        *line = trimmed(s);
+        if (t.size() > at && t[at] == "not") return true;
+        if (t.size() < at + 2 || t[at + 1] != "MFLOPS" || !unsignedin(t[at], 1, maxmflops, &v))
+            return bad(damaged(what, t.size() <= at ? std::string_view() : t[at]));
+        *mflops = double(v);
+        return true;
     }
 
     // The reliability test's lines about its processors: the binding, each

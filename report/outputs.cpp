@@ -48,6 +48,7 @@ void writesummaries(FILE* out, const logcontents& logs) {
         else if (rows)
             fprintf(out, "  fastest  -, no row passed\n");
         if (!r.limitline.empty()) fprintf(out, "  limit    %s\n", r.limitline.c_str());
+        if (!r.peakline.empty()) fprintf(out, "  peak     %s\n", r.peakline.c_str());
         // The machine's state beside the rows: the clock's range and the hottest reading.
         double low = 0, high = 0;
         const rowrecord* hottest = nullptr;
@@ -193,6 +194,9 @@ const fielddef fields[] = {
     {"verdict_of_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->ofreports) : nonevalue(); }},
     {"verdict_first_report", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->firstreport) : nonevalue(); }},
     {"verdict_finding", [](const recordview& v) { return v.verdict ? textof(v.verdict->finding) : nonevalue(); }},
+    // Added: the vector builds' peak line, and the bytes of a CPU run's words.
+    {"peak_mflops", [](const recordview& v) { return v.r.peakmflops > 0 ? numberof(v.r.peakmflops) : nonevalue(); }},
+    {"word_bytes", [](const recordview& v) { return v.r.kind == runkind::cpu ? wholeof(v.r.wordbytes) : nonevalue(); }},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return v.verdict && f.ofrow ? nonevalue() : f.get(v); }

@@ -38,10 +38,12 @@ constexpr char quorvtitle[] = "  %s, %d threads, %s\n";
 // log, the first word and "Yes", or "See later   No".
 constexpr char cpurow[] = "%15s %9d %5d %8d %10.6f %8.0f ";
 constexpr char cpupassed[] = "%s %10.6f   Yes\n";
+constexpr char cpupasseddouble[] = "%s %21.17f   Yes\n";  // the double-precision builds' 17 decimals
 constexpr char cpufailedlog[] = "%s   See later   No\n";
 constexpr char cpufailedconsole[] = "%s   See log     No\n";
 constexpr int rowsecondsdecimals = 6;
 constexpr int cpufirstdecimals = 6;
+constexpr int cpufirstdecimalsdouble = 17;
 
 // The GPU benchmark's row, the same figures in its own widths; its first
 // word has 13 decimals.
@@ -68,6 +70,10 @@ constexpr char reliabilityheading[] = "\n Reliability Test around %d Minutes\n";
 constexpr char limitline[] =
     "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ";
 constexpr char limitnotmeasured[] = "  Arithmetic limit not measured: %s\n\n";
+// The vector builds' peak line after the table (and after the limit line):
+// the machine's peak in the build's instructions, or why it was not measured.
+constexpr char peakline[] = "  Peak %.0f MFLOPS (%s, %d-word vectors in registers, %d thread%s): ";
+constexpr char peaknotmeasured[] = "  Peak not measured: %s\n\n";
 
 // The CPU reliability test's processors: where its workers are bound, each
 // report's wrong words by the processor that computed them, a worker found

@@ -5,15 +5,27 @@
 # AVX form; no 256-bit (ymm) arithmetic, or 512-bit registers, in the AVX
 # 256-bit form; no 512-bit (zmm) arithmetic in the AVX-512 form; VEX in the
 # SSE form; packed arithmetic in the scalar form; SSE arithmetic in the x87
-# form. The fused forms must fuse on their vectors (ymm, zmm) and subtract
-# nothing on their own: every product leaves the running sum fused.
-# usage: kernel_code_test.sh sse|avx|avx256|avx512|fma256|fma512|scalar|x87 object...
+# form. The fused forms (single or double precision) must fuse on their
+# vectors (ymm, zmm), and their formula kernels subtract nothing on their own:
+# every product leaves the running sum fused (the peak's add chains, which
+# add and take away a constant, are left out of that check).
+# usage: kernel_code_test.sh sse|avx|avx256|avx512|fma256|fma512|fma256dp|fma512dp|scalar|x87 object...
 set -e
 form=$1
 shift
-asm=$(objdump -d --no-show-raw-insn "$@" | awk -F'\t' 'NF >= 2 { print $2 }')
+dump=$(objdump -d --no-show-raw-insn "$@")
+asm=$(printf '%s\n' "$dump" | awk -F'\t' 'NF >= 2 { print $2 }')
+formula=$(printf '%s\n' "$dump" |
+  awk -F'\t' '/^[0-9a-f]+ <.*>:$/ { peak = ($0 ~ /peak/) } NF >= 2 && !peak { print $2 }')
 fail=0
 has() { printf '%s\n' "$asm" | grep -Eq "$1"; }
+unfusedsub() {
+  if printf '%s\n' "$formula" | grep -Eq "$1"; then
+    echo "FAIL ($form): a subtraction left unfused in a formula kernel"
+    printf '%s\n' "$formula" | grep -E "$1" | sort | uniq -c | head -5
+    fail=1
+  fi
+}
 forbid() {
   if has "$1"; then
     echo "FAIL ($form): $2"
@@ -50,13 +62,26 @@ case $form in
     ;;
   fma256)
     require "$fma+ps .*%ymm" "no 256-bit fused multiply-adds"
-    forbid "^ *vsubps .*%ymm" "a 256-bit subtraction left unfused"
+    unfusedsub "^ *vsubps .*%ymm"
     forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
     forbid "%zmm" "512-bit registers"
     ;;
   fma512)
     require "$fma+ps .*%zmm" "no 512-bit fused multiply-adds"
-    forbid "^ *vsubps .*%zmm" "a 512-bit subtraction left unfused"
+    unfusedsub "^ *vsubps .*%zmm"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
+    ;;
+  fma256dp)
+    require "$fma+pd .*%ymm" "no 256-bit double-precision fused multiply-adds"
+    unfusedsub "^ *vsubpd .*%ymm"
+    forbid "^ *v(add|sub|mul)ps " "single-precision arithmetic"
+    forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
+    forbid "%zmm" "512-bit registers"
+    ;;
+  fma512dp)
+    require "$fma+pd .*%zmm" "no 512-bit double-precision fused multiply-adds"
+    unfusedsub "^ *vsubpd .*%zmm"
+    forbid "^ *v(add|sub|mul)ps " "single-precision arithmetic"
     forbid "^ *$arith " "legacy-encoded (non-VEX) SSE arithmetic"
     ;;
   scalar)

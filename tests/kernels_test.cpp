@@ -144,6 +144,42 @@ TEST_F(Kernels, ProbeChainsFollowTheFormula) {
     for (int i = words; i < words + 4; i++) EXPECT_EQ(state[i], -1.0f);
 }
 
+#if !defined(KERNELS_X87) && !defined(KERNELS_SCALAR)
+// The peak's chains do the operations they are counted for: after s steps
+// each fused chain is s multiply-adds of its start, each addition chain s
+// additions and subtractions of a, each multiplication chain s products by
+// m and by 2 - m, every step rounded as the form rounds it; the words beyond
+// the chains stay untouched.
+TEST_F(Kernels, PeakChainsDoWhatTheyCount) {
+    const int words = peakwords();
+    const int lanes = words / (fused ? peakfusedchains + peakaddchains : peakchains);
+    ASSERT_EQ(peakoperations(), 24LL * lanes) << "two operations a step in every chain";
+    const word m = kconst[0], a = kconst[1];
+    std::vector<word> state(words + 4, -1.0f);
+    for (int i = 0; i < words; i++) state[i] = startvalue + word(i) / 1024;  // each lane its own start
+    const std::vector<word> start(state.begin(), state.begin() + words);
+    const int steps = 300;
+    peaksteps(steps, state.data(), m, a);
+    const int multiplying = (fused ? peakfusedchains : peakchains / 2) * lanes;
+    for (int i = 0; i < words; i++) {
+        word v = start[i];
+        for (int k = 0; k < steps; k++) {
+            if (i >= multiplying) {
+                v = v + a;
+                v = v - a;
+            } else if (fused) {
+                v = std::fma(v, m, a);
+            } else {
+                v = v * m;
+                v = v * (word(2) - m);
+            }
+        }
+        ASSERT_TRUE(samebits(state[i], v)) << "word " << i;
+    }
+    for (int i = words; i < words + 4; i++) EXPECT_EQ(state[i], -1.0f);
+}
+#endif
+
 TEST_F(Kernels, NoWordsLeavesTheArrayAlone) {
     for (int testnum = 0; testnum < 3; testnum++) {
         word x[4] = {1, 2, 3, 4};

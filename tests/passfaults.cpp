@@ -35,12 +35,14 @@ workerrun hookedworkerrun(int passes, int count, bool last) {
     return {passes, count};
 }
 
-static void flip(float* word) {
+template <class W>
+static void flip(W* word) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(word);
     bytes[0] ^= 4;  // a fraction bit: x86 is little-endian
 }
 
-void hookedslicedone(float* data, int first, int count) {
+template <class W>
+static void slicedone(W* data, int first, int count) {
     const bool holdsword = first <= faultyword && faultyword < first + count;
     if (injectedfault == fault::processorwrong && count > 0 && currentprocessor() == faultyprocessor)
         flip(&data[first + count / 2]);
@@ -51,6 +53,9 @@ void hookedslicedone(float* data, int first, int count) {
     if (injectedfault == fault::wrongonce && holdsword && __atomic_add_fetch(&computed, 1, __ATOMIC_RELAXED) == 2)
         flip(&data[faultyword]);
 }
+
+void hookedslicedone(float* data, int first, int count) { slicedone(data, first, count); }
+void hookedslicedone(double* data, int first, int count) { slicedone(data, first, count); }
 
 int hookedpasses(int passes) { return injectedfault == fault::passtoofew ? passes - 1 : passes; }
 

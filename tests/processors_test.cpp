@@ -10,6 +10,7 @@
 
 #include "cpuident.h"
 #include "processors.h"
+#include "check.h"
 #include "processorwatch.h"
 
 namespace {
@@ -98,17 +99,32 @@ TEST(ProcessorRotation, EverySliceMeetsEveryProcessor) {
     }
 }
 
+// The parts of a word that differ, named, in single and double precision:
+// each case flips those bits of a word.
 TEST(ProcessorBits, SignExponentAndFraction) {
     const struct {
-        uint32_t bits;
+        uint32_t flip32;
+        uint64_t flip64;
         const char* name;
-    } cases[] = {{0x00000004, "fraction bits"},
-                 {0x00800000, "exponent bits"},
-                 {0x80000000, "sign bit"},
-                 {0x00C00001, "exponent and fraction bits"},
-                 {0x80800000, "sign and exponent bits"},
-                 {0xFFFFFFFF, "sign, exponent and fraction bits"}};
-    for (const auto& c : cases) EXPECT_STREQ(bitsnamed(c.bits), c.name) << c.bits;
+    } cases[] = {{0x00000004, 0x0000000000000004ull, "fraction bits"},
+                 {0x00800000, 0x0010000000000000ull, "exponent bits"},
+                 {0x80000000, 0x8000000000000000ull, "sign bit"},
+                 {0x00C00001, 0x0018000000000001ull, "exponent and fraction bits"},
+                 {0x80800000, 0x8010000000000000ull, "sign and exponent bits"},
+                 {0xFFFFFFFF, 0xFFFFFFFFFFFFFFFFull, "sign, exponent and fraction bits"}};
+    const float f = 0.723167f;
+    const double d = 0.723167;
+    for (const auto& c : cases) {
+        uint32_t u = bitsof(f) ^ c.flip32;
+        uint64_t v = bitsof(d) ^ c.flip64;
+        float g;
+        double e;
+        memcpy(&g, &u, sizeof g);
+        memcpy(&e, &v, sizeof e);
+        EXPECT_STREQ(bitsnamed(differingparts(f, g)), c.name) << c.flip32;
+        EXPECT_STREQ(bitsnamed(differingparts(d, e)), c.name) << c.flip64;
+    }
+    EXPECT_STREQ(bitsnamed(differingparts(f, f)), "no bits");
 }
 
 }  // namespace

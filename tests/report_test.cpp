@@ -60,8 +60,11 @@ nlohmann::json readjson(const std::string& text) { return nlohmann::json::parse(
 // The CSV's last columns, the verdicts' fields, and how a row's record ends in them.
 const std::string verdictcolumns =
     ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
-    "verdict_first_report,verdict_finding";
-const std::string rowrecordtail = ",row,,,,,,,,";
+    "verdict_first_report,verdict_finding,peak_mflops,word_bytes";
+// A row's record after its state: no verdict, no peak (a reliability run's),
+// and the words' bytes of a CPU run (none for the GPU).
+const std::string rowrecordtail = ",row,,,,,,,,,,";
+const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
 // Every field the reader gives back is what the program printed.
 void expectrowsasprinted(const nlohmann::json& rows, const std::vector<printedrow>& printed, const std::string& what) {
@@ -92,6 +95,7 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
     const realrun runs[] = {
         {"tarnel-sse", {"R", "100", "T", "2"}, "TarnelLog.txt", "cpu", 2},
         {"kestrel-256", {"R", "100", "T", "3"}, "TarnelLog.txt", "cpu", 3},
+        {"kestrel-fma-dp", {"R", "100", "T", "2"}, "TarnelLog.txt", "cpu", 2},
         {"tarnel-i87", {"R", "100", "T", "3"}, "TarnelLog.txt", "cpu", 3},
         {"quorv", {"R", "100", "W", "1000", "T", "3"}, "QuorvLog.txt", "quorv", 4},
         {"vendrel-dp-sim", {"R", "100", "W", "1000", "T", "64"}, "CudaLog.txt", "gpu", 64},
@@ -100,6 +104,7 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
     for (const realrun& x : runs) {
         tempdir dir;
         runresult r = runprogram(program(x.program), x.args, dir.path);
+        if (r.status == 3 && std::string(x.program) == "kestrel-fma-dp") continue;  // a processor without AVX2 and FMA3
         ASSERT_EQ(r.status, 0) << x.program;
         const std::string log = readfile(dir.file(x.log));
         writefile(dir.file("windows.txt"), crlf(log));
@@ -113,13 +118,26 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
             EXPECT_EQ(doc["version"], 1);
             expectrowsasprinted(doc["rows"], printedrows(r.out), what);
             // The wide builds' arithmetic limit is a field of each of the run's rows.
-            std::smatch limit;
+            // So are the vector builds' peak, and a CPU run's words' bytes.
+            std::smatch limit, peak;
             const bool haslimit = std::regex_search(r.out, limit, std::regex(R"(\n  Arithmetic limit ([0-9]+) MFLOPS )"));
+            const bool haspeak = std::regex_search(r.out, peak, std::regex(R"(\n  Peak ([0-9]+) MFLOPS \()"));
+            EXPECT_EQ(haspeak, std::string(x.kind) == "cpu" && std::string(x.program) != "tarnel-i87") << what;
             for (const nlohmann::json& row : doc["rows"]) {
                 if (haslimit)
                     EXPECT_EQ(row["limit_mflops"].get<double>(), std::stod(limit[1])) << what;
                 else
                     EXPECT_TRUE(row["limit_mflops"].is_null()) << what;
+                if (haspeak) {
+                    EXPECT_EQ(row["peak_mflops"].get<double>(), std::stod(peak[1])) << what;
+                } else {
+                    EXPECT_TRUE(row["peak_mflops"].is_null()) << what;
+                }
+                if (std::string(x.kind) == "cpu") {
+                    EXPECT_EQ(row["word_bytes"], std::string(x.program).find("-dp") == std::string::npos ? 4 : 8) << what;
+                } else {
+                    EXPECT_TRUE(row["word_bytes"].is_null()) << what;
+                }
                 EXPECT_EQ(row["kind"], x.kind);
                 EXPECT_EQ(row["threads"].get<int>(), x.threads) << what;
                 EXPECT_EQ(row["end"], "ended");
@@ -479,7 +497,7 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
-    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + rowrecordtail;  // no wrong-word count, then the state
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail;  // no wrong-word count, then the state
     ASSERT_GT(csv[4].size(), tail.size());
     EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
 
@@ -1118,7 +1136,7 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "verdict_finding");
+    ASSERT_EQ(header.back(), "word_bytes");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);

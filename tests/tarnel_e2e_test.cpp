@@ -34,6 +34,7 @@ struct build {
     unsigned needs;  // the instructions it needs (vectorfeature bits)
     const char* instructions;
     bool fused;
+    int wordbytes;  // 8 in double precision
 };
 
 // The builds' records: the four of 128 bits and fewer, and the wide ones.
@@ -42,7 +43,7 @@ std::vector<build> buildswhere(bool wide) {
     for (const cpubuild& b : cpubuilds)
         if (b.wide == wide)
             out.push_back({b.program, b.title, b.vectorbuild, b.x87, b.wide ? b.vectorbits : 0, b.needs, b.instructions,
-                           b.fused});
+                           b.fused, b.wordbytes});
     return out;
 }
 const std::vector<build> builds = buildswhere(false);
@@ -64,22 +65,32 @@ std::vector<build> runnable(std::vector<build> from) {
 
 std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
 
-// The word a row's words reach in build b.
-float referencefor(const build& b, int testnum, int passes) {
+// The word a row's words reach in build b, widened.
+double referencefor(const build& b, int testnum, int passes) {
+    if (b.wordbytes == 8) return referenceword<double, double>(testnum, passes, b.fused);
     return b.x87 ? referenceword<long double>(testnum, passes) : referenceword<float>(testnum, passes, b.fused);
 }
 
-std::string firstresult(const build& b, int testnum, int passes) {
-    const float x = referencefor(b, testnum, passes);
-    char s[32];
-    snprintf(s, sizeof s, "%10.6f", x);
+// A word as the build prints it: 6 decimals, 17 in double precision.
+std::string printedword(const build& b, double x) {
+    char s[40];
+    snprintf(s, sizeof s, b.wordbytes == 8 ? "%21.17f" : "%10.6f", x);
     return s;
 }
 
+std::string firstresult(const build& b, int testnum, int passes) { return printedword(b, referencefor(b, testnum, passes)); }
+
 const std::string& date = datepattern;
 const std::string& separator = separatorline;
-const std::string header1 = "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All";
-const std::string header2 = "                    Words  Word   Passes                         Results  Same";
+// The table's heading; a double's first result takes 11 columns more.
+std::string header1(const build& b) {
+    return b.wordbytes == 8 ? "  Test             8 Byte  Ops/   Repeat    Seconds   MFLOPS                  First   All"
+                            : "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All";
+}
+std::string header2(const build& b) {
+    return b.wordbytes == 8 ? "                    Words  Word   Passes                                    Results  Same"
+                            : "                    Words  Word   Passes                         Results  Same";
+}
 
 std::vector<std::string> infopatterns(const build& b) { return ::infopatterns(b.vector, b.x87); }
 
@@ -92,7 +103,8 @@ std::string rowpattern(const build& b, int words, int testnum, int passes) {
 
 // The nine rows in three groups, each followed by a blank line; in the wide
 // builds then the arithmetic limit of the run's workers and the share of it
-// the best 32-operation row reached; then the machine's state.
+// the best 32-operation row reached, in the vector builds the peak and that
+// share; then the machine's state.
 std::vector<std::string> tablepatterns(const build& b, int passes, int threads) {
     std::vector<std::string> p;
     for (int test = 0; test < 3; test++) {
@@ -104,13 +116,15 @@ std::vector<std::string> tablepatterns(const build& b, int passes, int threads) 
         }
         p.push_back("");
     }
-    if (b.widebits) {
-        const int workers = threads < 1 ? 1 : threads;
-        p.push_back(R"(  Arithmetic limit [0-9]+ MFLOPS \(32-operation formula, )" + std::to_string(b.widebits / 32) +
-                    "-word vectors in registers, " + std::to_string(workers) + (workers == 1 ? " thread" : " threads") +
-                    R"(\): best 32-operation row [0-9]+%)");
-        p.push_back("");
-    }
+    const int workers = threads < 1 ? 1 : threads;
+    const std::string vectors = std::to_string(b.widebits ? b.widebits / (8 * b.wordbytes) : 4) +
+                                "-word vectors in registers, " + std::to_string(workers) +
+                                (workers == 1 ? " thread" : " threads") + R"(\): best 32-operation row [0-9]+%)";
+    if (b.widebits) p.insert(p.end(), {R"(  Arithmetic limit [0-9]+ MFLOPS \(32-operation formula, )" + vectors, ""});
+    if (b.vector)
+        p.insert(p.end(), {std::string(R"(  Peak [0-9]+ MFLOPS \()") +
+                               (b.fused ? "fused multiply-add and add, " : "multiply and add, ") + vectors,
+                           ""});
     p.insert(p.end(), {statepattern("the table", threads < 1 ? 1 : threads), ""});
     return p;
 }
@@ -120,7 +134,7 @@ std::vector<std::string> consolepatterns(const build& b, int threads, int passes
     for (const std::string& s : infopatterns(b)) p.push_back(s);
     p.insert(p.end(), {"", "", lit(separator), "", lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date, ""});
     if (b.vector) p.insert(p.end(), {R"(        Compiled by GCC [0-9.]+.* for x86-64 Linux, .* kernels)", ""});
-    p.insert(p.end(), {lit(header1), lit(header2), ""});
+    p.insert(p.end(), {lit(header1(b)), lit(header2(b)), ""});
     for (const std::string& s : tablepatterns(b, passes, threads)) p.push_back(s);
     p.insert(p.end(), {"               End of test " + date, "", " Press Enter", ""});
     return p;
@@ -133,7 +147,7 @@ std::vector<std::string> logpatterns(const build& b, int threads, int passes, in
     p.insert(p.end(), {"", " " + std::to_string(cpus) + " CPUs Available", lit(separator), "",
                        lit("  " + std::string(b.title) + ", " + std::to_string(threads) + " Threads, ") + date, ""});
     if (b.vector) p.insert(p.end(), {R"(        Compiled by GCC [0-9.]+.* for x86-64 Linux, .* kernels)", ""});
-    p.insert(p.end(), {lit(header1), lit(header2), ""});
+    p.insert(p.end(), {lit(header1(b)), lit(header2(b)), ""});
     for (const std::string& s : tablepatterns(b, passes, threads)) p.push_back(s);
     p.insert(p.end(), {"               End of test " + date, "", ""});
     return p;
@@ -190,8 +204,11 @@ TEST_P(tarnelbuild, TableWithSmallPassCounts) {
     ASSERT_EQ(rows.size(), std::size(starts));
     for (size_t i = 0; i < rows.size(); i++) {
         EXPECT_EQ(rows[i].substr(0, strlen(starts[i])), starts[i]);
-        // seconds in 10 columns with 6 decimals, MFLOPS in 8, the first word in 10 with 6, "   Yes"
-        EXPECT_TRUE(std::regex_match(rows[i].substr(strlen(starts[i])), std::regex(R"([ 0-9]{2}[0-9]\.[0-9]{6} [ 0-9]{7}[0-9]  [ 0-9]{2}[0-9]\.[0-9]{6}   Yes *)")))
+        // seconds in 10 columns with 6 decimals, MFLOPS in 8, the first word in 10 with 6 (in 21 with 17
+        // in double precision), "   Yes"
+        const std::string first = b.wordbytes == 8 ? R"([ 0-9]{2}[0-9]\.[0-9]{17})" : R"([ 0-9]{2}[0-9]\.[0-9]{6})";
+        EXPECT_TRUE(std::regex_match(rows[i].substr(strlen(starts[i])),
+                                     std::regex(R"([ 0-9]{2}[0-9]\.[0-9]{6} [ 0-9]{7}[0-9]  )" + first + "   Yes *")))
             << rows[i];
     }
 }
@@ -256,7 +273,9 @@ TEST_P(tarnelbuild, ArrayThatCannotBeAllocated) {
         EXPECT_EQ(r.status, 1) << b.program << r.out;
         // The array, its bytes and the reason, then the run's end on an error.
         const std::vector<std::string> ending = {
-            " ERROR - cannot allocate 40960000 bytes for 10240000 words: Cannot allocate memory", " ERROR WILL EXIT",
+            " ERROR - cannot allocate " + std::to_string(10240000 * b.wordbytes) +
+                " bytes for 10240000 words: Cannot allocate memory",
+            " ERROR WILL EXIT",
             " Run ended on an error (exit status 1)"};
         std::vector<std::string> lines = splitlines(r.out);
         ASSERT_GE(lines.size(), 5u);
@@ -295,7 +314,7 @@ TEST_P(tarnelbuild, WorkerThatCannotBeCreated) {
         EXPECT_EQ(lines[lines.size() - 2], " Press Enter");
         std::string log = readfile(dir.file("TarnelLog.txt"));
         EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "no row may be logged";
-        EXPECT_NE(log.find(header2), std::string::npos);
+        EXPECT_NE(log.find(header2(b)), std::string::npos);
         std::vector<std::string> loglines = splitlines(log);
         ASSERT_GE(loglines.size(), 3u);
         EXPECT_EQ(loglines[loglines.size() - 3], lines[lines.size() - 4]) << "the log names the failure too";
@@ -334,7 +353,7 @@ TEST_P(tarnelbuild, InjectedFaultsFailEveryRow) {
         EXPECT_EQ(rows, 9) << what;
         // The first records of the list, and the known-answer lines.
         std::vector<std::string> expected;
-        const std::string start = "  0.999999";
+        const std::string start = printedword(b, startvalue);
         if (std::string(fault) == "unchanged") {
             expected = {" First Unexpected Results", unexpectedline(102400, 0, 100, 102399, start, firstresult(b, 0, 100))};
         } else if (std::string(fault) == "skipped") {
@@ -345,15 +364,20 @@ TEST_P(tarnelbuild, InjectedFaultsFailEveryRow) {
             for (int test = 0; test < 3; test++)
                 for (int size = 0, words = 102400; size < 3; size++, words *= 10) {
                     // One pass fewer: the first word holds the answer of passes - 1.
-                    const float found = referencefor(b, test, passes[size] - 1);
-                    const float want = referencefor(b, test, passes[size]);
-                    uint32_t fb, wb;
-                    memcpy(&fb, &found, 4);
-                    memcpy(&wb, &want, 4);
+                    const double found = referencefor(b, test, passes[size] - 1);
+                    const double want = referencefor(b, test, passes[size]);
+                    char bits[80];
+                    if (b.wordbytes == 8)
+                        snprintf(bits, sizeof bits, "%016llX not %016llX", (unsigned long long)bitsof(found),
+                                 (unsigned long long)bitsof(want));
+                    else
+                        snprintf(bits, sizeof bits, "%08X not %08X", unsigned(bitsof(float(found))),
+                                 unsigned(bitsof(float(want))));
                     static const int ops[] = {2, 8, 32};
                     char line[200];
-                    snprintf(line, sizeof line, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X",
-                             "Data in & out ", words, ops[test], passes[size], found, want, fb, wb);
+                    snprintf(line, sizeof line, "%15s %9d %5d %8d word         0 was %s not %s, bits %s", "Data in & out ",
+                             words, ops[test], passes[size], printedword(b, found).c_str(), printedword(b, want).c_str(),
+                             bits);
                     expected.push_back(line);
                 }
             EXPECT_EQ(log.find("First Unexpected Results"), std::string::npos) << what << ": every word agrees";

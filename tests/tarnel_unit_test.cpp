@@ -135,14 +135,14 @@ TEST(TarnelOptions, ThreadsStayWithinTheTable) {
     }
 }
 
-float reference(int testnum, int passes) {
-    std::vector<float> one(1, startvalue);
+tarnel::word reference(int testnum, int passes) {
+    std::vector<tarnel::word> one(1, startvalue);
     for (int p = 0; p < passes; p++) kernelpass(testnum, 1, one.data());
     return one[0];
 }
 
 struct rowfixture : ::testing::Test {
-    std::vector<float> data;
+    std::vector<tarnel::word> data;
     rowrun row = {};
     void prepare(int words, int passes, int testnum, int threads) {
         data.assign(words, startvalue);
@@ -171,7 +171,7 @@ TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
         EXPECT_EQ(t.failure.error, 0);
         EXPECT_EQ(row.opsword, 32);
         EXPECT_EQ(row.slice, expectedslice(r.words, r.threads)) << r.words << " words, " << r.threads << " threads";
-        const float expected = reference(2, 7);
+        const tarnel::word expected = reference(2, 7);
         for (int i = 0; i < r.words; i++)
             ASSERT_EQ(data[i], expected) << "words " << r.words << " threads " << r.threads << " word " << i;
     }
@@ -181,12 +181,12 @@ TEST_F(rowfixture, EveryWordOnEveryPassWhateverTheThreadCount) {
 // and new threads inherit it): the workers, the main thread's passes and the
 // known answer still round to nearest, and the caller's mode is kept.
 TEST_F(rowfixture, KernelsAndKnownAnswersKeepTheirArithmetic) {
-    const float expected = reference(2, 7);
-    const float answer = rowanswer(2, 7, startvalue);
+    const tarnel::word expected = reference(2, 7);
+    const tarnel::word answer = rowanswer(2, 7, startvalue);
     ASSERT_EQ(answer, expected);
     ASSERT_EQ(fesetround(FE_UPWARD), 0);
     ASSERT_NE(reference(2, 7), expected) << "upward rounding gives other words";
-    const float upwardanswer = rowanswer(2, 8, startvalue);  // not the one remembered
+    const tarnel::word upwardanswer = rowanswer(2, 8, startvalue);  // not the one remembered
     for (int threads : {3, vec ? 0 : 1}) {
         prepare(1003, 7, 2, threads);
         ASSERT_GE(runrow(&row).seconds, 0);

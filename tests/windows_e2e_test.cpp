@@ -127,24 +127,30 @@ TEST_P(windowsprogramrun, SameResultsAndLogAsOnLinux) {
     for (size_t i = 0; i < once.size(); i++) EXPECT_EQ(masked(twice[once.size() - 1 + i]), masked(once[i])) << i;
 }
 
-// kestrel-512.exe decides as the Linux build does whether it can run here (the
-// processor's CPUID and the system's XCR0, through XGETBV): the same record
-// and status 3 where it cannot, the same rows where it can.
-TEST(WindowsPrograms, Kestrel512RunsOrRecordsWhyNotAsOnLinux) {
-    tempdir linuxdir, windowsdir;
-    const std::vector<std::string> args = {"R", "100", "T", "3"};
-    runresult l = runprogram(linuxprogram("kestrel-512"), args, linuxdir.path);
-    runresult w = runwindows(windowsprogram("kestrel-512"), args, windowsdir.path);
-    ASSERT_TRUE(l.status == 0 || l.status == 3) << l.out;
-    EXPECT_EQ(w.status, l.status) << w.out << w.err;
-    EXPECT_EQ(rows(w.out), rows(l.out));
-    if (l.status == 3) {
-        EXPECT_NE(w.out.find("  Cannot run, 512-bit AVX-512 instructions not available\n  Missing: "), std::string::npos)
-            << w.out;
+// The wide builds decide as the Linux builds do whether they can run here
+// (the processor's CPUID and the system's XCR0, through XGETBV): the same
+// record and status 3 where they cannot, the same rows where they can; the
+// fused builds' words, single and double precision, are the Linux builds'
+// bit for bit (their known answers use the suite's own correctly rounded
+// fma on Windows).
+TEST(WindowsPrograms, WideAndFusedBuildsRunOrRecordWhyNotAsOnLinux) {
+    for (const char* name : {"kestrel-512", "kestrel-fma", "kestrel-fma512-dp"}) {
+        tempdir linuxdir, windowsdir;
+        const std::vector<std::string> args = {"R", "100", "T", "3"};
+        runresult l = runprogram(linuxprogram(name), args, linuxdir.path);
+        runresult w = runwindows(windowsprogram(name), args, windowsdir.path);
+        ASSERT_TRUE(l.status == 0 || l.status == 3) << l.out;
+        EXPECT_EQ(w.status, l.status) << name << w.out << w.err;
+        EXPECT_EQ(rows(w.out), rows(l.out)) << name;
+        if (l.status == 3) {
+            EXPECT_NE(w.out.find("  Cannot run, "), std::string::npos) << w.out;
+        } else {
+            EXPECT_EQ(rows(w.out).size(), 9u) << name;
+        }
+        expectsamelayout(l.out, w.out, std::string(name) + " console");
+        expectsamelayout(readfile(linuxdir.file("TarnelLog.txt")), withoutcr(readfile(windowsdir.file("TarnelLog.txt"))),
+                         std::string(name) + " log");
     }
-    expectsamelayout(l.out, w.out, "kestrel-512 console");
-    expectsamelayout(readfile(linuxdir.file("TarnelLog.txt")), withoutcr(readfile(windowsdir.file("TarnelLog.txt"))),
-                     "kestrel-512 log");
 }
 
 // The information block as the Windows services give it.
@@ -407,6 +413,7 @@ TEST(WindowsPrograms, AvxstartWaitsForKestrelAfterCtrlC) {
 }
 
 const char* const windowsprograms[] = {"tarnel-sse",     "kestrel",        "kestrel-256", "kestrel-512",
+                                       "kestrel-fma",    "kestrel-fma512", "kestrel-fma-dp", "kestrel-fma512-dp",
                                        "tarnel-sse1",    "quorv",          "avxstart",    "sysinfo",
                                        "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87",  "vendrel32-sp",
                                        "vendrel32-dp"};
