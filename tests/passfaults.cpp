@@ -1,6 +1,7 @@
 // The fault builds' pass hooks (in place of cpubench/passhooks.cpp) and
 // kernel-thread environment (in place of arithmetic/kernelthreads.cpp): the
 // fault that the build's first argument names.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,10 +42,34 @@ static void flip(W* word) {
     bytes[0] ^= 4;  // a fraction bit: x86 is little-endian
 }
 
+// Whether a computation of a slice comes after the reliability test's
+// calibration. The calibration computes every slice once, each from its own
+// start; the first slice computed a second time ends it. Its words are carried
+// into report 1 unchecked, and a fraction bit flipped there and again in
+// report 1 may cancel out (a small error can pass through the passes
+// unchanged), so the processor fault leaves the calibration alone.
+static bool aftercalibration(int first) {
+    constexpr int mostslices = 1024;
+    static std::atomic<int> starts[mostslices];  // each slice's first word + 1; 0 is none yet
+    static std::atomic<int> known{0};
+    static std::atomic<bool> over{false};
+    if (over.load()) return true;
+    const int n = known.load();
+    for (int i = 0; i < n && i < mostslices; i++)
+        if (starts[i].load() == first + 1) {
+            over.store(true);
+            return true;
+        }
+    const int at = known.fetch_add(1);
+    if (at < mostslices) starts[at].store(first + 1);
+    return false;
+}
+
 template <class W>
 static void slicedone(W* data, int first, int count) {
     const bool holdsword = first <= faultyword && faultyword < first + count;
-    if (injectedfault == fault::processorwrong && count > 0 && currentprocessor() == faultyprocessor)
+    if (injectedfault == fault::processorwrong && count > 0 && aftercalibration(first) &&
+        currentprocessor() == faultyprocessor)
         flip(&data[first + count / 2]);
     if (injectedfault == fault::wordwrong && holdsword) flip(&data[faultyword]);
     // The first computation of the word is the calibration's (or, on the
