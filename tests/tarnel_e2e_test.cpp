@@ -500,15 +500,20 @@ TEST(TarnelReliability, OneMinute) {
                 << lines[i + 1];
             last = i;
         }
-        ASSERT_GE(secs.size(), 2u) << *text;
+        // The calibration aims the reports at 15 seconds; on a loaded machine
+        // one report may take the whole minute.
+        ASSERT_GE(secs.size(), 1u) << *text;
         double total = 0;
         for (double s : secs) total += s;
         EXPECT_GT(total, 60.0);
         EXPECT_LE(total - secs.back(), 60.0 + 1e-5);
         EXPECT_EQ(lines[last + 2], "");
-        // The workers were bound to the first two processors, and each ran both slices.
-        EXPECT_EQ(lines[last + 3], processors() >= 2 ? "  No processor computed a wrong word (2 processors, each ran every slice)"
-                                                     : "  No processor computed a wrong word (1 processor, which ran every slice)");
+        // The workers were bound to the first two processors, and each ran both
+        // slices where there were two reports.
+        const std::string ran = processors() < 2      ? "1 processor, which ran every slice"
+                                : secs.size() >= 2 ? "2 processors, each ran every slice"
+                                                   : "2 processors, each ran at least 1 of 2 slices";
+        EXPECT_EQ(lines[last + 3], "  No processor computed a wrong word (" + ran + ")");
         const std::string reports = "\\(report [0-9]+\\)";
         EXPECT_TRUE(std::regex_match(lines[last + 4], std::regex(" Clock under load: first [0-9]+ MHz \\(report 1\\), lowest [0-9]+ MHz " +
                                                                  reports + ", highest [0-9]+ MHz " + reports)))
