@@ -80,15 +80,15 @@ inline V calc32fused(V x, const V* c, F fma) {
 }
 
 // Words i to n - 1 of x, four per step while four or more remain, then one
-// at a time; word(v) is the new value of a word of value v.
+// at a time; step(v) is the new value of a word of value v.
 template <class W, class F>
-inline void wordsteps(int i, int n, W* x, F word) {
+inline void wordsteps(int i, int n, W* x, F step) {
     for (; n - i >= 4; i += 4) {
         W x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-        x[i] = word(x0);
-        x[i + 1] = word(x1);
-        x[i + 2] = word(x2);
-        x[i + 3] = word(x3);
+        x[i] = step(x0);
+        x[i + 1] = step(x1);
+        x[i + 2] = step(x2);
+        x[i + 3] = step(x3);
     }
-    for (; i < n; i++) x[i] = word(x[i]);
+    for (; i < n; i++) x[i] = step(x[i]);
 }

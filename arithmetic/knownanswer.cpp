@@ -12,11 +12,11 @@ struct remembered {
     W start, answer;
 };
 
-// The remembered answer, or word() formed now in the kernels' environment.
+// The remembered answer, or compute() formed now in the kernels' environment.
 template <class W, class F>
-W answer(remembered<W>* last, int testnum, long long passes, W start, F word) {
+W answer(remembered<W>* last, int testnum, long long passes, W start, F compute) {
     if (!(last->valid && last->testnum == testnum && last->passes == passes && last->start == start))
-        *last = {true, testnum, passes, start, inkernelarithmetic(word)};
+        *last = {true, testnum, passes, start, inkernelarithmetic(compute)};
     return last->answer;
 }
 

@@ -95,19 +95,13 @@ static limitmeasure measure(int nthreads, double seconds, bool peak) {
     int64_t steps = 0;
     for (int t = 0; t < workers; t++) steps += p.counts[t].steps;
     if (!(m.seconds > 0)) return m;
-    if constexpr (tarnel::vectorbuild) {
-        if (peak) {
-            m.mflops = peakmflops(steps, peakoperations(), m.seconds);
-            return m;
-        }
-    }
-    m.mflops = double(steps) * probewords() * 32 / m.seconds / 1e6;
+    // The operations of one step over all of a worker's chains.
+    double perstep = double(probewords()) * 32;
+    if constexpr (tarnel::vectorbuild)
+        if (peak) perstep = double(peakoperations());
+    m.mflops = double(steps) * perstep / m.seconds / 1e6;
     return m;
 }
 
 limitmeasure measurelimit(int nthreads, double seconds) { return measure(nthreads, seconds, false); }
 limitmeasure measurepeak(int nthreads, double seconds) { return measure(nthreads, seconds, true); }
-
-double peakmflops(int64_t steps, long long operations, double seconds) {
-    return double(steps) * double(operations) / seconds / 1e6;
-}

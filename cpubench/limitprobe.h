@@ -5,8 +5,6 @@
 // timed row, in about a tenth of a second.
 #pragma once
 
-#include <cstdint>
-
 struct limitmeasure {
     double mflops;     // 0 when not measured
     double seconds;    // the interval the workers ran together
@@ -21,5 +19,3 @@ limitmeasure measurelimit(int nthreads, double seconds);
 // form's independent chains of multiply-adds and additions (the fused
 // builds) or of multiplications and additions (kernels.h, peaksteps).
 limitmeasure measurepeak(int nthreads, double seconds);
-// MFLOPS of steps steps of the chains, each giving operations.
-double peakmflops(int64_t steps, long long operations, double seconds);

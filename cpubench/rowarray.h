@@ -7,6 +7,6 @@
 
 // nullptr when the array cannot be had, the reason in errno.
 tarnel::word* allocwords(int words);
-// The bytes an array of words takes.
-size_t wordbytes(int words);
+// The bytes an array of words takes (one word at least).
+size_t arraybytes(int words);
 void freewords(tarnel::word* data, int words);

@@ -100,23 +100,17 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
         writeboth(log, order::consolefirst, loglines::reliabilityheading, minutes);
         if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }
-    // A double's first result takes 11 columns more than a float's.
-    const char* header1 = tarnel::wordbytes == 8
-                              ? "  Test             8 Byte  Ops/   Repeat    Seconds   MFLOPS                  First   All\n"
-                              : "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n";
-    const char* header2 = tarnel::wordbytes == 8
-                              ? "                    Words  Word   Passes                                    Results  Same\n\n"
-                              : "                    Words  Word   Passes                         Results  Same\n\n";
+    const char* heading = tarnel::wordbytes == 8 ? loglines::cpuheadingdouble : loglines::cpuheading;
     fprintf(log, "\n %d CPUs Available\n", host.cpu.cpucount);
     fprintf(log, "%s", separator);
     fprintf(log, loglines::cputitle, tarnel::title, nthreads, date);
     if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner().c_str());
     printf("\n");
-    fprintf(log, "%s%s", header1, header2);
+    fprintf(log, "%s", heading);
     printf("%s", separator);
     printf(loglines::cputitle, tarnel::title, nthreads, date);
     if (tarnel::banner) printf("        %s\n\n", buildbanner().c_str());
-    printf("%s%s", header1, header2);
+    printf("%s", heading);
 }
 
 // What the table or the reliability test runs, and how far it has come.
@@ -245,7 +239,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     tarnel::word* data = allocwords(row.words);
     if (!data) {
         snprintf(message, size, " ERROR - cannot allocate %zu bytes for %d words: %s\n ERROR WILL EXIT\n",
-                 wordbytes(row.words), row.words, strerror(errno));
+                 arraybytes(row.words), row.words, strerror(errno));
         return rowend::failed;
     }
     row.data = data;

@@ -153,8 +153,7 @@ static void writeheaders(runlog* run, const hostrecord& host, const quorvoptions
     fprintf(log, loglines::quorvtitle, title, o.nthreads, date);
     fprintf(log, loglines::quorvvia, BUILDCOMPILER, parallelversion(), BUILDTARGET);
     printf("\n");
-    writeboth(log, order::logfirst, "\n  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n");
-    writeboth(log, order::logfirst, "                    Words  Word   Passes                         Results  Same\n\n");
+    writeboth(log, order::logfirst, "\n%s", loglines::cpuheading);
     flushrunlog(run);
 }
 

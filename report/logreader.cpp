@@ -452,10 +452,9 @@ struct reader {
             section = reportlist;  // a GPU reliability run's reports follow
             return true;
         }
-        // A CPU table's heading names its words' bytes: "  Test             8 Byte  Ops/ ...".
-        if (startswith(s, "  Test ") && run->kind != runkind::gpu) {
-            tokenlist t = tokens(s);
-            if (t.size() > 2 && t[2] == "Byte" && t[1] == "8") run->wordbytes = 8;
+        // A CPU table's heading names its words' bytes.
+        if (run->kind != runkind::gpu && s == loglines::firstline(loglines::cpuheadingdouble)) {
+            run->wordbytes = 8;
             return true;
         }
         if (startswith(s, "  Test ") || startswith(s, "                    Words  Word") ||

@@ -44,6 +44,16 @@ constexpr char cpufailedconsole[] = "%s   See log     No\n";
 constexpr int rowsecondsdecimals = 6;
 constexpr int cpufirstdecimals = 6;
 constexpr int cpufirstdecimalsdouble = 17;
+// The CPU table's heading (tarnel's and quorv's), its word column headed by
+// the words' bytes; a double's first result takes 11 columns more than a float's.
+constexpr char cpuheading[] =
+    "  Test             4 Byte  Ops/   Repeat    Seconds   MFLOPS       First   All\n"
+    "                    Words  Word   Passes                         Results  Same\n\n";
+constexpr char cpuheadingdouble[] =
+    "  Test             8 Byte  Ops/   Repeat    Seconds   MFLOPS                  First   All\n"
+    "                    Words  Word   Passes                                    Results  Same\n\n";
+// A heading's first line, without its line end, as the reader sees it.
+constexpr std::string_view firstline(std::string_view text) { return text.substr(0, text.find('\n')); }
 
 // The GPU benchmark's row, the same figures in its own widths; its first
 // word has 13 decimals.
