@@ -140,26 +140,41 @@ void probesteps(int steps, word* state, const word* c) {
 }
 
 // The peak probe: chains of the form's most productive instructions, all
-// independent, in the registers.
-int peakwords() { return fused ? (peakfusedchains + peakaddchains) * W : peakchains * W; }
-long long peakoperations() { return fused ? (2LL * peakfusedchains + 2LL * peakaddchains) * W : 2LL * peakchains * W; }
+// independent, in the registers: 32 of them in the AVX-512 forms (64-byte
+// vectors), 16 in the others; a chain more than they hold would live on the
+// stack.
+constexpr bool manyregisters = sizeof(vec) == 64;
+constexpr int fusedchains = manyregisters ? mostpeakfusedchains : 8;
+constexpr int addchains = manyregisters ? mostpeakaddchains : 6;
+static_assert(fusedchains + addchains + 2 <= (manyregisters ? 32 : 16));
+int peakfusedchains() { return fusedchains; }
+int peakaddchains() { return addchains; }
+int peakwords() { return fused ? (fusedchains + addchains) * W : peakchains * W; }
+long long peakoperations() { return fused ? (2LL * fusedchains + addchains) * W : 2LL * peakchains * W; }
 
 void peaksteps(int steps, word* state, word m, word a) {
-    // Each step adds a to an addition chain and takes it away again, and
-    // (unfused) multiplies a multiplication chain by m and by about 1 / m,
-    // so that no chain leaves its range however long it runs.
+    // The fused forms' addition chains add a on even steps and take it away
+    // on odd ones, one addition a step; the unfused multiplication chains
+    // multiply by m and by about 1 / m. No chain leaves its range however
+    // long it runs.
     const vec vm = broadcast(m), vback = broadcast(word(2) - m), va = broadcast(a);
 #ifdef KERNEL_FUSED
-    vec f[peakfusedchains], s[peakaddchains];
-    for (int j = 0; j < peakfusedchains; j++) f[j] = load(state + j * W);
-    for (int j = 0; j < peakaddchains; j++) s[j] = load(state + (peakfusedchains + j) * W);
-    for (int i = 0; i < steps; i++) {
-        for (int j = 0; j < peakfusedchains; j++) f[j] = fusedstep(f[j], vm, va);
-        for (int j = 0; j < peakaddchains; j++) s[j] = s[j] + va;
-        for (int j = 0; j < peakaddchains; j++) s[j] = s[j] - va;
+    vec f[fusedchains], s[addchains];
+    for (int j = 0; j < fusedchains; j++) f[j] = load(state + j * W);
+    for (int j = 0; j < addchains; j++) s[j] = load(state + (fusedchains + j) * W);
+    int i = 0;
+    for (; i + 1 < steps; i += 2) {
+        for (int j = 0; j < fusedchains; j++) f[j] = fusedstep(f[j], vm, va);
+        for (int j = 0; j < addchains; j++) s[j] = s[j] + va;
+        for (int j = 0; j < fusedchains; j++) f[j] = fusedstep(f[j], vm, va);
+        for (int j = 0; j < addchains; j++) s[j] = s[j] - va;
     }
-    for (int j = 0; j < peakfusedchains; j++) store(state + j * W, f[j]);
-    for (int j = 0; j < peakaddchains; j++) store(state + (peakfusedchains + j) * W, s[j]);
+    if (i < steps) {
+        for (int j = 0; j < fusedchains; j++) f[j] = fusedstep(f[j], vm, va);
+        for (int j = 0; j < addchains; j++) s[j] = s[j] + va;
+    }
+    for (int j = 0; j < fusedchains; j++) store(state + j * W, f[j]);
+    for (int j = 0; j < addchains; j++) store(state + (fusedchains + j) * W, s[j]);
     (void)vback;
 #else
     constexpr int half = peakchains / 2;

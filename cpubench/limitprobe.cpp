@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "check.h"
@@ -30,8 +31,8 @@ struct probe {
     tarnel::word constants[22];
 };
 
-// The most words a probe's chains hold: 16-word vectors, twelve chains.
-constexpr int mostprobewords = 16 * (probechains > peakchains ? probechains : peakchains);
+// The most words a probe's chains hold: 16-word vectors, the most chains.
+constexpr int mostprobewords = 16 * std::max({probechains, peakchains, mostpeakfusedchains + mostpeakaddchains});
 
 // Steps between looks at the clock: a few microseconds of arithmetic.
 constexpr int chunk = 256;
