@@ -159,19 +159,23 @@ static const char* versiontext() {
 static const char* aftertabletext() {
     if (!tarnel::vectorbuild) return "";
     static char text[1200];
-    char limit[300] = "";
-    if (tarnel::wide)
-        snprintf(limit, sizeof limit,
-                 "the arithmetic limit of its workers, the 32-operation formula on %d-word\n"
-                 "vectors held in registers, and ",
-                 tarnel::vectorwords);
-    snprintf(text, sizeof text,
-             "\n"
-             "After the table it measures %sthe machine's peak in its\n"
-             "instructions (independent chains of %s in registers on\n"
-             "every worker at once), and writes what share of each the best 32-operation\n"
-             "row reached.\n%s%s%s%s",
-             limit, tarnel::fused ? "fused multiply-adds and additions" : "multiplications and additions",
+    // One paragraph for each kind of build, wrapped as a whole.
+    char measures[600];
+    if (!tarnel::wide)
+        snprintf(measures, sizeof measures,
+                 "After the table it measures the machine's peak in its instructions\n"
+                 "(independent chains of multiplications and additions in registers on every\n"
+                 "worker at once), and writes what share of it the best 32-operation row\n"
+                 "reached.\n");
+    else
+        snprintf(measures, sizeof measures,
+                 "After the table it measures the arithmetic limit of its workers, the\n"
+                 "32-operation formula on %d-word vectors held in registers, and the\n"
+                 "machine's peak in its instructions (independent chains of %s\n"
+                 "and additions in registers on every worker at once), and writes what share of\n"
+                 "each the best 32-operation row reached.\n",
+                 tarnel::vectorwords, tarnel::fused ? "fused multiply-adds" : "multiplications");
+    snprintf(text, sizeof text, "\n%s%s%s%s%s", measures,
              tarnel::wide ? "\nIt runs only where the processor and the operating system support\n" : "",
              tarnel::wide ? tarnel::build.instructions : "",
              tarnel::wide ? "; elsewhere it records what is missing\nin TarnelLog.txt and ends with status 3.\n" : "",
