@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "systemfile.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -79,19 +80,14 @@ void getsysteminfo(systeminfo* s) {
 
 // Value in kB of one "Name:   1234 kB" line of a /proc file, or 0.
 static uint64_t prockilobytes(const char* path, const char* name) {
-    FILE* f = fopen(path, "r");
-    if (!f) return 0;
-    char line[256];
-    size_t len = strlen(name);
-    uint64_t kb = 0;
-    while (fgets(line, sizeof line, f)) {
-        if (strncmp(line, name, len) == 0 && line[len] == ':') {
-            kb = strtoull(line + len + 1, nullptr, 10);
-            break;
-        }
+    char text[16384];
+    if (!readsystemfile(path, text, sizeof text)) return 0;
+    const size_t len = strlen(name);
+    for (const char* line = text; line; line = strchr(line, '\n')) {
+        if (*line == '\n') line++;
+        if (strncmp(line, name, len) == 0 && line[len] == ':') return strtoull(line + len + 1, nullptr, 10);
     }
-    fclose(f);
-    return kb;
+    return 0;
 }
 
 // A byte count narrowed to the address width of the build, saturating as a

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "processors.h"
+#include "systemfile.h"
 
 // Affinity sets sized for this machine's processor numbers, whatever they are.
 constexpr int mostprocessors = 8192;
@@ -42,26 +43,10 @@ void unpinthread(const std::vector<int>& set) { setaffinity(set); }
 
 int currentprocessor() { return sched_getcpu(); }
 
-// A small system file's text, at most size - 1 bytes; opened without waiting
-// (a FIFO put in its place answers at once), false where it cannot be read.
-static bool readsmall(const char* path, char* text, size_t size) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    size_t used = 0;
-    while (used + 1 < size) {
-        const ssize_t got = read(fd, text + used, size - 1 - used);
-        if (got <= 0) break;
-        used += size_t(got);
-    }
-    close(fd);
-    text[used] = 0;
-    return used > 0;
-}
-
 // A file holding one integer (its line end allowed); false for anything else.
 static bool readnumber(const char* path, int* value) {
     char text[32];
-    if (!readsmall(path, text, sizeof text)) return false;
+    if (!readsystemfile(path, text, sizeof text)) return false;
     char* end = nullptr;
     const long v = strtol(text, &end, 10);
     if (end == text || (*end && *end != '\n') || v < -1 || v > 1000000) return false;
@@ -106,7 +91,7 @@ processorplace readprocessorplace(int n) {
     snprintf(path, sizeof path, "%s/cpu%d/topology/core_id", root, n);
     readnumber(path, &p.core);
     snprintf(path, sizeof path, "%s/cpu%d/topology/thread_siblings_list", root, n);
-    if (readsmall(path, text, sizeof text)) {
+    if (readsystemfile(path, text, sizeof text)) {
         const std::vector<int> siblings = parsecpulist(text);
         for (size_t i = 0; i < siblings.size(); i++)
             if (siblings[i] == n) p.thread = int(i);

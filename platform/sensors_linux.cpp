@@ -5,18 +5,7 @@
 
 #include "outsidetext.h"
 #include "sensors.h"
-
-// The first line of a small file, without its line end; false when it cannot
-// be read.
-static bool readline(const char* path, char* text, size_t size) {
-    FILE* f = fopen(path, "re");
-    if (!f) return false;
-    const bool read = fgets(text, int(size), f) != nullptr;
-    fclose(f);
-    if (!read) return false;
-    text[strcspn(text, "\n")] = 0;
-    return true;
-}
+#include "systemfile.h"
 
 static void keephotter(double celsius, const char* chip, const char* sensor, temperaturereading* best, bool* found) {
     if (*found && celsius <= best->celsius) return;
@@ -34,7 +23,7 @@ static void keephotter(double celsius, const char* chip, const char* sensor, tem
 static void readchip(const char* dir, temperaturereading* best, bool* found) {
     char path[800], name[64];
     snprintf(path, sizeof path, "%s/name", dir);
-    if (!readline(path, name, sizeof name) || !processorchip(name)) return;
+    if (!readsystemline(path, name, sizeof name) || !processorchip(name)) return;
     DIR* d = opendir(dir);
     if (!d) return;
     while (dirent* e = readdir(d)) {
@@ -43,9 +32,9 @@ static void readchip(const char* dir, temperaturereading* best, bool* found) {
         char value[64], label[64];
         double celsius;
         snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
-        if (!readline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) continue;
+        if (!readsystemline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) continue;
         snprintf(path, sizeof path, "%s/temp%d_label", dir, n);
-        if (!readline(path, label, sizeof label) || !label[0]) snprintf(label, sizeof label, "temp%d", n);
+        if (!readsystemline(path, label, sizeof label) || !label[0]) snprintf(label, sizeof label, "temp%d", n);
         keephotter(celsius, name, label, best, found);
     }
     closedir(d);
@@ -73,9 +62,9 @@ bool readhottesttemperature(temperaturereading* t) {
         char path[800], type[64], value[64];
         double celsius;
         snprintf(path, sizeof path, "%s/type", dir);
-        if (!readline(path, type, sizeof type) || !processorzone(type)) return;
+        if (!readsystemline(path, type, sizeof type) || !processorzone(type)) return;
         snprintf(path, sizeof path, "%s/temp", dir);
-        if (!readline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) return;
+        if (!readsystemline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) return;
         keephotter(celsius, type, nullptr, t, &found);
     });
     return found;
@@ -83,5 +72,5 @@ bool readhottesttemperature(temperaturereading* t) {
 
 bool readprocessortimes(processortimes* t) {
     char line[512];
-    return readline("/proc/stat", line, sizeof line) && parseprocessortimes(line, t);
+    return readsystemline("/proc/stat", line, sizeof line) && parseprocessortimes(line, t);
 }

@@ -17,14 +17,16 @@
 
 namespace {
 
-// "path=content" writes a file, "path/" makes a directory.
+// "path=content" writes a file, "path/" makes a directory, "path|" a FIFO.
 void maketree(const std::string& root, const std::vector<std::string>& entries) {
     for (const std::string& e : entries) {
         const size_t eq = e.find('=');
         const std::string path = root + "/" + e.substr(0, eq);
         for (size_t at = path.find('/', root.size() + 1); at != std::string::npos; at = path.find('/', at + 1))
             mkdir(path.substr(0, at).c_str(), 0755);
-        if (eq == std::string::npos)
+        if (eq == std::string::npos && path.back() == '|')
+            mkfifo(path.substr(0, path.size() - 1).c_str(), 0644);
+        else if (eq == std::string::npos)
             mkdir(path.c_str(), 0755);
         else
             std::ofstream(path) << e.substr(eq + 1);
@@ -63,6 +65,12 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
          {"hwmon/hwmon0/name=coretemp\n", "hwmon/hwmon0/temp1_input=70000\n",
           "hwmon/hwmon0/temp1_label=Core\r Data in & out 102400 2 Yes\x1b]0;x\x07\x1b[2J\n", "thermal/", "stat=" + real},
          lit(", hottest 70.0 C (coretemp Core? Data in & out 102400 2 Yes?]0;x??[2J)")},
+        // A FIFO in a sensor's place (a fixture's, or a broken driver's
+        // file that never answers) is passed over at once.
+        {"sensor files that would block",
+         {"hwmon/hwmon0/name=k10temp\n", "hwmon/hwmon0/temp1_input|", "hwmon/hwmon0/temp2_input=55000\n",
+          "hwmon/hwmon0/temp2_label|", "hwmon/hwmon1/name|", "hwmon/hwmon1/temp1_input=99000\n", "thermal/", "stat=" + real},
+         lit(", hottest 55.0 C (k10temp temp2)")},
         {"nothing readable, and no steal column",
          {"hwmon/", "thermal/thermal_zone0/type=acpitz\n", "stat=cpu  1 2 3 4 5 6 7\n"},
          lit(", no temperature readable")},
@@ -74,7 +82,7 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
         maketree(dir.path, tree);
         const std::string script =
             "cd \"$0\" && mount --bind class /sys/class && "
-            "mount --bind stat /proc/stat || exit 99; exec \"$1\" R 100 T 2";
+            "mount --bind stat /proc/stat || exit 99; exec timeout 300 \"$1\" R 100 T 2";
         runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path,
                                                       std::string(BINDIR) + "/tarnel-sse"},
                                  dir.path);
