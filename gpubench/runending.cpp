@@ -87,10 +87,10 @@ int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
         if (gpunodevicereason()) fprintf(gpurun.log.file, "  %s\n", gpunodevicereason());
         fprintf(gpurun.log.file, "  No %s devices found \n\n", gpuruntimename());
     } else if (gpurun.memoryerror) {
-        writeboth(gpurun.log.file, order::logfirst, "  Graphics RAM unknown: the memory query failed: %s\n\n", gpuerrortext(gpurun.memoryerror));
+        writeboth(gpurun.log.file, order::logfirst, loglines::gpumemoryunknown, gpuerrortext(gpurun.memoryerror));
     } else {
         const int total = gpumegabytes(gpustate.totalmem);
-        writeboth(gpurun.log.file, order::logfirst, "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n", total,
+        writeboth(gpurun.log.file, order::logfirst, loglines::gpumemory, total,
                        total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
     }
     writechecks(gpurun);

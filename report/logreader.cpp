@@ -687,17 +687,19 @@ struct reader {
             run->threads = int(v);
             return true;
         }
+        // The memory line ends a reliability test too; its first word is a number, as a report's is.
+        if (s.find(loglines::betweenfields(loglines::gpumemory, 0)) != std::string_view::npos ||
+            startswith(s, loglines::prefixof(loglines::gpumemoryunknown)))
+            return true;
         if (readgpureliability(s, line)) return true;
         if (startswith(s, "  Reliability")) return true;
         static const char* const known[] = {"  CUDA devices found", "  No CUDA devices found", "  OpenCL devices found",
                                             "  No OpenCL devices found", "  The OpenCL ", "  No OpenCL device has ",
                                             "  Global Memory ",
                                             "  Error ", " Extra tests", "  Repeat CUDA ",
-                                            "                                       Word",
-                                            "  Graphics RAM unknown"};
+                                            "                                       Word"};
         for (const char* k : known)
             if (startswith(s, k)) return true;
-        if (s.find(" MB Graphics RAM, Used ") != std::string_view::npos) return true;
         return false;
     }
 

@@ -68,6 +68,11 @@ constexpr int gpufirstdecimals = 13;
 constexpr char gpureport[] = "%4d %9.3f %8.0f %s";
 constexpr int reportsecondsdecimals = 3;
 
+// The GPU benchmark's graphics memory at its end (table or reliability
+// test), or why it is unknown.
+constexpr char gpumemory[] = "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n";
+constexpr char gpumemoryunknown[] = "  Graphics RAM unknown: the memory query failed: %s\n\n";
+
 // How a run ends: stopped by a signal, on an error of its own, or (CPU
 // benchmark) at its end time.
 constexpr char stopline[] = " Run stopped by %s (signal %d)\n";

@@ -405,6 +405,10 @@ void stoppedreliabilityrun(const char* program, std::vector<std::string> args, c
     } else {
         EXPECT_EQ(reports(log), 6) << log;
     }
+    // The reader takes the whole log, the lines after the reports included.
+    runresult report = runprogram(::program("zorbin-report"), {"CudaLog.txt"}, dir.path);
+    EXPECT_EQ(report.status, 0) << program << "\n" << report.out << report.err;
+    EXPECT_EQ(report.out.find("damaged"), std::string::npos) << report.out;
 }
 
 TEST(GpuProgram, ReliabilityReportsUntilStopped) {
