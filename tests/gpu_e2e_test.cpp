@@ -406,9 +406,9 @@ void stoppedreliabilityrun(const char* program, std::vector<std::string> args, c
         EXPECT_EQ(reports(log), 6) << log;
     }
     // The reader takes the whole log, the lines after the reports included.
-    runresult report = runprogram(::program("zorbin-report"), {"CudaLog.txt"}, dir.path);
-    EXPECT_EQ(report.status, 0) << program << "\n" << report.out << report.err;
-    EXPECT_EQ(report.out.find("damaged"), std::string::npos) << report.out;
+    runresult reader = runprogram(::program("zorbin-report"), {"CudaLog.txt"}, dir.path);
+    EXPECT_EQ(reader.status, 0) << program << "\n" << reader.out << reader.err;
+    EXPECT_EQ(reader.out.find("damaged"), std::string::npos) << reader.out;
 }
 
 TEST(GpuProgram, ReliabilityReportsUntilStopped) {
