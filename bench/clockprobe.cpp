@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rounds; r++) {
             const int64_t start = perfcounter();
             const clockmeasure m = measureworkersclock(threads);
-            readmachine(&track, m.mhz, m.threads);
+            readmachine(&track, m.mhz, m.threads, 0);
             const double ms = double(perfcounter() - start) / double(perffrequency()) * 1000;
             if (ms < best) best = ms;
             if (m.mhz > clock) clock = m.mhz;

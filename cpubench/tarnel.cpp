@@ -217,7 +217,8 @@ enum class rowend { finished, stopped, failed };
 // The machine's state now, measured outside every timed row.
 static machinereading readstate(tarnelrun* run) {
     const clockmeasure clock = measureworkersclock(run->row.nthreads);
-    return readmachine(&run->machine, clock.mhz, clock.threads);
+    // T 0 works on the main thread: one worker.
+    return readmachine(&run->machine, clock.mhz, clock.threads, std::max(1, run->row.nthreads));
 }
 
 // The end of a report of the reliability test: the machine's state, the

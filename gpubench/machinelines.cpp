@@ -23,7 +23,8 @@ static void writedevice(gpurunrecord& gpurun, const char* when) {
 }
 
 static machinereading hostreading(gpurunrecord& gpurun) {
-    return readmachine(&gpurun.track, threadclockmhz(clockwindows), 1);
+    // The device's work is not the host's threads' time: no processor-time share.
+    return readmachine(&gpurun.track, threadclockmhz(clockwindows), 1, 0);
 }
 
 void writereportmachine(gpurunrecord& gpurun, int report) {

@@ -265,7 +265,7 @@ int quorvmain(int argc, char** argv) {
     }
     if (rowsrun > 0) {
         // The machine's state after the table, on the team that ran it.
-        writetablestate(log, &machine, readmachine(&machine, teamclockmhz(q.nthreads), q.nthreads));
+        writetablestate(log, &machine, readmachine(&machine, teamclockmhz(q.nthreads), q.nthreads, q.nthreads));
         writeboth(log, order::logfirst, "\n");
         flushrunlog(&run.log);
     }

@@ -14,6 +14,7 @@ struct machinerecord {
     std::string os;         // the operating-system line
     int memorymb = 0;       // physical memory
     int cpus = 0;           // processors the run could use
+    double quotaprocessors = 0;  // the cgroup quota on them, where the log names one
     std::string device;     // the GPU's device line, GPU runs only
 };
 
@@ -35,6 +36,13 @@ struct rowrecord {
     bool hastemperature = false;
     double temperature = 0;  // the hottest processor reading, degrees C
     std::string temperaturelabel;
+    // Shares of the time since the last state line, in percent, and the
+    // cgroup quota in processors; -1 where the line gives none.
+    double stealpercent = -1;
+    double processortimepercent = -1;  // of the workers' time, that they ran
+    double pressurepercent = -1;
+    double quotaprocessors = -1;
+    double throttledpercent = -1;
 };
 
 struct reliabilityreport {
@@ -94,6 +102,9 @@ struct runrecord {
     std::string boundto;
     std::vector<processorverdict> verdicts;
     std::string noverdict;  // "15 processors, each ran every slice"; empty where not written
+    // The end's lines on the machine: the reports that got too little
+    // processor time and where the clock throttled, as written; empty where none.
+    std::string lowshare, throttled;
 };
 
 struct readproblem {

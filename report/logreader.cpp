@@ -272,10 +272,23 @@ struct reader {
             return true;
         }
         const std::string_view architecture = loglines::infoarchitecture;
-        // "8 CPUs", or "1 CPU" on one processor.
-        size_t arch = endswith(s, " CPUs") || endswith(s, " CPU") ? s.find(architecture) : std::string_view::npos;
+        // "8 CPUs", or "1 CPU" on one processor; "13 CPUs, limited to 2.0 by
+        // the cgroup quota" under a quota.
+        const std::string_view quotaprefix = loglines::prefixof(loglines::infoquota);
+        const std::string_view quotasuffix = loglines::betweenfields(loglines::infoquota, 0);
+        const size_t limited = s.find(quotaprefix);
+        std::string_view cpus = s;
+        if (limited != std::string_view::npos && endswith(s, quotasuffix)) {
+            std::string_view figure = s.substr(limited + quotaprefix.size());
+            figure.remove_suffix(quotasuffix.size());
+            double processors;
+            if (!fixeddecimal(figure, 2, &processors)) return bad(damaged("quota", figure));
+            m.quotaprocessors = processors;
+            cpus = s.substr(0, limited);
+        }
+        size_t arch = endswith(cpus, " CPUs") || endswith(cpus, " CPU") ? cpus.find(architecture) : std::string_view::npos;
         if (arch != std::string_view::npos) {
-            tokenlist t = tokens(s.substr(arch + architecture.size()));
+            tokenlist t = tokens(cpus.substr(arch + architecture.size()));
             afterarchitecture = true;
             if (t.size() != 2 || !(t[1] == "CPUs" || (t[1] == "CPU" && t[0] == "1")) || !unsignedin(t[0], 0, 1 << 20, &v))
                 return bad(damaged("CPUs", t.empty() ? std::string_view() : t[0]));
@@ -357,16 +370,33 @@ struct reader {
                 state->temperature = below ? -c : c;
                 state->temperaturelabel = std::string(t.substr(unit + 4, t.size() - unit - 5));
             } else if (word == stealword) {
-                const std::string_view steal = rest;
-                double share;
-                if (steal.empty() || steal.back() != '%' || !fixeddecimal(steal.substr(0, steal.size() - 1), 1, &share) ||
-                    share > 100)
-                    return bad(damaged("steal", steal));
+                if (!percentitem(rest, "steal", &state->stealpercent)) return false;
+            } else if (word == processortimeword && startswith(rest, "time ")) {
+                if (!percentitem(rest.substr(5), "processor time", &state->processortimepercent)) return false;
+            } else if (word == pressureword) {
+                if (!percentitem(rest, "pressure", &state->pressurepercent)) return false;
+            } else if (word == throttledword) {
+                if (!percentitem(rest, "throttled", &state->throttledpercent)) return false;
+            } else if (word == quotaword) {
+                double processors;
+                if (!endswith(rest, " processors") ||
+                    !fixeddecimal(rest.substr(0, rest.size() - 11), 2, &processors) || processors > maxthreads)
+                    return bad(damaged("quota", rest));
+                state->quotaprocessors = processors;
             } else {
                 newerfigure(item, word);
             }
         }
         return !first || bad("a state line without its clock");
+    }
+
+    // "12.5%" (one decimal, 0.0 to 100.0) into share; false, the line damaged, for anything else.
+    bool percentitem(std::string_view text, const char* what, double* share) {
+        double v;
+        if (text.empty() || text.back() != '%' || !fixeddecimal(text.substr(0, text.size() - 1), 1, &v) || v > 100)
+            return bad(damaged(what, text));
+        *share = v;
+        return true;
     }
 
     // An item this reader does not know: a newer build's figure, named once
@@ -383,6 +413,11 @@ struct reader {
         row->hastemperature = state.hastemperature;
         row->temperature = state.temperature;
         row->temperaturelabel = state.temperaturelabel;
+        row->stealpercent = state.stealpercent;
+        row->processortimepercent = state.processortimepercent;
+        row->pressurepercent = state.pressurepercent;
+        row->quotaprocessors = state.quotaprocessors;
+        row->throttledpercent = state.throttledpercent;
     }
 
     // "  State after report N at M minutes: FIGURES" gives its report's row the
@@ -423,9 +458,16 @@ struct reader {
         if (startswith(s, "  State after ")) return readstate(s);
         // The device's own state, and the summary of the machine's state at the end.
         if (startswith(s, loglines::prefixof(loglines::gpudevicestate)) || startswith(s, loglines::prefixof(loglines::summaryclock)) ||
-            startswith(s, loglines::prefixof(loglines::summaryhottest)) || startswith(s, loglines::summarynotemperature) ||
-            startswith(s, loglines::prefixof(loglines::summarythrottled)))
+            startswith(s, loglines::prefixof(loglines::summaryhottest)) || startswith(s, loglines::summarynotemperature))
             return true;
+        if (startswith(s, loglines::prefixof(loglines::summarylowshare))) {
+            run->lowshare = trimmed(s);
+            return true;
+        }
+        if (startswith(s, loglines::prefixof(loglines::summarythrottled))) {
+            run->throttled = trimmed(s);
+            return true;
+        }
         if (startswith(s, " ERROR") || startswith(s, "cudaSafeCall()") || startswith(s, "cutilCheckMsg()")) {
             run->errors.push_back(trimmed(s));
             return true;

@@ -26,7 +26,9 @@ void writesummaries(FILE* out, const logcontents& logs) {
         const machinerecord& m = r.machine;
         fprintf(out, "%s:%d: %s, %s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
                 r.date.c_str());
-        fprintf(out, "  machine  %s, measured %d MHz, %d CPUs, %d MB\n", m.processor.c_str(), m.mhz, m.cpus, m.memorymb);
+        fprintf(out, "  machine  %s, measured %d MHz, %d CPUs", m.processor.c_str(), m.mhz, m.cpus);
+        if (m.quotaprocessors > 0) fprintf(out, " limited to %.2f by the cgroup quota", m.quotaprocessors);
+        fprintf(out, ", %d MB\n", m.memorymb);
         fprintf(out, "  system   %s\n", m.os.c_str());
         if (!m.device.empty()) fprintf(out, "  device   %s\n", m.device.c_str());
         fprintf(out, "  threads  %d%s\n", r.threads, r.kind == runkind::gpu ? " per block" : "");
@@ -66,6 +68,8 @@ void writesummaries(FILE* out, const logcontents& logs) {
             if (hottest) fprintf(out, ", hottest %.1f C (%s)", hottest->temperature, hottest->temperaturelabel.c_str());
             fprintf(out, "\n");
         }
+        if (!r.lowshare.empty()) fprintf(out, "  share    %s\n", r.lowshare.c_str());
+        if (!r.throttled.empty()) fprintf(out, "  clock    %s\n", r.throttled.c_str());
         if (!r.reports.empty()) {
             long long errors = 0;
             for (const reliabilityreport& x : r.reports) errors += x.errors;
@@ -130,6 +134,8 @@ fieldvalue wholeof(long long n) { return {fieldvalue::whole, "", n}; }
 fieldvalue numberof(double d) { return {fieldvalue::number, "", 0, d}; }
 fieldvalue flagof(bool b) { return {fieldvalue::flag, "", 0, 0, b}; }
 fieldvalue nonevalue() { return {fieldvalue::none, ""}; }
+// A share or quota the log gave (-1: none).
+fieldvalue shareof(double v) { return v >= 0 ? numberof(v) : nonevalue(); }
 
 // A row's record, or (verdict set) a processor's verdict: its run's fields,
 // no row's.
@@ -197,6 +203,13 @@ const fielddef fields[] = {
     // Added: the vector builds' peak line, and the bytes of a CPU run's words.
     {"peak_mflops", [](const recordview& v) { return v.r.peakmflops > 0 ? numberof(v.r.peakmflops) : nonevalue(); }},
     {"word_bytes", [](const recordview& v) { return v.r.kind == runkind::cpu ? wholeof(v.r.wordbytes) : nonevalue(); }},
+    // Added: the state line's shares (percent) and quota (processors).
+    {"steal_percent", [](const recordview& v) { return shareof(v.row.stealpercent); }, true},
+    {"processor_time_percent", [](const recordview& v) { return shareof(v.row.processortimepercent); }, true},
+    {"pressure_percent", [](const recordview& v) { return shareof(v.row.pressurepercent); }, true},
+    {"quota_processors", [](const recordview& v) { return shareof(v.row.quotaprocessors); }, true},
+    {"throttled_percent", [](const recordview& v) { return shareof(v.row.throttledpercent); }, true},
+    {"cpu_quota", [](const recordview& v) { return v.r.machine.quotaprocessors > 0 ? numberof(v.r.machine.quotaprocessors) : nonevalue(); }},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return v.verdict && f.ofrow ? nonevalue() : f.get(v); }

@@ -122,6 +122,8 @@ constexpr char infoclock[] = " %d MHz";
 constexpr char infomeasuredword[] = " Measured ";
 constexpr char infoonecpu[] = "1 CPU ";
 constexpr char infocpus[] = "%d CPUs ";
+// After the CPUs (their blank taken off) where a cgroup quota allows fewer.
+constexpr char infoquota[] = ", limited to %.2f by the cgroup quota";
 constexpr char infoarchitecture[] = " processor architecture, ";
 constexpr char infomemory[] = "  Memory %d MB, Free %d MB";
 constexpr char infovirtual[] = "  User Virtual Space %d MB, Free %d MB";
@@ -139,6 +141,13 @@ constexpr char summaryhottest[] = " Hottest %.1f C (%s) at report %d";
 constexpr char summarynotemperature[] = " No temperature readable";
 constexpr char summarythrottled[] =
     " Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first report's %.0f MHz\n";
+// The reports whose workers ran less than lowshare of their time, and the
+// lowest, with what held them back where the run saw it (the quota, the
+// pressure): " Processor time under 90%: 3 of 8 reports, first report 2,
+// lowest 42.0% at report 5; quota 2.00 processors"
+constexpr char summarylowshare[] = " Processor time under %.0f%%: %d of %d reports, first report %d, lowest %.1f%% at report %d";
+constexpr char summarylowquota[] = "; quota %.2f processors";
+constexpr char summarylowpressure[] = "; pressure up to %.1f%%";
 
 // The programs' own lines about the run: quorv's build, the GPU benchmark's
 // title, device, threads, reliability test and the value all words should

@@ -1,5 +1,6 @@
 #include "machinestate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,10 +9,45 @@
 #include "platform.h"
 #include "stateline.h"
 
+// The counters now; the throttled time where the run has a quota.
+static sharecounters readcounters(const machinetrack& t) {
+    sharecounters c = {};
+    c.wall = double(perfcounter()) / double(perffrequency());
+    c.hascpu = readprocesscputime(&c.cpuseconds);
+    c.haspressure = readcpupressure(&c.pressure);
+    c.hasthrottled = t.hasquota && readthrottled(t.quota, &c.throttled);
+    return c;
+}
+
 void startmachinetrack(machinetrack* t) {
-    memset(t, 0, sizeof *t);
+    *t = machinetrack{};
     t->started = perfcounter();
     t->haslast = readprocessortimes(&t->last);
+    t->hasquota = readcpuquota(&t->quota);
+    t->lastshare = readcounters(*t);
+}
+
+void shareitems(const sharecounters& before, const sharecounters& after, int workers, const cpuquota* quota,
+                machinereading* r) {
+    const double wall = after.wall - before.wall;
+    auto percent = [&](double part, double whole) { return std::min(100.0, std::max(0.0, 100.0 * part / whole)); };
+    if (wall <= 0) return;
+    if (workers > 0 && before.hascpu && after.hascpu && after.cpuseconds >= before.cpuseconds) {
+        r->hasshare = true;
+        r->sharepercent = percent(after.cpuseconds - before.cpuseconds, wall * workers);
+    }
+    if (before.haspressure && after.haspressure && after.pressure >= before.pressure) {
+        r->haspressure = true;
+        r->pressurepercent = percent(double(after.pressure - before.pressure) / 1e6, wall);
+    }
+    if (quota) {
+        r->hasquota = true;
+        r->quotaprocessors = quota->processors;
+        if (before.hasthrottled && after.hasthrottled && after.throttled >= before.throttled) {
+            r->hasthrottled = true;
+            r->throttledpercent = percent(double(after.throttled - before.throttled) / 1e6, wall);
+        }
+    }
 }
 
 bool stealshare(const processortimes& before, const processortimes& after, double* percent) {
@@ -21,7 +57,7 @@ bool stealshare(const processortimes& before, const processortimes& after, doubl
     return true;
 }
 
-machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads) {
+machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, int workers) {
     machinereading r = {};
     // Whole MHz, as the line writes it, so that the summary's reports are
     // those whose lines show its figures.
@@ -34,6 +70,9 @@ machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads) {
         t->last = now;
         t->haslast = true;
     }
+    const sharecounters counters = readcounters(*t);
+    shareitems(t->lastshare, counters, workers, t->hasquota ? &t->quota : nullptr, &r);
+    t->lastshare = counters;
     return r;
 }
 
@@ -56,6 +95,22 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     if (r.hassteal) {
         add("%s", stateline::separator);
         add(stateline::stealitem, r.stealpercent);
+    }
+    if (r.hasshare) {
+        add("%s", stateline::separator);
+        add(stateline::processortimeitem, r.sharepercent);
+    }
+    if (r.haspressure) {
+        add("%s", stateline::separator);
+        add(stateline::pressureitem, r.pressurepercent);
+    }
+    if (r.hasquota) {
+        add("%s", stateline::separator);
+        add(stateline::quotaitem, r.quotaprocessors);
+    }
+    if (r.hasthrottled) {
+        add("%s", stateline::separator);
+        add(stateline::throttleditem, r.throttledpercent);
     }
 }
 
@@ -93,6 +148,21 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
         t->higheststeal = r.stealpercent;
         t->stealreport = report;
     }
+    if (r.hasshare) {
+        t->sharereadings++;
+        if (r.sharepercent < 100 * lowshare) {
+            if (t->lowshares++ == 0) t->firstlowreport = report;
+            if (r.hasquota) t->lowquota = true;
+        }
+        if (t->sharereadings == 1 || r.sharepercent < t->lowestshare) {
+            t->lowestshare = r.sharepercent;
+            t->lowestsharereport = report;
+        }
+    }
+    if (r.haspressure && (!t->anypressure || r.pressurepercent > t->highestpressure)) {
+        t->anypressure = true;
+        t->highestpressure = r.pressurepercent;
+    }
 }
 
 void machinesummary(const machinetrack& t, char* text, size_t size) {
@@ -113,6 +183,13 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
         add("%s", loglines::summarynotemperature);
     if (t.anysteal) add(", highest steal %.1f%% at report %d", t.higheststeal, t.stealreport);
     add("\n");
+    if (t.lowshares > 0) {
+        add(loglines::summarylowshare, 100 * lowshare, t.lowshares, t.sharereadings, t.firstlowreport, t.lowestshare,
+            t.lowestsharereport);
+        if (t.lowquota) add(loglines::summarylowquota, t.quota.processors);
+        if (t.anypressure) add(loglines::summarylowpressure, t.highestpressure);
+        add("\n");
+    }
     if (t.throttled)
         add(loglines::summarythrottled,
             t.throttlereport, t.throttleminutes, t.throttleclock, 100 * (1 - t.throttleclock / t.firstclock),

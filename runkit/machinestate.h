@@ -1,14 +1,18 @@
 // The machine's state beside each report of a run: the clock measured under
-// load, the hottest processor temperature and the share of the report's time
-// a hypervisor took (steal). A run keeps a track of its readings, and its
-// end says the first, lowest and highest clock, the hottest reading, the
-// highest steal and whether the clock fell far enough to call it throttled.
+// load, the hottest processor temperature, the share of the report's time
+// a hypervisor took (steal), the share of their time the run's workers ran,
+// the system's processor pressure and the cgroup quota with the time it held
+// the run back. A run keeps a track of its readings, and its end says the
+// first, lowest and highest clock, the hottest reading, the highest steal,
+// the reports that got too little processor time and whether the clock fell
+// far enough to call it throttled.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "cpushare.h"
 #include "sensors.h"
 
 struct machinereading {
@@ -18,12 +22,32 @@ struct machinereading {
     temperaturereading temperature;
     bool hassteal;
     double stealpercent;
+    bool hasshare;  // the workers' processor time, where the caller counts workers
+    double sharepercent;
+    bool haspressure;
+    double pressurepercent;
+    bool hasquota;
+    double quotaprocessors;
+    bool hasthrottled;
+    double throttledpercent;
+};
+
+// What the last reading left for the next: the counters the shares are
+// differences of.
+struct sharecounters {
+    double wall;  // seconds on the perfcounter() clock
+    bool hascpu, haspressure, hasthrottled;
+    double cpuseconds;
+    uint64_t pressure, throttled;  // microseconds
 };
 
 struct machinetrack {
     int64_t started;  // perfcounter() at the start: the reports' minutes count from here
     processortimes last;
     bool haslast;
+    sharecounters lastshare;
+    bool hasquota;
+    cpuquota quota;
     bool saidnotemperature;
     int readings;  // recorded with a measured clock
     double firstclock, lowestclock, highestclock;
@@ -35,6 +59,9 @@ struct machinetrack {
     bool anysteal;
     double higheststeal;
     int stealreport;
+    int sharereadings, lowshares, firstlowreport, lowestsharereport;
+    double lowestshare, highestpressure;
+    bool anypressure, lowquota;
     bool throttled;  // the first report whose clock fell below the limit
     int throttlereport;
     double throttleminutes, throttleclock;
@@ -52,8 +79,19 @@ void startmachinetrack(machinetrack* t);
 // false where no time passed or the counters went back.
 bool stealshare(const processortimes& before, const processortimes& after, double* percent);
 
-// The temperature now and the steal since the last reading (or the start).
-machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads);
+// A report whose workers ran less than this share of their time got too
+// little processor time, and the summary names it.
+constexpr double lowshare = 0.90;
+
+// The temperature now, and the steal, pressure and throttled shares since the
+// last reading (or the start); workers (0: not counted, as where the threads
+// that work are not the run's) the threads whose processor time is shared.
+machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, int workers);
+
+// The shares from before to after over workers threads, the run's figures
+// read as they were; the quota's processors where there is one.
+void shareitems(const sharecounters& before, const sharecounters& after, int workers, const cpuquota* quota,
+                machinereading* r);
 
 // "clock 3012 MHz on 8 threads, hottest 64.5 C (k10temp Tctl), steal 0.4%":
 // the temperature said missing ("no temperature readable") only once per
@@ -64,8 +102,9 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
 void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes);
 
 // The end of a run's track: " Clock under load: ...", the hottest reading
-// and highest steal, and " Throttled: ..." where it was; empty when no
-// reading was recorded.
+// and highest steal, " Processor time under 90%: ..." where reports got too
+// little, and " Throttled: ..." where it was; empty when no reading was
+// recorded.
 void machinesummary(const machinetrack& t, char* text, size_t size);
 
 // The line after a report, on the console and then in the log, flushed by

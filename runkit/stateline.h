@@ -27,5 +27,20 @@ constexpr char hottestnone[] = "no temperature readable";
 // "steal 0.4%" (one decimal, 0.0 to 100.0).
 constexpr char stealword[] = "steal";
 constexpr char stealitem[] = "steal %.1f%%";
+// "processor time 97.0%": the share of the workers' wall time since the last
+// line (or the start) that the run's threads ran (one decimal, 0.0 to 100.0).
+constexpr char processortimeword[] = "processor";
+constexpr char processortimeitem[] = "processor time %.1f%%";
+// "pressure 12.5%": the share of that time in which some runnable task of
+// the system waited for a processor (Linux's processor pressure).
+constexpr char pressureword[] = "pressure";
+constexpr char pressureitem[] = "pressure %.1f%%";
+// "quota 2.00 processors, throttled 45.0%": the cgroup quota the run is under
+// (two decimals: 0.25 is a quarter processor) and the share of that time
+// it held the run back, where counted.
+constexpr char quotaword[] = "quota";
+constexpr char quotaitem[] = "quota %.2f processors";
+constexpr char throttledword[] = "throttled";
+constexpr char throttleditem[] = "throttled %.1f%%";
 
 }  // namespace stateline

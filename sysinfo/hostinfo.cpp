@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cpushare.h"
 #include "loglines.h"
 #include "outsidetext.h"
 
@@ -124,6 +125,13 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
             appendline(infolines[infoprocessors], "%s", loglines::infoonecpu);
         else if (cpuident.cpucount > 1)
             appendline(infolines[infoprocessors], loglines::infocpus, cpuident.cpucount);
+        // A quota below the processors: "13 CPUs, limited to 2.0 by the cgroup quota".
+        if (in.quotaprocessors > 0 && in.quotaprocessors < cpuident.cpucount) {
+            char* line = infolines[infoprocessors];
+            const size_t end = strlen(line);
+            if (end > 0 && line[end - 1] == ' ') line[end - 1] = 0;
+            appendline(line, loglines::infoquota, in.quotaprocessors);
+        }
 
         applyfeaturerules(&cpuident, withavx);
         appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
@@ -157,6 +165,8 @@ void gathersystem(hostinputs* in) {
     getmemorystatus(&in->mem);
     in->cpuid = cpuidinstruction;
     in->clock = clockmhz;
+    cpuquota quota;
+    in->quotaprocessors = readcpuquota(&quota) ? quota.processors : 0;
 }
 
 hostrecord hostinfo(infoform form) {

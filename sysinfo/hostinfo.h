@@ -52,6 +52,7 @@ struct hostinputs {
     memorystatus mem;
     cpuidfn cpuid;
     int (*clock)();
+    double quotaprocessors;  // the cgroup quota the process runs under; 0: none
 };
 // This machine's values, the real CPUID instruction and the clock measurement.
 void gathersystem(hostinputs* in);

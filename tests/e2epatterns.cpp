@@ -55,5 +55,8 @@ int processors() {
 std::string statepattern(const std::string& when, int threads) {
     return "  State after " + when + ": clock [1-9][0-9]* MHz on " + std::to_string(threads) +
            (threads == 1 ? " thread" : " threads") +
-           R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)";
+           R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)" + sharepattern;
 }
+
+const std::string sharepattern = R"((, processor time [0-9]+\.[0-9]%)?(, pressure [0-9]+\.[0-9]%)?)"
+                                  R"((, quota [0-9]+\.[0-9]{2} processors(, throttled [0-9]+\.[0-9]%)?)?)";

@@ -23,6 +23,10 @@ std::string testnameof(std::string program);
 // Logical processors this process may run on.
 int processors();
 
+// The state line's processor-time, pressure and quota items, each where the
+// system shows it.
+extern const std::string sharepattern;
+
 // The machine's state line after a report or the table (when, a pattern:
 // "report 3 at [0-9.]+ minutes", "the table"), on threads threads. Whether this machine has
 // temperature sensors or counts steal is its own: either form matches.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clockprobe.h"
+#include "cpushare.h"
 #include "machinestate.h"
 #include "platform.h"
 #include "sensors.h"
@@ -152,6 +153,123 @@ TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
     one.clockthreads = 1;
     machinefigures(&t, one, text, sizeof text);
     EXPECT_STREQ(text, "clock 2500 MHz on 1 thread");
+}
+
+// The processor-time readers' pieces: pressure, cgroup v1 and v2 quotas and
+// throttled counts, the run's cgroup and the mount that holds it.
+TEST(ProcessorShare, PressureQuotasAndTheRunsCgroup) {
+    uint64_t v = 0;
+    EXPECT_TRUE(parsepressuretotal("some avg10=1.00 avg60=2.00 avg300=3.00 total=123456\nfull avg10=0.00 total=7\n", &v));
+    EXPECT_EQ(v, 123456u);
+    EXPECT_FALSE(parsepressuretotal("full avg10=0.00 avg60=0.00 avg300=0.00 total=7\n", &v));
+    EXPECT_FALSE(parsepressuretotal("some avg10=1.00 total=12x\n", &v));
+    const struct {
+        const char *a, *b;  // cpu.max, or cpu.cfs_quota_us and cpu.cfs_period_us
+        bool limited;
+        double processors;
+    } quotas[] = {{"200000 100000\n", nullptr, true, 2.0}, {"max 100000\n", nullptr, false, 0},
+                  {"50000 100000", nullptr, true, 0.5},    {"0 100000\n", nullptr, false, 0},
+                  {"200000 0\n", nullptr, false, 0},       {"garbage\n", nullptr, false, 0},
+                  {"150000\n", "100000\n", true, 1.5},     {"-1\n", "100000\n", false, 0},
+                  {"150000\n", "0\n", false, 0}};
+    for (const auto& q : quotas) {
+        double p = -1;
+        EXPECT_EQ(q.b ? parsecfsquota(q.a, q.b, &p) : parsecpumax(q.a, &p), q.limited) << q.a;
+        if (q.limited) {
+            EXPECT_DOUBLE_EQ(p, q.processors) << q.a;
+        }
+    }
+    EXPECT_TRUE(parsestatvalue("usage_usec 10\nnr_throttled 3\nthrottled_usec 4500\n", "throttled_usec", &v));
+    EXPECT_EQ(v, 4500u);
+    EXPECT_TRUE(parsestatvalue("nr_periods 5\nnr_throttled 2\nthrottled_time 9000000", "throttled_time", &v));
+    EXPECT_EQ(v, 9000000u);
+    EXPECT_FALSE(parsestatvalue("nr_throttled 2\n", "throttled_usec", &v));
+
+    std::string path;
+    int version = 0;
+    EXPECT_TRUE(parsecgroupline("12:pids:/a\n4:cpu,cpuacct:/slurm/uid_0/job_7\n0::/other\n", &path, &version));
+    EXPECT_EQ(path, "/slurm/uid_0/job_7");
+    EXPECT_EQ(version, 1);
+    EXPECT_TRUE(parsecgroupline("0::/system.slice/x:y.service\n", &path, &version));
+    EXPECT_EQ(path, "/system.slice/x:y.service");
+    EXPECT_EQ(version, 2);
+    EXPECT_FALSE(parsecgroupline("3:cpuacct:/\n", &path, &version));
+
+    const char* mounts =
+        "22 1 0:20 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"
+        "30 22 0:26 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:9 - cgroup cgroup rw,cpu,cpuacct\n"
+        "31 22 0:27 /kubepods/pod1 /sys/fs/cgroup/unified\\040dir rw - cgroup2 cgroup2 rw\n";
+    std::string directory;
+    EXPECT_TRUE(parsecgroupmount(mounts, "/slurm/job_7", 1, &directory));
+    EXPECT_EQ(directory, "/sys/fs/cgroup/cpu,cpuacct/slurm/job_7");
+    EXPECT_TRUE(parsecgroupmount(mounts, "/kubepods/pod1/c2", 2, &directory));  // the mount's root taken off
+    EXPECT_EQ(directory, "/sys/fs/cgroup/unified dir/c2");
+    EXPECT_TRUE(parsecgroupmount(mounts, "/", 2, &directory));  // a cgroup namespace's own root
+    EXPECT_EQ(directory, "/sys/fs/cgroup/unified dir");
+    EXPECT_FALSE(parsecgroupmount("22 1 0:20 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n", "/a", 1, &directory));
+}
+
+// The shares over the time between two readings: the workers' processor
+// time over their wall time, the pressure and the quota's throttled time.
+TEST(ProcessorShare, SharesBetweenTwoReadings) {
+    const sharecounters before = {10.0, true, true, true, 5.0, 1000000, 2000000};
+    const sharecounters after = {12.0, true, true, true, 11.0, 1500000, 2800000};  // 2 seconds on
+    cpuquota quota = {};
+    quota.processors = 3.5;
+    machinereading r = {};
+    shareitems(before, after, 4, &quota, &r);
+    EXPECT_TRUE(r.hasshare && r.haspressure && r.hasquota && r.hasthrottled);
+    EXPECT_DOUBLE_EQ(r.sharepercent, 75.0);  // 6 processor seconds of 4 x 2
+    EXPECT_DOUBLE_EQ(r.pressurepercent, 25.0);
+    EXPECT_DOUBLE_EQ(r.quotaprocessors, 3.5);
+    EXPECT_DOUBLE_EQ(r.throttledpercent, 40.0);
+    char text[400];
+    machinetrack t = {};
+    t.saidnotemperature = true;
+    r.clockmhz = 3000;
+    r.clockthreads = 4;
+    machinefigures(&t, r, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3000 MHz on 4 threads, processor time 75.0%, pressure 25.0%, quota 3.50 processors, throttled 40.0%");
+
+    machinereading none = {};
+    shareitems(before, after, 0, nullptr, &none);  // no workers counted, no quota
+    EXPECT_FALSE(none.hasshare || none.hasquota || none.hasthrottled);
+    EXPECT_TRUE(none.haspressure);
+    machinereading capped = {};
+    shareitems(before, after, 1, nullptr, &capped);  // the main thread's time on top: never above all
+    EXPECT_DOUBLE_EQ(capped.sharepercent, 100.0);
+    machinereading back = {};
+    shareitems(after, before, 4, &quota, &back);  // the clock went back: nothing
+    EXPECT_FALSE(back.hasshare || back.haspressure || back.hasquota);
+}
+
+// The summary names the reports whose workers got too little processor time.
+TEST(MachineSummary, ReportsThatGotTooLittleProcessorTime) {
+    machinetrack t = {};
+    t.quota.processors = 2.0;
+    const double shares[] = {98.0, 85.0, 99.5, 41.0, 60.0};
+    for (int i = 0; i < 5; i++) {
+        machinereading r = reading(3000, 0, nullptr, 0, false);
+        r.hasshare = true;
+        r.sharepercent = shares[i];
+        r.hasquota = i >= 3;  // the quota appeared with report 4
+        r.quotaprocessors = 2.0;
+        r.haspressure = true;
+        r.pressurepercent = 10.0 * i;
+        recordmachine(&t, r, i + 1, i);
+    }
+    EXPECT_EQ(summaryof(t), " Clock under load: first 3000 MHz (report 1), lowest 3000 MHz (report 1), highest 3000 MHz (report 1)\n"
+                            " No temperature readable\n"
+                            " Processor time under 90%: 3 of 5 reports, first report 2, lowest 41.0% at report 4; quota 2.00 "
+                            "processors; pressure up to 40.0%\n");
+    machinetrack full = {};
+    for (int i = 0; i < 3; i++) {
+        machinereading r = reading(3000, 0, nullptr, 0, false);
+        r.hasshare = true;
+        r.sharepercent = 95;
+        recordmachine(&full, r, i + 1, i);
+    }
+    EXPECT_EQ(summaryof(full).find("Processor time"), std::string::npos);
 }
 
 }  // namespace

@@ -60,10 +60,12 @@ nlohmann::json readjson(const std::string& text) { return nlohmann::json::parse(
 // The CSV's last columns, the verdicts' fields, and how a row's record ends in them.
 const std::string verdictcolumns =
     ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
-    "verdict_first_report,verdict_finding,peak_mflops,word_bytes";
+    "verdict_first_report,verdict_finding,peak_mflops,word_bytes,"
+    "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,cpu_quota";
 // A row's record after its state: no verdict, no peak (a reliability run's),
-// and the words' bytes of a CPU run (none for the GPU).
-const std::string rowrecordtail = ",row,,,,,,,,,,";
+// and the words' bytes of a CPU run (none for the GPU); then the state
+// line's shares and quota, here none.
+const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,";
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
 // Every field the reader gives back is what the program printed.
@@ -497,7 +499,8 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
-    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail;  // no wrong-word count, then the state
+    // No wrong-word count, then the state; report 4's steal and no other share.
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,";
     ASSERT_GT(csv[4].size(), tail.size());
     EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
 
@@ -521,12 +524,12 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     std::string newer = burnin;
     for (size_t at = 0; (at = newer.find(", steal ", at)) != std::string::npos; at = newer.find('\n', at))
         newer.insert(newer.find('\n', at), ", cgroup throttled 0.0%");
-    newer.replace(newer.find("clock 3068 MHz on 2 threads, "), 29, "clock 3068 MHz on 2 threads, pressure 1.5%, ");
+    newer.replace(newer.find("clock 3068 MHz on 2 threads, "), 29, "clock 3068 MHz on 2 threads, fans 1500 rpm, ");
     writefile(dir.file("newer.txt"), newer);
     d = runprogram(report, {"--json", "newer.txt"}, dir.path);
     EXPECT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(d.err, "zorbin-report: newer.txt:27: newer figure \"cgroup throttled 0.0%\" in a state line: not read\n"
-                     "zorbin-report: newer.txt:29: newer figure \"pressure 1.5%\" in a state line: not read\n");
+                     "zorbin-report: newer.txt:29: newer figure \"fans 1500 rpm\" in a state line: not read\n");
     rows = readjson(d.out)["rows"];
     ASSERT_EQ(rows.size(), 6u);
     for (size_t i = 0; i < 6; i++) {
@@ -539,6 +542,44 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     d = runprogram(report, {"newer.txt"}, dir.path);
     EXPECT_EQ(d.status, 1);
     EXPECT_NE(d.err.find("newer.txt:29: damaged figure: steal \"0.1\" is not as the programs write it"), std::string::npos) << d.err;
+
+    // The processor-time items go to their report's row; one that is no share is damaged.
+    struct shares {
+        const char* items;
+        double steal, time, pressure, quota, throttled;
+        const char* damage;  // the reader's complaint, or nullptr
+    } cases[] = {
+        {", steal 0.1%, processor time 41.5%, pressure 12.0%, quota 2.00 processors, throttled 55.5%", 0.1, 41.5, 12.0, 2.0,
+         55.5, nullptr},
+        {", processor time 100.0%, quota 0.25 processors", -1, 100.0, -1, 0.25, -1, nullptr},
+        {", steal 0.1%, processor time 101.0%", 0, 0, 0, 0, 0, "damaged figure: processor time \"101.0%\""},
+        {", pressure 1O.0%", 0, 0, 0, 0, 0, "damaged figure: pressure \"1O.0%\""},
+        {", quota 2 processors", 0, 0, 0, 0, 0, "damaged figure: quota \"2 processors\""},
+    };
+    for (const shares& c : cases) {
+        std::string log = burnin;
+        log.replace(log.find(", steal 0.1%"), 12, c.items);
+        writefile(dir.file("shares.txt"), log);
+        d = runprogram(report, {"--json", "shares.txt"}, dir.path);
+        if (c.damage) {
+            EXPECT_EQ(d.status, 1) << c.items;
+            EXPECT_NE(d.err.find(std::string("shares.txt:29: ") + c.damage), std::string::npos) << d.err;
+            continue;
+        }
+        EXPECT_EQ(d.status, 0) << c.items << d.err;
+        const nlohmann::json row = readjson(d.out)["rows"][1];
+        const std::pair<const char*, double> fields[] = {{"steal_percent", c.steal},
+                                                         {"processor_time_percent", c.time},
+                                                         {"pressure_percent", c.pressure},
+                                                         {"quota_processors", c.quota},
+                                                         {"throttled_percent", c.throttled}};
+        for (const auto& [name, value] : fields) {
+            if (value < 0)
+                EXPECT_TRUE(row[name].is_null()) << c.items << " " << name;
+            else
+                EXPECT_EQ(row[name], value) << c.items << " " << name;
+        }
+    }
 }
 
 // The burn-in chart: a reliability run's MFLOPS, clock and temperature
@@ -1136,7 +1177,7 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "word_bytes");
+    ASSERT_EQ(header.back(), "cpu_quota");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);

@@ -89,7 +89,7 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
         if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
         EXPECT_EQ(r.status, 0) << c.what << r.err;
         // A fixture's counters stand still: no time passed, so no steal share.
-        const std::regex line("  State after the table: clock [1-9][0-9]* MHz on 2 threads" + c.temperature);
+        const std::regex line("  State after the table: clock [1-9][0-9]* MHz on 2 threads" + c.temperature + sharepattern);
         for (const std::string& text : {r.out, readfile(dir.file("TarnelLog.txt"))}) {
             int found = 0;
             for (const std::string& l : splitlines(text)) found += std::regex_match(l, line);

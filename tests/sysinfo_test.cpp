@@ -260,6 +260,20 @@ TEST(HostInfo, ProcessorCounts) {
     in.sys.architecture = 7;  // not decoded: only the count
     built = buildinfolines(in, infoform::featurescode);
     EXPECT_STREQ(infolines[5], "  3 CPUs ");
+    // A cgroup quota below the processors is named beside them; one at or above them is none.
+    const struct {
+        double quota;
+        const char* line;
+    } quotas[] = {{2.0, "  AMD64 processor architecture, 13 CPUs, limited to 2.00 by the cgroup quota"},
+                  {0.25, "  AMD64 processor architecture, 13 CPUs, limited to 0.25 by the cgroup quota"},
+                  {13.0, "  AMD64 processor architecture, 13 CPUs "},
+                  {0, "  AMD64 processor architecture, 13 CPUs "}};
+    for (const auto& q : quotas) {
+        in = machine(c, 13);
+        in.quotaprocessors = q.quota;
+        built = buildinfolines(in, infoform::featurescode);
+        EXPECT_STREQ(infolines[5], q.line) << q.quota;
+    }
 }
 
 // The vendor and brand (a hypervisor sets them), the system's name and its

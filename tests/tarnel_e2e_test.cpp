@@ -519,8 +519,10 @@ TEST(TarnelReliability, OneMinute) {
                                                                  reports + ", highest [0-9]+ MHz " + reports)))
             << lines[last + 4];
         EXPECT_TRUE(std::regex_match(lines[last + 5], std::regex(" (Hottest .+|No temperature readable.*)"))) << lines[last + 5];
-        // Whether this machine's clock moved by 5 % is its own; the line, where there is one, says so.
+        // Whether this machine's workers got their processors and its clock
+        // held is its own; the lines, where there are any, say so.
         size_t end = last + 6;
+        if (lines[end].rfind(" Processor time under 90%: ", 0) == 0) end++;
         if (lines[end].rfind(" Throttled: report ", 0) == 0) end++;
         EXPECT_TRUE(std::regex_match(lines[end], std::regex("               End of test " + date))) << lines[end];
     }
