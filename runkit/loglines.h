@@ -16,14 +16,17 @@ constexpr std::string_view prefixof(std::string_view format) {
     return format.substr(0, format.find('%'));
 }
 
-// The fixed text between a format's nth and next field ("%d" "%s" ...), the
-// way a reader finds a line by what stands between its figures.
+// The fixed text between a format's nth and next field ("%d", "%s",
+// "%.2f" ...), the way a reader finds a line by what stands between its
+// figures.
 constexpr std::string_view betweenfields(std::string_view format, int n) {
     size_t at = 0;
     for (int i = 0; i <= n; i++) {
         at = format.find('%', at);
         if (at == std::string_view::npos) return {};
-        at += 2;  // the fields here are one letter: %s, %d
+        at = format.find_first_not_of("-+ #0123456789.hlLjzt", at + 1);  // flags, width, precision, size
+        if (at == std::string_view::npos) return {};
+        at++;  // the conversion's letter
     }
     return format.substr(at, format.find('%', at) - at);
 }

@@ -2,7 +2,8 @@
 // trees bind-mounted over /sys/class (its hwmon and thermal classes) and
 // /proc/stat in a mount namespace of their own (root only). A machine
 // without sensors has no /sys/class/hwmon to mount over, so the whole class
-// directory is the fixture's.
+// directory is the fixture's. The quota reader in a real cgroup with a real
+// quota, where the machine lets root make one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "cpushare.h"
 #include "e2epatterns.h"
 #include "runprogram.h"
+#include "systemfile.h"
 
 namespace {
 
@@ -100,6 +103,64 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
         EXPECT_EQ(report.status, 0) << c.what << report.err;
         EXPECT_NE(report.out.find("\n  rows     9, 9 passed, 0 failed\n"), std::string::npos) << report.out;
     }
+}
+
+// A cgroup of this test's own under the one it runs in, with a quota of half
+// a processor; removed when the test ends.
+struct quotacgroup {
+    std::string directory, why;
+    quotacgroup() {
+        std::string text(65536, '\0'), path, mine;
+        int version = 0;
+        if (!readsystemfile("/proc/self/cgroup", text.data(), text.size()) || !parsecgroupline(text.c_str(), &path, &version) ||
+            !readsystemfile("/proc/self/mountinfo", text.data(), text.size()) ||
+            !parsecgroupmount(text.c_str(), path, version, &mine)) {
+            why = "no cgroup with the processor controller";
+            return;
+        }
+        const std::string d = mine + "/zorbin-quota-" + std::to_string(getpid());
+        if (mkdir(d.c_str(), 0755) != 0) {
+            why = "cannot make a cgroup under " + mine;
+            return;
+        }
+        directory = d;
+        std::ofstream quota(d + (version == 2 ? "/cpu.max" : "/cpu.cfs_quota_us"));
+        quota << (version == 2 ? "50000 100000\n" : "50000\n");
+        quota.close();
+        if (!quota) why = "cannot set a quota on " + d;
+    }
+    ~quotacgroup() {
+        if (!directory.empty()) rmdir(directory.c_str());
+    }
+};
+
+TEST(ProcessorShareInACgroup, TheQuotaIsNamedInTheInformationStateAndReport) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a cgroup takes root";
+    quotacgroup group;
+    if (!group.why.empty()) GTEST_SKIP() << group.why;
+    tempdir dir;
+    // The program joins the cgroup before it starts: all of it runs under the quota.
+    runresult r = runprogram("/bin/sh", {"-c", "echo $$ > \"$0/cgroup.procs\" || exit 99; exec timeout 300 \"$1\" R 100 T 2",
+                                         group.directory, std::string(BINDIR) + "/tarnel-sse"},
+                             dir.path);
+    if (r.status == 99) GTEST_SKIP() << "cannot join the cgroup: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = readfile(dir.file("TarnelLog.txt"));
+    const std::regex info(R"(  [A-Za-z0-9]+ processor architecture, [0-9]+ CPUs?, limited to 0\.50 by the cgroup quota ?)");
+    const std::regex state("  State after the table: clock [1-9][0-9]* MHz on 2 threads.*, quota 0\\.50 processors"
+                           "(, throttled [0-9]+\\.[0-9]%)?");
+    for (const std::string& text : {r.out, log}) {
+        int infos = 0, states = 0;
+        for (const std::string& l : splitlines(text)) {
+            infos += std::regex_match(l, info);
+            states += std::regex_match(l, state);
+        }
+        EXPECT_EQ(infos, 1) << text;  // half a processor is fewer than any machine has
+        EXPECT_EQ(states, 1) << text;
+    }
+    runresult report = runprogram(std::string(BINDIR) + "/zorbin-report", {"TarnelLog.txt"}, dir.path);
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find(" CPUs limited to 0.50 by the cgroup quota, "), std::string::npos) << report.out;
 }
 
 }  // namespace
