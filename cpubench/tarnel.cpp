@@ -226,7 +226,8 @@ static machinereading readstate(tarnelrun* run) {
 // compute each failing slice's first wrong words again from the start value.
 static void endreport(tarnelrun* run, int report, const std::vector<slicefault>& faults, double secs) {
     const machinereading state = readstate(run);
-    const double minutes = writereportstate(run->log.file, &run->machine, state, report);
+    const double minutes =
+        writereportstate(run->log.file, &run->machine, state, report, mflops(run->row.opsword, run->row.words, run->row.passes, secs));
     flushrunlog(&run->log);
     recordreport(&run->watch, run->log.file, run->row, faults, report, minutes, state);
     flushrunlog(&run->log);

@@ -27,8 +27,8 @@ static machinereading hostreading(gpurunrecord& gpurun) {
     return readmachine(&gpurun.track, threadclockmhz(clockwindows), 1, 0);
 }
 
-void writereportmachine(gpurunrecord& gpurun, int report) {
-    writereportstate(gpurun.log.file, &gpurun.track, hostreading(gpurun), report);
+void writereportmachine(gpurunrecord& gpurun, int report, double mflops) {
+    writereportstate(gpurun.log.file, &gpurun.track, hostreading(gpurun), report, mflops);
     char when[40];
     snprintf(when, sizeof when, "after report %d", report);
     writedevice(gpurun, when);

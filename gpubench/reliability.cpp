@@ -148,7 +148,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         fprintf(gpurun.log.file, "%s\n", line);
         flushrunlog(&gpurun.log);
         printf("%s\n", line);
-        writereportmachine(gpurun, r);
+        writereportmachine(gpurun, r, rate);
         if (r < reports) printf("  Test Running ");
     }
     memprobe(gpustate, gpurun);

@@ -142,8 +142,11 @@ constexpr char summaryclock[] =
 constexpr char summarynoclock[] = " Clock under load: not measured\n";
 constexpr char summaryhottest[] = " Hottest %.1f C (%s) at report %d";
 constexpr char summarynotemperature[] = " No temperature readable";
+// The first report of a drop that held, against the first reports' clock
+// (machinestate.h, throttleshare), and its MFLOPS against theirs where known.
 constexpr char summarythrottled[] =
-    " Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first report's %.0f MHz\n";
+    " Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first reports' %.0f MHz";
+constexpr char summarythrottledmflops[] = ", its MFLOPS %.1f%% below theirs";
 // The reports whose workers ran less than lowshare of their time, and the
 // lowest, with what held them back where the run saw it (the quota, the
 // pressure): " Processor time under 90%: 3 of 8 reports, first report 2,

@@ -114,7 +114,47 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     }
 }
 
-void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes) {
+// Whether this report is below the run's first ones in clock and, where
+// known, in MFLOPS (see throttleshare).
+static bool belowbaseline(const machinetrack& t, double clock, double mflops) {
+    const double base = std::max(t.baseclock[0], t.baseclock[1]);
+    const double spread = std::fabs(t.baseclock[0] - t.baseclock[1]) / base;
+    if (!(clock < base * (1 - std::max(throttleshare, spread)))) return false;
+    const double basemflops = std::max(t.basemflops[0], t.basemflops[1]);
+    if (mflops <= 0 || t.basemflops[0] <= 0 || t.basemflops[1] <= 0) return true;
+    return mflops < basemflops * (1 - 0.5 * (1 - clock / base));
+}
+
+static void trackthrottling(machinetrack* t, double clock, double mflops, int report, double minutes) {
+    if (t->baselined < baselinereports) {
+        t->baseclock[t->baselined] = clock;
+        t->basemflops[t->baselined] = mflops;
+        t->baselined++;
+        return;
+    }
+    if (t->throttled) return;
+    if (!belowbaseline(*t, clock, mflops)) {
+        t->pending = false;
+        return;
+    }
+    if (!t->pending) {
+        t->pending = true;
+        t->pendingreport = report;
+        t->pendingminutes = minutes;
+        t->pendingclock = clock;
+        t->pendingmflops = mflops;
+        return;
+    }
+    t->throttled = true;
+    t->throttlereport = t->pendingreport;
+    t->throttleminutes = t->pendingminutes;
+    t->throttleclock = t->pendingclock;
+    t->throttlemflops = t->pendingmflops;
+    t->throttlebase = std::max(t->baseclock[0], t->baseclock[1]);
+    t->throttlebasemflops = std::max(t->basemflops[0], t->basemflops[1]);
+}
+
+void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes, double mflops) {
     if (r.clockmhz > 0) {
         if (t->readings == 0) {
             t->firstclock = t->lowestclock = t->highestclock = r.clockmhz;
@@ -128,13 +168,8 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
                 t->highestclock = r.clockmhz;
                 t->highestreport = report;
             }
-            if (!t->throttled && r.clockmhz < t->firstclock * (1 - throttleshare)) {
-                t->throttled = true;
-                t->throttlereport = report;
-                t->throttleminutes = minutes;
-                t->throttleclock = r.clockmhz;
-            }
         }
+        trackthrottling(t, r.clockmhz, mflops, report, minutes);
         t->readings++;
     }
     if (r.hastemperature && (!t->anytemperature || r.temperature.celsius > t->hottest)) {
@@ -190,17 +225,20 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
         if (t.anypressure) add(loglines::summarylowpressure, t.highestpressure);
         add("\n");
     }
-    if (t.throttled)
-        add(loglines::summarythrottled,
-            t.throttlereport, t.throttleminutes, t.throttleclock, 100 * (1 - t.throttleclock / t.firstclock),
-            t.firstclock);
+    if (t.throttled) {
+        add(loglines::summarythrottled, t.throttlereport, t.throttleminutes, t.throttleclock,
+            100 * (1 - t.throttleclock / t.throttlebase), t.throttlebase);
+        if (t.throttlemflops > 0 && t.throttlebasemflops > 0)
+            add(loglines::summarythrottledmflops, 100 * (1 - t.throttlemflops / t.throttlebasemflops));
+        add("\n");
+    }
 }
 
-double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report) {
+double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops) {
     const double minutes = double(perfcounter() - t->started) / double(perffrequency()) / 60;
     char figures[400];
     machinefigures(t, r, figures, sizeof figures);
-    recordmachine(t, r, report, minutes);
+    recordmachine(t, r, report, minutes, mflops);
     char head[80];
     snprintf(head, sizeof head, stateline::afterreport, report, minutes);
     writeboth(log, order::consolefirst, "%s%s\n", head, figures);

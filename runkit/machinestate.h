@@ -4,8 +4,8 @@
 // the system's processor pressure and the cgroup quota with the time it held
 // the run back. A run keeps a track of its readings, and its end says the
 // first, lowest and highest clock, the hottest reading, the highest steal,
-// the reports that got too little processor time and whether the clock fell
-// far enough to call it throttled.
+// the reports that got too little processor time and whether the clock fell,
+// with the MFLOPS, far enough and long enough to call it throttled.
 #pragma once
 
 #include <cstddef>
@@ -62,13 +62,26 @@ struct machinetrack {
     int sharereadings, lowshares, firstlowreport, lowestsharereport;
     double lowestshare, highestpressure;
     bool anypressure, lowquota;
-    bool throttled;  // the first report whose clock fell below the limit
+    // Throttling: the first baselinereports clocks and MFLOPS are the run's
+    // own; a report below them, and the one after it, is throttled.
+    int baselined;
+    double baseclock[2], basemflops[2];
+    bool pending;  // the report before was below the limit: a drop that may hold
+    int pendingreport;
+    double pendingminutes, pendingclock, pendingmflops;
+    bool throttled;  // the first report of a drop that held
     int throttlereport;
-    double throttleminutes, throttleclock;
+    double throttleminutes, throttleclock, throttlemflops, throttlebase, throttlebasemflops;
 };
 
-// A run's clock is throttled where a report's clock is more than this far
-// below the first report's.
+// The reports whose clocks and MFLOPS are the run's own measure, before any
+// can be throttled: the higher clock counts, their difference is the clock's
+// spread on this machine.
+constexpr int baselinereports = 2;
+// A report is throttled where its clock is below the first reports' by more
+// than this share and more than their spread, its MFLOPS (where known) fell
+// by at least half as much, and the next report's did the same: one slow
+// report, or a clock that moved without the MFLOPS, is the machine's noise.
 constexpr double throttleshare = 0.05;
 
 // Starts a track; the first reading's steal and every report's minutes
@@ -98,8 +111,9 @@ void shareitems(const sharecounters& before, const sharecounters& after, int wor
 // track, the steal left out where the system does not count it.
 void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t size);
 
-// Adds a reading of report (counted from 1) at minutes into the run.
-void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes);
+// Adds a reading of report (counted from 1) at minutes into the run, whose
+// MFLOPS were mflops (0: not known).
+void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes, double mflops);
 
 // The end of a run's track: " Clock under load: ...", the hottest reading
 // and highest steal, " Processor time under 90%: ..." where reports got too
@@ -109,7 +123,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size);
 
 // The line after a report, on the console and then in the log, flushed by
 // the caller: "  State after report 3 at 0.8 minutes: " and the figures.
-double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report);
+double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops);
 // The line after a table: "  State after the table: " and the figures.
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r);
 // The summary, on the console and then in the log, where there is one.

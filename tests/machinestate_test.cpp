@@ -121,23 +121,61 @@ std::string summaryof(const machinetrack& t) {
 
 TEST(MachineSummary, FirstLowestHighestHottestStealAndThrottling) {
     machinetrack t = {};
-    // 2.9 % below the first report is no throttling; 6.7 % is.
+    // The first two reports set the clock (3100 MHz, 3.2 % apart); 6.0 % and
+    // 9.7 % below it two reports running, with no MFLOPS known, is throttling.
     const machinereading reports[] = {reading(3000, 60, "k10temp Tctl", 0.1), reading(3100, 71.5, "k10temp Tccd1", 3.2),
                                       reading(2913, 80, "k10temp Tctl", 0.4), reading(2800, 79, "k10temp Tctl", 0),
                                       reading(2700, 78, "k10temp Tctl", 0)};
-    for (int i = 0; i < 5; i++) recordmachine(&t, reports[i], i + 1, 0.25 * (i + 1));
+    for (int i = 0; i < 5; i++) recordmachine(&t, reports[i], i + 1, 0.25 * (i + 1), 0);
     EXPECT_EQ(summaryof(t),
               " Clock under load: first 3000 MHz (report 1), lowest 2700 MHz (report 5), highest 3100 MHz (report 2)\n"
               " Hottest 80.0 C (k10temp Tctl) at report 3, highest steal 3.2% at report 2\n"
-              " Throttled: report 4 at 1.0 minutes ran at 2800 MHz, 6.7% below the first report's 3000 MHz\n");
+              " Throttled: report 3 at 0.8 minutes ran at 2913 MHz, 6.0% below the first reports' 3100 MHz\n");
 
     // No sensor, no steal counted (Windows), a clock that held.
     machinetrack steady = {};
-    for (int i = 0; i < 3; i++) recordmachine(&steady, reading(2000 - i * 10, 0, nullptr, 0, false), i + 1, i);
+    for (int i = 0; i < 3; i++) recordmachine(&steady, reading(2000 - i * 10, 0, nullptr, 0, false), i + 1, i, 0);
     EXPECT_EQ(summaryof(steady), " Clock under load: first 2000 MHz (report 1), lowest 1980 MHz (report 3), highest 2000 MHz (report 1)\n"
                                  " No temperature readable\n");
     machinetrack none = {};
     EXPECT_EQ(summaryof(none), "");
+}
+
+// Throttling is a drop in clock and MFLOPS that holds: each case's reports
+// as (clock, MFLOPS), and the report the line names (0: no line).
+TEST(MachineSummary, ThrottledOnlyWhenTheClockAndTheMflopsFellAndStayedDown) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> reports;
+        int named;
+        const char* line;
+    } cases[] = {
+        {"a clock that moves 15 % within a quiet minute, the MFLOPS steady",
+         {{3000, 500}, {2700, 498}, {2650, 501}, {3000, 499}, {2600, 500}, {2620, 497}, {3050, 502}}, 0, nullptr},
+        {"first reports 12 % apart: their spread is the noise",
+         {{3000, 500}, {2640, 490}, {2700, 480}, {2650, 470}, {2900, 500}}, 0, nullptr},
+        {"one slow report, then back",
+         {{3000, 500}, {3000, 500}, {2500, 420}, {3000, 500}, {2990, 500}}, 0, nullptr},
+        {"a sustained drop from report 4",
+         {{3000, 500}, {2980, 502}, {2990, 499}, {2600, 440}, {2550, 430}, {2560, 431}}, 4,
+         " Throttled: report 4 at 1.0 minutes ran at 2600 MHz, 13.3% below the first reports' 3000 MHz, its MFLOPS 12.4% "
+         "below theirs\n"},
+    };
+    for (const auto& c : cases) {
+        machinetrack t = {};
+        for (size_t i = 0; i < c.reports.size(); i++)
+            recordmachine(&t, reading(c.reports[i].first, 0, nullptr, 0, false), int(i) + 1, 0.25 * double(i + 1),
+                          c.reports[i].second);
+        EXPECT_EQ(t.throttled, c.named != 0) << c.what;
+        const std::string summary = summaryof(t);
+        const size_t at = summary.find(" Throttled: ");
+        if (c.line) {
+            EXPECT_EQ(t.throttlereport, c.named) << c.what;
+            EXPECT_EQ(at == std::string::npos ? "" : summary.substr(at), c.line) << c.what;
+        } else {
+            EXPECT_EQ(at, std::string::npos) << c.what << "\n" << summary;
+        }
+    }
 }
 
 TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
@@ -256,7 +294,7 @@ TEST(MachineSummary, ReportsThatGotTooLittleProcessorTime) {
         r.quotaprocessors = 2.0;
         r.haspressure = true;
         r.pressurepercent = 10.0 * i;
-        recordmachine(&t, r, i + 1, i);
+        recordmachine(&t, r, i + 1, i, 0);
     }
     EXPECT_EQ(summaryof(t), " Clock under load: first 3000 MHz (report 1), lowest 3000 MHz (report 1), highest 3000 MHz (report 1)\n"
                             " No temperature readable\n"
@@ -267,7 +305,7 @@ TEST(MachineSummary, ReportsThatGotTooLittleProcessorTime) {
         machinereading r = reading(3000, 0, nullptr, 0, false);
         r.hasshare = true;
         r.sharepercent = 95;
-        recordmachine(&full, r, i + 1, i);
+        recordmachine(&full, r, i + 1, i, 0);
     }
     EXPECT_EQ(summaryof(full).find("Processor time"), std::string::npos);
 }
