@@ -441,6 +441,8 @@ struct reader {
         if (run->rows.empty() || run->rows.back().report != v)
             return bad("a state line of report " + std::string(t[3]) + ", which is not the report before it");
         takestate(&run->rows.back(), state);
+        // The run's own minutes, its start and calibration included, over the reports' seconds summed.
+        run->rows.back().minutes = minutes;
         return true;
     }
 

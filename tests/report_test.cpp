@@ -484,10 +484,13 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
         const char* label;
     } reports[] = {{3244, 61.5, "k10temp Tctl"}, {3068, 68.2, "k10temp Tctl"},  {3244, 74.0, "k10temp Tccd1"},
                    {3194, 79.8, "k10temp Tccd1"}, {3244, 81.5, "k10temp Tctl"}, {3194, 82.0, "k10temp Tctl"}};
+    // A report's minutes are the log's (its state line's), not its rows' seconds summed.
+    const double minutes[] = {0.2, 0.4, 0.5, 0.7, 0.9, 1.1};
     for (size_t i = 0; i < 6; i++) {
         EXPECT_EQ(rows[i]["clock_mhz"], reports[i].clock) << i;
         EXPECT_EQ(rows[i]["temperature_c"], reports[i].temperature) << i;
         EXPECT_EQ(rows[i]["temperature_label"], reports[i].label) << i;
+        EXPECT_DOUBLE_EQ(rows[i]["minutes"].get<double>(), minutes[i]) << i;
     }
     for (size_t i = 6; i < rows.size(); i++) {
         EXPECT_EQ(rows[i]["clock_mhz"], 2900.0) << i;
@@ -1042,9 +1045,9 @@ TEST(ReportHtml, LongWordsWrapAndEachChartNamesItsQuantity) {
         const char* unit;
         const char* point;  // the first point's title
     } charts[] = {
-        {"MFLOPS of each report against minutes", "MFLOPS", ": 0.18 minutes, 60815 MFLOPS</title>"},
-        {"Clock under load (MHz) after each report", "MHz", ": 0.18 minutes, 3244 MHz</title>"},
-        {"Hottest processor temperature (C) after each report", "C", ": 0.18 minutes, 61.5 C</title>"},
+        {"MFLOPS of each report against minutes", "MFLOPS", ": 0.20 minutes, 60815 MFLOPS</title>"},
+        {"Clock under load (MHz) after each report", "MHz", ": 0.20 minutes, 3244 MHz</title>"},
+        {"Hottest processor temperature (C) after each report", "C", ": 0.20 minutes, 61.5 C</title>"},
     };
     const std::string written = readfile(dir.file("results.html"));
     for (const auto& c : charts) {
