@@ -25,6 +25,31 @@ bool parseprocessortimes(const char* text, processortimes* t) {
     return true;
 }
 
+bool parsemcecount(const char* interrupts, uint64_t* count) {
+    for (const char* line = interrupts; line && *line; line = strchr(line, '\n')) {
+        if (*line == '\n') line++;
+        const char* p = line;
+        while (*p == ' ') p++;
+        if (strncmp(p, "MCE:", 4) != 0) continue;
+        p += 4;
+        uint64_t sum = 0;
+        // One count per processor, then the line's name ("Machine check exceptions").
+        for (;;) {
+            while (*p == ' ') p++;
+            if (*p < '0' || *p > '9') break;
+            char* end;
+            errno = 0;
+            const unsigned long long v = strtoull(p, &end, 10);
+            if (errno) return false;
+            sum += v;
+            p = end;
+        }
+        *count = sum;
+        return true;
+    }
+    return false;
+}
+
 bool parsemillidegrees(const char* text, double* celsius) {
     char* end;
     errno = 0;

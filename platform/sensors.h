@@ -25,7 +25,22 @@ struct processortimes {
 };
 bool readprocessortimes(processortimes* t);
 
+// The machine's error counts since boot, where the system shows them: the
+// memory controllers' corrected and uncorrected errors (Linux EDAC,
+// /sys/devices/system/edac/mc/mc*/ce_count, ue_count) and the machine-check
+// exceptions of all processors (/proc/interrupts, "MCE:").
+struct machinechecks {
+    bool hasmemory;
+    uint64_t corrected, uncorrected;
+    bool hasexceptions;
+    uint64_t exceptions;
+};
+void readmachinechecks(machinechecks* m);
+
 // Pieces the readers are made of, for the tests.
+// The sum of the "MCE:" line's per-processor counts in /proc/interrupts;
+// false where there is no such line.
+bool parsemcecount(const char* interrupts, uint64_t* count);
 // The first line of /proc/stat: "cpu  user nice system idle iowait irq
 // softirq steal ...". false when it has no steal column.
 bool parseprocessortimes(const char* text, processortimes* t);

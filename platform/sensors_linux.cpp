@@ -1,7 +1,9 @@
 #include <dirent.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "outsidetext.h"
 #include "sensors.h"
@@ -73,4 +75,29 @@ bool readhottesttemperature(temperaturereading* t) {
 bool readprocessortimes(processortimes* t) {
     char line[512];
     return readsystemline("/proc/stat", line, sizeof line) && parseprocessortimes(line, t);
+}
+
+void readmachinechecks(machinechecks* m) {
+    *m = {};
+    eachentry("/sys/devices/system/edac/mc", "mc", [&](const char* dir) {
+        char path[800], text[32];
+        uint64_t ce = 0, ue = 0;
+        char* end;
+        snprintf(path, sizeof path, "%s/ce_count", dir);
+        if (!readsystemline(path, text, sizeof text)) return;
+        ce = strtoull(text, &end, 10);
+        if (end == text) return;
+        snprintf(path, sizeof path, "%s/ue_count", dir);
+        if (readsystemline(path, text, sizeof text)) {
+            ue = strtoull(text, &end, 10);
+            if (end == text) ue = 0;
+        }
+        m->hasmemory = true;
+        m->corrected += ce;
+        m->uncorrected += ue;
+    });
+    // /proc/interrupts holds a column per processor: large on large machines.
+    std::string text(4u << 20, '\0');
+    m->hasexceptions = readsystemfile("/proc/interrupts", text.data(), text.size()) &&
+                       parsemcecount(text.c_str(), &m->exceptions);
 }

@@ -5,3 +5,6 @@
 bool readhottesttemperature(temperaturereading*) { return false; }
 
 bool readprocessortimes(processortimes*) { return false; }
+
+// Windows reports memory errors and machine checks as WHEA events, not counts.
+void readmachinechecks(machinechecks* m) { *m = {}; }

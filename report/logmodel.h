@@ -43,6 +43,9 @@ struct rowrecord {
     double pressurepercent = -1;
     double quotaprocessors = -1;
     double throttledpercent = -1;
+    // Memory errors (corrected and uncorrected) and machine-check exceptions
+    // since the last state line; 0 where it names none.
+    long long memoryerrors = 0, machinechecks = 0;
 };
 
 struct reliabilityreport {
@@ -104,7 +107,7 @@ struct runrecord {
     std::string noverdict;  // "15 processors, each ran every slice"; empty where not written
     // The end's lines on the machine: the reports that got too little
     // processor time and where the clock throttled, as written; empty where none.
-    std::string lowshare, throttled;
+    std::string lowshare, throttled, machinechecks;
 };
 
 struct readproblem {

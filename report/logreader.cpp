@@ -377,6 +377,16 @@ struct reader {
                 if (!percentitem(rest, "pressure", &state->pressurepercent)) return false;
             } else if (word == throttledword) {
                 if (!percentitem(rest, "throttled", &state->throttledpercent)) return false;
+            } else if (word == memoryerrorsword && startswith(rest, "errors ")) {
+                tokenlist e = tokens(rest);
+                long long corrected, uncorrected;
+                if (e.size() != 6 || e[2] != "corrected" || e[3] != "and" || e[5] != "uncorrected" ||
+                    !unsignedin(e[1], 0, LLONG_MAX, &corrected) || !unsignedin(e[4], 0, LLONG_MAX, &uncorrected))
+                    return bad(damaged("memory errors", rest));
+                state->memoryerrors = corrected + uncorrected;
+            } else if (word == machinechecksword && startswith(rest, "checks ")) {
+                if (!unsignedin(rest.substr(7), 0, LLONG_MAX, &v)) return bad(damaged("machine checks", rest.substr(7)));
+                state->machinechecks = v;
             } else if (word == quotaword) {
                 double processors;
                 if (!endswith(rest, " processors") ||
@@ -418,6 +428,8 @@ struct reader {
         row->pressurepercent = state.pressurepercent;
         row->quotaprocessors = state.quotaprocessors;
         row->throttledpercent = state.throttledpercent;
+        row->memoryerrors = state.memoryerrors;
+        row->machinechecks = state.machinechecks;
     }
 
     // "  State after report N at M minutes: FIGURES" gives its report's row the
@@ -462,6 +474,10 @@ struct reader {
         if (startswith(s, loglines::prefixof(loglines::gpudevicestate)) || startswith(s, loglines::prefixof(loglines::summaryclock)) ||
             startswith(s, loglines::prefixof(loglines::summaryhottest)) || startswith(s, loglines::summarynotemperature))
             return true;
+        if (startswith(s, loglines::prefixof(loglines::summarymachinechecks))) {
+            run->machinechecks = trimmed(s);
+            return true;
+        }
         if (startswith(s, loglines::prefixof(loglines::summarylowshare))) {
             run->lowshare = trimmed(s);
             return true;

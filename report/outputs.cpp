@@ -68,6 +68,7 @@ void writesummaries(FILE* out, const logcontents& logs) {
             if (hottest) fprintf(out, ", hottest %.1f C (%s)", hottest->temperature, hottest->temperaturelabel.c_str());
             fprintf(out, "\n");
         }
+        if (!r.machinechecks.empty()) fprintf(out, "  mce      %s\n", r.machinechecks.c_str());
         if (!r.lowshare.empty()) fprintf(out, "  share    %s\n", r.lowshare.c_str());
         if (!r.throttled.empty()) fprintf(out, "  clock    %s\n", r.throttled.c_str());
         if (!r.reports.empty()) {
@@ -209,6 +210,8 @@ const fielddef fields[] = {
     {"pressure_percent", [](const recordview& v) { return shareof(v.row.pressurepercent); }, true},
     {"quota_processors", [](const recordview& v) { return shareof(v.row.quotaprocessors); }, true},
     {"throttled_percent", [](const recordview& v) { return shareof(v.row.throttledpercent); }, true},
+    {"memory_errors", [](const recordview& v) { return wholeof(v.row.memoryerrors); }, true},
+    {"machine_checks", [](const recordview& v) { return wholeof(v.row.machinechecks); }, true},
     {"cpu_quota", [](const recordview& v) { return v.r.machine.quotaprocessors > 0 ? numberof(v.r.machine.quotaprocessors) : nonevalue(); }},
 };
 

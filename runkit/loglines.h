@@ -142,6 +142,11 @@ constexpr char summaryclock[] =
 constexpr char summarynoclock[] = " Clock under load: not measured\n";
 constexpr char summaryhottest[] = " Hottest %.1f C (%s) at report %d";
 constexpr char summarynotemperature[] = " No temperature readable";
+// The machine checks of the whole run, where any came, and the report after
+// which the first was seen.
+constexpr char summarymachinechecks[] =
+    " Machine checks: %llu corrected and %llu uncorrected memory errors, %llu machine-check exceptions, the first "
+    "after report %d\n";
 // The first report of a drop that held, against the first reports' clock
 // (machinestate.h, throttleshare), and its MFLOPS against theirs where known.
 constexpr char summarythrottled[] =

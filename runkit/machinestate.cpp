@@ -25,6 +25,16 @@ void startmachinetrack(machinetrack* t) {
     t->haslast = readprocessortimes(&t->last);
     t->hasquota = readcpuquota(&t->quota);
     t->lastshare = readcounters(*t);
+    readmachinechecks(&t->lastchecks);
+}
+
+void newmachinechecks(const machinechecks& before, const machinechecks& after, machinereading* r) {
+    auto increase = [](uint64_t was, uint64_t now) { return now >= was ? now - was : now; };
+    if (before.hasmemory && after.hasmemory) {
+        r->newcorrected = increase(before.corrected, after.corrected);
+        r->newuncorrected = increase(before.uncorrected, after.uncorrected);
+    }
+    if (before.hasexceptions && after.hasexceptions) r->newexceptions = increase(before.exceptions, after.exceptions);
 }
 
 void shareitems(const sharecounters& before, const sharecounters& after, int workers, const cpuquota* quota,
@@ -73,6 +83,10 @@ machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, i
     const sharecounters counters = readcounters(*t);
     shareitems(t->lastshare, counters, workers, t->hasquota ? &t->quota : nullptr, &r);
     t->lastshare = counters;
+    machinechecks checks;
+    readmachinechecks(&checks);
+    newmachinechecks(t->lastchecks, checks, &r);
+    t->lastchecks = checks;
     return r;
 }
 
@@ -111,6 +125,14 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     if (r.hasthrottled) {
         add("%s", stateline::separator);
         add(stateline::throttleditem, r.throttledpercent);
+    }
+    if (r.newcorrected || r.newuncorrected) {
+        add("%s", stateline::separator);
+        add(stateline::memoryerrorsitem, (unsigned long long)r.newcorrected, (unsigned long long)r.newuncorrected);
+    }
+    if (r.newexceptions) {
+        add("%s", stateline::separator);
+        add(stateline::machinechecksitem, (unsigned long long)r.newexceptions);
     }
 }
 
@@ -194,6 +216,12 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
             t->lowestsharereport = report;
         }
     }
+    if ((r.newcorrected || r.newuncorrected || r.newexceptions) &&
+        t->corrected + t->uncorrected + t->exceptions == 0)
+        t->firstcheckreport = report;
+    t->corrected += r.newcorrected;
+    t->uncorrected += r.newuncorrected;
+    t->exceptions += r.newexceptions;
     if (r.haspressure && (!t->anypressure || r.pressurepercent > t->highestpressure)) {
         t->anypressure = true;
         t->highestpressure = r.pressurepercent;
@@ -206,7 +234,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
         if (at >= 0 && size_t(at) < size) at += snprintf(text + at, size - at, format, values...);
     };
     text[0] = 0;
-    if (t.readings == 0 && !t.anytemperature && !t.anysteal) return;
+    if (t.readings == 0 && !t.anytemperature && !t.anysteal && t.corrected + t.uncorrected + t.exceptions == 0) return;
     if (t.readings > 0)
         add(loglines::summaryclock,
             t.firstclock, t.firstreport, t.lowestclock, t.lowestreport, t.highestclock, t.highestreport);
@@ -225,6 +253,9 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
         if (t.anypressure) add(loglines::summarylowpressure, t.highestpressure);
         add("\n");
     }
+    if (t.corrected + t.uncorrected + t.exceptions > 0)
+        add(loglines::summarymachinechecks, (unsigned long long)t.corrected, (unsigned long long)t.uncorrected,
+            (unsigned long long)t.exceptions, t.firstcheckreport);
     if (t.throttled) {
         add(loglines::summarythrottled, t.throttlereport, t.throttleminutes, t.throttleclock,
             100 * (1 - t.throttleclock / t.throttlebase), t.throttlebase);

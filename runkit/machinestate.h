@@ -30,6 +30,9 @@ struct machinereading {
     double quotaprocessors;
     bool hasthrottled;
     double throttledpercent;
+    // Machine checks since the last reading: memory errors corrected and
+    // uncorrected, machine-check exceptions; written where any came.
+    uint64_t newcorrected, newuncorrected, newexceptions;
 };
 
 // What the last reading left for the next: the counters the shares are
@@ -46,6 +49,7 @@ struct machinetrack {
     processortimes last;
     bool haslast;
     sharecounters lastshare;
+    machinechecks lastchecks;
     bool hasquota;
     cpuquota quota;
     bool saidnotemperature;
@@ -59,6 +63,8 @@ struct machinetrack {
     bool anysteal;
     double higheststeal;
     int stealreport;
+    uint64_t corrected, uncorrected, exceptions;  // during the run
+    int firstcheckreport;
     int sharereadings, lowshares, firstlowreport, lowestsharereport;
     double lowestshare, highestpressure;
     bool anypressure, lowquota;
@@ -100,6 +106,10 @@ constexpr double lowshare = 0.90;
 // last reading (or the start); workers (0: not counted, as where the threads
 // that work are not the run's) the threads whose processor time is shared.
 machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, int workers);
+
+// The machine checks that came from before to after (a counter that went
+// back, as a driver reloaded, counts from 0).
+void newmachinechecks(const machinechecks& before, const machinechecks& after, machinereading* r);
 
 // The shares from before to after over workers threads, the run's figures
 // read as they were; the quota's processors where there is one.

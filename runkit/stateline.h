@@ -42,5 +42,11 @@ constexpr char quotaword[] = "quota";
 constexpr char quotaitem[] = "quota %.2f processors";
 constexpr char throttledword[] = "throttled";
 constexpr char throttleditem[] = "throttled %.1f%%";
+// "memory errors 2 corrected and 0 uncorrected", "machine checks 1": what
+// came since the last line, written only where any did.
+constexpr char memoryerrorsword[] = "memory";
+constexpr char memoryerrorsitem[] = "memory errors %llu corrected and %llu uncorrected";
+constexpr char machinechecksword[] = "machine";
+constexpr char machinechecksitem[] = "machine checks %llu";
 
 }  // namespace stateline

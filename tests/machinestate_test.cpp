@@ -310,4 +310,47 @@ TEST(MachineSummary, ReportsThatGotTooLittleProcessorTime) {
     EXPECT_EQ(summaryof(full).find("Processor time"), std::string::npos);
 }
 
+// Machine checks: the MCE line's counts, what came between two readings,
+// the state line's items and the summary's line.
+TEST(MachineChecks, CountsIncreasesItemsAndSummary) {
+    uint64_t n = 0;
+    EXPECT_TRUE(parsemcecount("           CPU0       CPU1\n  0:         10          0   IO-APIC    2-edge      timer\n"
+                              " MCE:          2          3   Machine check exceptions\n MCP:        100        100   Machine check polls\n",
+                              &n));
+    EXPECT_EQ(n, 5u);
+    EXPECT_FALSE(parsemcecount(" MCP:        100        100   Machine check polls\n", &n));
+
+    const machinechecks start = {true, 10, 0, true, 2};
+    const machinechecks later = {true, 13, 1, true, 3};
+    machinereading r = {};
+    newmachinechecks(start, later, &r);
+    EXPECT_EQ(r.newcorrected, 3u);
+    EXPECT_EQ(r.newuncorrected, 1u);
+    EXPECT_EQ(r.newexceptions, 1u);
+    machinereading reloaded = {};
+    newmachinechecks(later, {true, 2, 0, false, 0}, &reloaded);  // a counter back at 2: two new; exceptions unread
+    EXPECT_EQ(reloaded.newcorrected, 2u);
+    EXPECT_EQ(reloaded.newexceptions, 0u);
+
+    machinetrack t = {};
+    t.saidnotemperature = true;
+    char text[400];
+    machinereading quiet = reading(3000, 0, nullptr, 0, false);
+    machinefigures(&t, quiet, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3000 MHz on 8 threads") << "no line where none came";
+    recordmachine(&t, quiet, 1, 0.25, 0);
+    machinereading bad = quiet;
+    bad.newcorrected = 3;
+    bad.newuncorrected = 1;
+    bad.newexceptions = 1;
+    machinefigures(&t, bad, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3000 MHz on 8 threads, memory errors 3 corrected and 1 uncorrected, machine checks 1");
+    recordmachine(&t, bad, 2, 0.5, 0);
+    recordmachine(&t, bad, 3, 0.75, 0);
+    EXPECT_NE(summaryof(t).find(" Machine checks: 6 corrected and 2 uncorrected memory errors, 2 machine-check exceptions, "
+                                "the first after report 2\n"),
+              std::string::npos)
+        << summaryof(t);
+}
+
 }  // namespace

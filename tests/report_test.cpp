@@ -61,11 +61,11 @@ nlohmann::json readjson(const std::string& text) { return nlohmann::json::parse(
 const std::string verdictcolumns =
     ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
     "verdict_first_report,verdict_finding,peak_mflops,word_bytes,"
-    "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,cpu_quota";
+    "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota";
 // A row's record after its state: no verdict, no peak (a reliability run's),
 // and the words' bytes of a CPU run (none for the GPU); then the state
 // line's shares and quota, here none.
-const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,";
+const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,";
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
 // Every field the reader gives back is what the program printed.
@@ -503,7 +503,7 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
     // No wrong-word count, then the state; report 4's steal and no other share.
-    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,";
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,0,0,";
     ASSERT_GT(csv[4].size(), tail.size());
     EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
 
@@ -558,6 +558,8 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
         {", steal 0.1%, processor time 101.0%", 0, 0, 0, 0, 0, "damaged figure: processor time \"101.0%\""},
         {", pressure 1O.0%", 0, 0, 0, 0, 0, "damaged figure: pressure \"1O.0%\""},
         {", quota 2 processors", 0, 0, 0, 0, 0, "damaged figure: quota \"2 processors\""},
+        {", memory errors 2 corrected, 0 uncorrected", 0, 0, 0, 0, 0, "damaged figure: memory errors"},
+        {", machine checks -1", 0, 0, 0, 0, 0, "damaged figure: machine checks"},
     };
     for (const shares& c : cases) {
         std::string log = burnin;
@@ -583,6 +585,20 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
                 EXPECT_EQ(row[name], value) << c.items << " " << name;
         }
     }
+    // Machine checks go to their report's row, and the end's line to the summary.
+    std::string checked = burnin;
+    checked.replace(checked.find(", steal 0.1%"), 12, ", steal 0.1%, memory errors 3 corrected and 1 uncorrected, machine checks 2");
+    checked.insert(checked.find(" Clock under load"),
+                   " Machine checks: 3 corrected and 1 uncorrected memory errors, 2 machine-check exceptions, the first after report 2\n");
+    writefile(dir.file("checked.txt"), checked);
+    d = runprogram(report, {"--json", "checked.txt"}, dir.path);
+    EXPECT_EQ(d.status, 0) << d.err;
+    const nlohmann::json checkedrows = readjson(d.out)["rows"];
+    EXPECT_EQ(checkedrows[1]["memory_errors"], 4);
+    EXPECT_EQ(checkedrows[1]["machine_checks"], 2);
+    EXPECT_EQ(checkedrows[2]["memory_errors"], 0);
+    EXPECT_NE(runprogram(report, {"checked.txt"}, dir.path).out.find("\n  mce      Machine checks: 3 corrected and 1 uncorrected"),
+              std::string::npos);
 }
 
 // The burn-in chart: a reliability run's MFLOPS, clock and temperature
