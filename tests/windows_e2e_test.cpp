@@ -34,10 +34,18 @@ std::string withoutcr(std::string text) {
     return out;
 }
 
+// Wine itself, on a loaded machine, now and then fails to start a program
+// ("ShellExecuteEx failed: Internal error") before any of it ran: that start
+// is tried again, twice at most; a program that ran is never run twice.
+bool winecouldnotstart(const runresult& r) {
+    return (r.out + r.err).find("ShellExecuteEx failed") != std::string::npos;
+}
+
 runresult runwindows(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
     runresult r = runprogram("/usr/bin/wine", argv, dir, {"WINEDEBUG=-all"});
+    for (int again = 0; again < 2 && winecouldnotstart(r); again++) r = runprogram("/usr/bin/wine", argv, dir, {"WINEDEBUG=-all"});
     r.out = withoutcr(r.out);
     r.err = withoutcr(r.err);
     return r;
