@@ -70,6 +70,7 @@ cellfigures figuresofvalues(std::vector<double> v) {
     const size_t n = v.size();
     f.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     f.spread = f.median > 0 ? (v.back() - v.front()) / f.median : 0;
+    f.lowest = v.front();
     return f;
 }
 

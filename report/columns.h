@@ -41,6 +41,7 @@ struct cellfigures {
     int count = 0;
     int failed = 0;
     double median = 0, spread = 0;  // spread: (largest - smallest) / median
+    double lowest = 0;              // the smallest: a collapse the median and spread hide
 };
 cellfigures figuresof(const column& c, size_t key);
 cellfigures figuresofvalues(std::vector<double> v);

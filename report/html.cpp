@@ -159,7 +159,7 @@ void writetable(std::ostringstream& o, const programtable& t) {
           << (c.runs.size() == 1 ? "" : "s") << "</li>";
     o << "</ul><div class=\"scroll\"><table class=\"comparison\"><thead><tr><th class=\"text\">test</th><th>words</th><th>ops</th>";
     for (size_t i = 0; i < t.columns.size(); i++) {
-        o << "<th>" << esc(t.columns[i].label) << " MFLOPS</th><th>n</th><th>spread</th>";
+        o << "<th>" << esc(t.columns[i].label) << " MFLOPS</th><th>n</th><th>spread</th><th>lowest</th>";
         if (i) o << "<th>" << esc(t.columns[i].label + "/" + t.columns[0].label) << "</th>";
     }
     o << "</tr></thead><tbody>";
@@ -174,7 +174,8 @@ void writetable(std::ostringstream& o, const programtable& t) {
             o << "<td class=\"median\" data-column=\"" << col << "\">" << (f.count ? fixed(f.median, 0) : "-");
             if (f.failed) o << " <span class=\"failed\">" << f.failed << " failed</span>";
             o << "</td><td class=\"n\">" << (f.count ? std::to_string(f.count) : "") << "</td><td class=\"spread\">"
-              << (f.count > 1 ? fixed(100 * f.spread, 0) + "%" : f.count ? "-" : "") << "</td>";
+              << (f.count > 1 ? fixed(100 * f.spread, 0) + "%" : f.count ? "-" : "") << "</td><td class=\"lowest\">"
+              << (f.count > 1 ? fixed(f.lowest, 0) : f.count ? "-" : "") << "</td>";
             if (i)
                 o << "<td class=\"ratio\">"
                   << (f.count && first.count && first.median > 0 ? fixed(100 * f.median / first.median, 0) + "%" : "-") << "</td>";
@@ -251,7 +252,8 @@ std::string htmlpage(const logcontents& logs) {
     o << "<p class=\"note\">" << logs.runs.size() << " run" << (logs.runs.size() == 1 ? "" : "s") << " from " << files.size()
       << " file" << (files.size() == 1 ? "" : "s")
       << ". MFLOPS: the median of the passed rows behind it; n: how many; spread: largest less smallest, as a share of the "
-         "median. A ratio within the spreads is no difference.</p>";
+         "median; lowest: the smallest, which shows a collapse the median hides. A ratio within the spreads is no "
+         "difference.</p>";
     if (!logs.problems.empty()) {
         o << "<section class=\"problems\"><h2>Lines that could not be read</h2><ul class=\"bad\">";
         for (const readproblem& p : logs.problems)

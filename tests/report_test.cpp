@@ -906,7 +906,8 @@ TEST(ReportHtml, TheRenderedPageShowsTheCsvFigures) {
     // The rendered cells, as the browser's document holds them.
     static const std::regex row(R"re(<tr data-test="([^"]*)" data-words="([0-9]+)" data-ops="([0-9]+)">([\s\S]*?)</tr>)re");
     static const std::regex cell(
-        R"re(<td class="median" data-column="([A-Z]+)">([0-9-]+)( <span class="failed">([0-9]+) failed</span>)?</td><td class="n">([0-9]*)</td>)re");
+        R"re(<td class="median" data-column="([A-Z]+)">([0-9-]+)( <span class="failed">([0-9]+) failed</span>)?</td><td class="n">([0-9]*)</td>)re"
+        R"re(<td class="spread">[^<]*</td><td class="lowest">([0-9-]*)</td>)re");
     int cells = 0;
     const std::string table = dom.out.substr(0, dom.out.find("reliability runs</h2>"));
     for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator(); ++r) {
@@ -921,6 +922,8 @@ TEST(ReportHtml, TheRenderedPageShowsTheCsvFigures) {
             EXPECT_EQ((*c)[2], median) << key;
             EXPECT_EQ((*c)[5], v.empty() ? "" : std::to_string(v.size())) << key;
             EXPECT_EQ((*c)[4].matched ? std::stoi((*c)[4]) : 0, failed[key]) << key;
+            // The lowest beside the median, where there is more than one run.
+            EXPECT_EQ((*c)[6], v.size() > 1 ? std::to_string(llround(v.front())) : v.empty() ? "" : "-") << key;
             cells++;
         }
     }
