@@ -24,7 +24,9 @@ static void writedevice(gpurunrecord& gpurun, const char* when) {
 
 static machinereading hostreading(gpurunrecord& gpurun) {
     // The device's work is not the host's threads' time: no processor-time share.
-    return readmachine(&gpurun.track, threadclockmhz(clockwindows), 1, 0);
+    machinereading r = readmachine(&gpurun.track, threadclockmhz(clockwindows), 1, 0);
+    r.clockonhost = true;
+    return r;
 }
 
 void writereportmachine(gpurunrecord& gpurun, int report, double mflops) {

@@ -353,6 +353,7 @@ struct reader {
                 if (mhz == std::string_view::npos || !unsignedin(c.substr(0, mhz), 1, 1000000, &v))
                     return bad(damaged("clock", c.substr(0, c.find(' '))));
                 state->clockmhz = double(v);
+                if (c.substr(mhz) == loglines::betweenfields(clockhostitem, 0)) continue;  // a GPU run's
                 const std::string_view threads = c.substr(mhz + 8);
                 const size_t blank = threads.find(' ');
                 if (blank == std::string_view::npos || !unsignedin(threads.substr(0, blank), 1, maxthreads, &v) ||

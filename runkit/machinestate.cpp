@@ -95,7 +95,9 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     auto add = [&](const char* format, auto... values) {
         if (at >= 0 && size_t(at) < size) at += snprintf(text + at, size - at, format, values...);
     };
-    if (r.clockmhz > 0)
+    if (r.clockmhz > 0 && r.clockonhost)
+        add(stateline::clockhostitem, r.clockmhz);
+    else if (r.clockmhz > 0)
         add(stateline::clockitem, r.clockmhz, r.clockthreads, r.clockthreads == 1 ? "" : "s");
     else
         add("%s", stateline::clocknone);

@@ -18,6 +18,7 @@
 struct machinereading {
     double clockmhz;  // 0: not measured
     int clockthreads;
+    bool clockonhost;  // measured on the host thread of a device's run
     bool hastemperature;
     temperaturereading temperature;
     bool hassteal;

@@ -18,6 +18,8 @@ constexpr char separator[] = ", ";
 // 1024), or "clock not measured"; always the first item.
 constexpr char clockword[] = "clock";
 constexpr char clockitem[] = "clock %.0f MHz on %d thread%s";
+// The GPU builds' clock, measured on the thread that drives the device.
+constexpr char clockhostitem[] = "clock %.0f MHz on the host thread";
 constexpr char clocknone[] = "clock not measured";
 // "hottest 64.5 C (k10temp Tctl)" (one decimal, -250.0 to 250.0; the label
 // runs to its closing parenthesis), or, once a run, "no temperature readable".

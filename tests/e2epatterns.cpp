@@ -53,8 +53,8 @@ int processors() {
 }
 
 std::string statepattern(const std::string& when, int threads) {
-    return "  State after " + when + ": clock [1-9][0-9]* MHz on " + std::to_string(threads) +
-           (threads == 1 ? " thread" : " threads") +
+    return "  State after " + when + ": clock [1-9][0-9]* MHz on " +
+           (threads == 0 ? std::string("the host thread") : std::to_string(threads) + (threads == 1 ? " thread" : " threads")) +
            R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)" + sharepattern;
 }
 

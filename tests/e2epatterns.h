@@ -28,6 +28,7 @@ int processors();
 extern const std::string sharepattern;
 
 // The machine's state line after a report or the table (when, a pattern:
-// "report 3 at [0-9.]+ minutes", "the table"), on threads threads. Whether this machine has
+// "report 3 at [0-9.]+ minutes", "the table"), on threads threads (0: the
+// GPU builds' host thread). Whether this machine has
 // temperature sensors or counts steal is its own: either form matches.
 std::string statepattern(const std::string& when, int threads);

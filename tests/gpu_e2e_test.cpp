@@ -106,7 +106,7 @@ std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int pas
             n = n / 10 < 1 ? 1 : n / 10;
         }
     }
-    p.insert(p.end(), {statepattern("the table", 1), ""});
+    p.insert(p.end(), {statepattern("the table", 0), ""});
     return p;
 }
 
@@ -394,7 +394,7 @@ void stoppedreliabilityrun(const char* program, std::vector<std::string> args, c
     for (size_t i = 0; i + 1 < lines.size(); i++) {
         if (!std::regex_match(lines[i], n, report)) continue;
         const std::string when = "report " + n[1].str() + R"( at [0-9]+\.[0-9] minutes)";
-        EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(statepattern(when, 1)))) << lines[i + 1];
+        EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(statepattern(when, 0)))) << lines[i + 1];
     }
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n Clock under load: first [0-9]+ MHz \(report 1\), lowest )"))) << log;
     if (calls > 0) {

@@ -191,6 +191,9 @@ TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
     one.clockthreads = 1;
     machinefigures(&t, one, text, sizeof text);
     EXPECT_STREQ(text, "clock 2500 MHz on 1 thread");
+    one.clockonhost = true;  // a GPU run's
+    machinefigures(&t, one, text, sizeof text);
+    EXPECT_STREQ(text, "clock 2500 MHz on the host thread");
 }
 
 // The processor-time readers' pieces: pressure, cgroup v1 and v2 quotas and
