@@ -389,9 +389,10 @@ struct reader {
                 if (!unsignedin(rest.substr(7), 0, LLONG_MAX, &v)) return bad(damaged("machine checks", rest.substr(7)));
                 state->machinechecks = v;
             } else if (word == quotaword) {
+                const std::string_view unit = loglines::betweenfields(quotaitem, 0);  // " processors"
                 double processors;
-                if (!endswith(rest, " processors") ||
-                    !fixeddecimal(rest.substr(0, rest.size() - 11), 2, &processors) || processors > maxthreads)
+                if (!endswith(rest, unit) || !fixeddecimal(rest.substr(0, rest.size() - unit.size()), 2, &processors) ||
+                    processors > maxthreads)
                     return bad(damaged("quota", rest));
                 state->quotaprocessors = processors;
             } else {

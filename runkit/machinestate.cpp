@@ -95,6 +95,11 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     auto add = [&](const char* format, auto... values) {
         if (at >= 0 && size_t(at) < size) at += snprintf(text + at, size - at, format, values...);
     };
+    // Every item after the clock, behind the separator.
+    auto item = [&](const char* format, auto... values) {
+        add("%s", stateline::separator);
+        add(format, values...);
+    };
     if (r.clockmhz > 0 && r.clockonhost)
         add(stateline::clockhostitem, r.clockmhz);
     else if (r.clockmhz > 0)
@@ -102,40 +107,19 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     else
         add("%s", stateline::clocknone);
     if (r.hastemperature) {
-        add("%s", stateline::separator);
-        add(stateline::hottestitem, r.temperature.celsius, r.temperature.label);
+        item(stateline::hottestitem, r.temperature.celsius, r.temperature.label);
     } else if (!t->saidnotemperature) {
-        add("%s%s", stateline::separator, stateline::hottestnone);
+        item("%s", stateline::hottestnone);
         t->saidnotemperature = true;
     }
-    if (r.hassteal) {
-        add("%s", stateline::separator);
-        add(stateline::stealitem, r.stealpercent);
-    }
-    if (r.hasshare) {
-        add("%s", stateline::separator);
-        add(stateline::processortimeitem, r.sharepercent);
-    }
-    if (r.haspressure) {
-        add("%s", stateline::separator);
-        add(stateline::pressureitem, r.pressurepercent);
-    }
-    if (r.hasquota) {
-        add("%s", stateline::separator);
-        add(stateline::quotaitem, r.quotaprocessors);
-    }
-    if (r.hasthrottled) {
-        add("%s", stateline::separator);
-        add(stateline::throttleditem, r.throttledpercent);
-    }
-    if (r.newcorrected || r.newuncorrected) {
-        add("%s", stateline::separator);
-        add(stateline::memoryerrorsitem, (unsigned long long)r.newcorrected, (unsigned long long)r.newuncorrected);
-    }
-    if (r.newexceptions) {
-        add("%s", stateline::separator);
-        add(stateline::machinechecksitem, (unsigned long long)r.newexceptions);
-    }
+    if (r.hassteal) item(stateline::stealitem, r.stealpercent);
+    if (r.hasshare) item(stateline::processortimeitem, r.sharepercent);
+    if (r.haspressure) item(stateline::pressureitem, r.pressurepercent);
+    if (r.hasquota) item(stateline::quotaitem, r.quotaprocessors);
+    if (r.hasthrottled) item(stateline::throttleditem, r.throttledpercent);
+    if (r.newcorrected || r.newuncorrected)
+        item(stateline::memoryerrorsitem, (unsigned long long)r.newcorrected, (unsigned long long)r.newuncorrected);
+    if (r.newexceptions) item(stateline::machinechecksitem, (unsigned long long)r.newexceptions);
 }
 
 // Whether this report is below the run's first ones in clock and, where
@@ -163,19 +147,13 @@ static void trackthrottling(machinetrack* t, double clock, double mflops, int re
     }
     if (!t->pending) {
         t->pending = true;
-        t->pendingreport = report;
-        t->pendingminutes = minutes;
-        t->pendingclock = clock;
-        t->pendingmflops = mflops;
+        t->throttlereport = report;
+        t->throttleminutes = minutes;
+        t->throttleclock = clock;
+        t->throttlemflops = mflops;
         return;
     }
     t->throttled = true;
-    t->throttlereport = t->pendingreport;
-    t->throttleminutes = t->pendingminutes;
-    t->throttleclock = t->pendingclock;
-    t->throttlemflops = t->pendingmflops;
-    t->throttlebase = std::max(t->baseclock[0], t->baseclock[1]);
-    t->throttlebasemflops = std::max(t->basemflops[0], t->basemflops[1]);
 }
 
 void recordmachine(machinetrack* t, const machinereading& r, int report, double minutes, double mflops) {
@@ -259,10 +237,12 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
         add(loglines::summarymachinechecks, (unsigned long long)t.corrected, (unsigned long long)t.uncorrected,
             (unsigned long long)t.exceptions, t.firstcheckreport);
     if (t.throttled) {
+        const double base = std::max(t.baseclock[0], t.baseclock[1]);
+        const double basemflops = std::max(t.basemflops[0], t.basemflops[1]);
         add(loglines::summarythrottled, t.throttlereport, t.throttleminutes, t.throttleclock,
-            100 * (1 - t.throttleclock / t.throttlebase), t.throttlebase);
-        if (t.throttlemflops > 0 && t.throttlebasemflops > 0)
-            add(loglines::summarythrottledmflops, 100 * (1 - t.throttlemflops / t.throttlebasemflops));
+            100 * (1 - t.throttleclock / base), base);
+        if (t.throttlemflops > 0 && basemflops > 0)
+            add(loglines::summarythrottledmflops, 100 * (1 - t.throttlemflops / basemflops));
         add("\n");
     }
 }

@@ -73,12 +73,10 @@ struct machinetrack {
     // own; a report below them, and the one after it, is throttled.
     int baselined;
     double baseclock[2], basemflops[2];
-    bool pending;  // the report before was below the limit: a drop that may hold
-    int pendingreport;
-    double pendingminutes, pendingclock, pendingmflops;
-    bool throttled;  // the first report of a drop that held
+    bool pending;    // the report before was below them: the drop's first report, if it holds
+    bool throttled;  // the drop held: the throttle figures are its first report's
     int throttlereport;
-    double throttleminutes, throttleclock, throttlemflops, throttlebase, throttlebasemflops;
+    double throttleminutes, throttleclock, throttlemflops;
 };
 
 // The reports whose clocks and MFLOPS are the run's own measure, before any

@@ -125,7 +125,7 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
             appendline(infolines[infoprocessors], "%s", loglines::infoonecpu);
         else if (cpuident.cpucount > 1)
             appendline(infolines[infoprocessors], loglines::infocpus, cpuident.cpucount);
-        // A quota below the processors: "13 CPUs, limited to 2.0 by the cgroup quota".
+        // A quota below the processors: "13 CPUs, limited to 2.00 by the cgroup quota".
         if (in.quotaprocessors > 0 && in.quotaprocessors < cpuident.cpucount) {
             char* line = infolines[infoprocessors];
             const size_t end = strlen(line);
