@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,4 +79,18 @@ bool processorzone(const char* type) {
     static const char* const zones[] = {"x86_pkg_temp", "acpitz", "cpu_thermal", "cpu-thermal", "soc_thermal",
                                         nullptr};
     return namedin(type, zones);
+}
+
+void chipname(const char* name, int place, int count, int sockets, char* out, unsigned size) {
+    if (count <= 1) {
+        snprintf(out, size, "%s", name);
+    } else if (sockets >= 2 && count % sockets == 0) {
+        const int per = count / sockets;
+        if (per == 1)
+            snprintf(out, size, "socket %d %s", place, name);
+        else
+            snprintf(out, size, "socket %d %s %d", place / per, name, place % per + 1);
+    } else {
+        snprintf(out, size, "%s %d", name, place + 1);
+    }
 }

@@ -1,20 +1,27 @@
-// What the system says about the processors' state during a run: the hottest
-// processor temperature it exposes and the processor time a hypervisor took.
+// What the system says about the processors' state during a run: the
+// processor temperatures it exposes, with their limits, the processor time
+// a hypervisor took and the machine checks.
 // sensors_linux.cpp reads them from sysfs and /proc/stat; on Windows, which
 // offers neither without a vendor's driver, there are none.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct temperaturereading {
     double celsius;
-    char label[128];  // the chip and sensor: "k10temp Tctl", "coretemp Package id 0", "x86_pkg_temp"
+    // The chip and sensor: "k10temp Tctl", "coretemp Package id 0",
+    // "x86_pkg_temp"; a chip whose name another chip shares is named by its
+    // socket ("socket 1 k10temp Tctl") or its place ("k10temp 2 Tctl").
+    char label[160];
+    bool haslimit;
+    double limit;  // the lower of the sensor's temp*_max and temp*_crit (a zone's critical trip)
 };
 
-// The hottest reading of the processor sensors: the hwmon chips that measure
+// Every processor sensor readable now: the hwmon chips that measure
 // processors (k10temp, coretemp, zenpower, ...), else the processor thermal
-// zones (x86_pkg_temp, acpitz, ...). false when none can be read.
-bool readhottesttemperature(temperaturereading* t);
+// zones (x86_pkg_temp, acpitz, ...). Empty when none can be read.
+std::vector<temperaturereading> readtemperatures();
 
 // Processor time of all processors, in the system's ticks: all of it, and
 // what the hypervisor gave other guests (steal). false where the system
@@ -47,6 +54,12 @@ bool parseprocessortimes(const char* text, processortimes* t);
 // A temperature file's millidegrees as degrees; false for anything but a
 // plain integer within -100 .. 250 degrees.
 bool parsemillidegrees(const char* text, double* celsius);
+// The name of a processor chip that count chips share (1 for a name of its
+// own), place its place among them in device order, on a machine of sockets
+// processor packages: the chips shared out evenly over two or more sockets
+// are named by theirs ("socket 1 k10temp", "socket 0 k10temp 2" for the
+// second of a socket's chips), others by their place ("k10temp 2").
+void chipname(const char* name, int place, int count, int sockets, char* out, unsigned size);
 // Whether a hwmon chip or a thermal zone of this name measures processors.
 bool processorchip(const char* name);
 bool processorzone(const char* type);

@@ -1,5 +1,6 @@
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,23 +10,31 @@
 #include "sensors.h"
 #include "systemfile.h"
 
-static void keephotter(double celsius, const char* chip, const char* sensor, temperaturereading* best, bool* found) {
-    if (*found && celsius <= best->celsius) return;
-    best->celsius = celsius;
-    if (sensor)
-        snprintf(best->label, sizeof best->label, "%s %s", chip, sensor);
-    else
-        snprintf(best->label, sizeof best->label, "%s", chip);
-    makeprintable(best->label);  // a driver's or a fixture's label may hold anything
-    *found = true;
+// A sensor's limit: the lower of the limits it has. A limit of 0 degrees or
+// below is a driver's way of having none.
+static void keeplimit(const char* path, temperaturereading* r) {
+    char value[64];
+    double celsius;
+    if (!readsystemline(path, value, sizeof value) || !parsemillidegrees(value, &celsius) || celsius <= 0) return;
+    if (!r->haslimit || celsius < r->limit) r->limit = celsius;
+    r->haslimit = true;
 }
 
-// One hwmon chip: its temp<N>_input files, each named by its temp<N>_label
-// or, without one, as temp<N>.
-static void readchip(const char* dir, temperaturereading* best, bool* found) {
-    char path[800], name[64];
-    snprintf(path, sizeof path, "%s/name", dir);
-    if (!readsystemline(path, name, sizeof name) || !processorchip(name)) return;
+static temperaturereading reading(double celsius, const char* chip, const char* sensor) {
+    temperaturereading r = {};
+    r.celsius = celsius;
+    if (sensor)
+        snprintf(r.label, sizeof r.label, "%s %s", chip, sensor);
+    else
+        snprintf(r.label, sizeof r.label, "%s", chip);
+    makeprintable(r.label);  // a driver's or a fixture's label may hold anything
+    return r;
+}
+
+// One hwmon chip, named chip: its temp<N>_input files, each named by its
+// temp<N>_label or, without one, as temp<N>, with temp<N>_max and _crit.
+static void readchip(const char* dir, const char* chip, std::vector<temperaturereading>* all) {
+    char path[800];
     DIR* d = opendir(dir);
     if (!d) return;
     while (dirent* e = readdir(d)) {
@@ -37,12 +46,17 @@ static void readchip(const char* dir, temperaturereading* best, bool* found) {
         if (!readsystemline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) continue;
         snprintf(path, sizeof path, "%s/temp%d_label", dir, n);
         if (!readsystemline(path, label, sizeof label) || !label[0]) snprintf(label, sizeof label, "temp%d", n);
-        keephotter(celsius, name, label, best, found);
+        temperaturereading r = reading(celsius, chip, label);
+        for (const char* limit : {"max", "crit"}) {
+            snprintf(path, sizeof path, "%s/temp%d_%s", dir, n, limit);
+            keeplimit(path, &r);
+        }
+        all->push_back(r);
     }
     closedir(d);
 }
 
-// Calls each(entry directory) for the entries of root whose names start with prefix.
+// Calls each(entry directory, entry name) for the entries of root whose names start with prefix.
 template <class F>
 static void eachentry(const char* root, const char* prefix, F each) {
     DIR* d = opendir(root);
@@ -51,25 +65,79 @@ static void eachentry(const char* root, const char* prefix, F each) {
         if (strncmp(e->d_name, prefix, strlen(prefix)) != 0) continue;
         char dir[512];
         snprintf(dir, sizeof dir, "%s/%s", root, e->d_name);
-        each(dir);
+        each(dir, e->d_name);
     }
     closedir(d);
 }
 
-bool readhottesttemperature(temperaturereading* t) {
-    bool found = false;
-    eachentry("/sys/class/hwmon", "hwmon", [&](const char* dir) { readchip(dir, t, &found); });
-    if (found) return true;
-    eachentry("/sys/class/thermal", "thermal_zone", [&](const char* dir) {
+// The processor packages the system shows.
+static int socketcount() {
+    std::vector<int> packages;
+    eachentry("/sys/devices/system/cpu", "cpu", [&](const char* dir, const char* name) {
+        char path[800], text[32];
+        if (name[3] < '0' || name[3] > '9') return;
+        snprintf(path, sizeof path, "%s/topology/physical_package_id", dir);
+        if (!readsystemline(path, text, sizeof text)) return;
+        const int package = atoi(text);
+        if (std::find(packages.begin(), packages.end(), package) == packages.end()) packages.push_back(package);
+    });
+    return int(packages.size());
+}
+
+struct processorchipdir {
+    std::string dir, name, device;
+};
+
+std::vector<temperaturereading> readtemperatures() {
+    std::vector<temperaturereading> all;
+    std::vector<processorchipdir> chips;
+    eachentry("/sys/class/hwmon", "hwmon", [&](const char* dir, const char*) {
+        char path[800], name[64];
+        snprintf(path, sizeof path, "%s/name", dir);
+        if (!readsystemline(path, name, sizeof name) || !processorchip(name)) return;
+        // The class entry links to the chip's device: its path orders chips
+        // of one name as the system numbers them (0000:00:18.3 before
+        // 00:19.3, coretemp.2 before coretemp.10).
+        char* device = realpath(dir, nullptr);
+        chips.push_back({dir, name, device ? device : dir});
+        free(device);
+    });
+    std::sort(chips.begin(), chips.end(), [](const processorchipdir& a, const processorchipdir& b) {
+        if (a.name != b.name) return a.name < b.name;
+        if (a.device.size() != b.device.size()) return a.device.size() < b.device.size();
+        return a.device < b.device;
+    });
+    int sockets = -1;
+    for (size_t i = 0, first = 0; i < chips.size(); i++) {
+        if (chips[i].name != chips[first].name) first = i;
+        size_t last = first;
+        while (last + 1 < chips.size() && chips[last + 1].name == chips[first].name) last++;
+        const int count = int(last - first + 1);
+        if (count > 1 && sockets < 0) sockets = socketcount();
+        char name[96];
+        chipname(chips[i].name.c_str(), int(i - first), count, sockets, name, sizeof name);
+        readchip(chips[i].dir.c_str(), name, &all);
+    }
+    if (!all.empty()) return all;
+    eachentry("/sys/class/thermal", "thermal_zone", [&](const char* dir, const char*) {
         char path[800], type[64], value[64];
         double celsius;
         snprintf(path, sizeof path, "%s/type", dir);
         if (!readsystemline(path, type, sizeof type) || !processorzone(type)) return;
         snprintf(path, sizeof path, "%s/temp", dir);
         if (!readsystemline(path, value, sizeof value) || !parsemillidegrees(value, &celsius)) return;
-        keephotter(celsius, type, nullptr, t, &found);
+        temperaturereading r = reading(celsius, type, nullptr);
+        // The zone's limit is its critical trip point.
+        for (int n = 0; n < 32; n++) {
+            char trip[32];
+            snprintf(path, sizeof path, "%s/trip_point_%d_type", dir, n);
+            if (!readsystemline(path, trip, sizeof trip)) break;
+            snprintf(path, sizeof path, "%s/trip_point_%d_temp", dir, n);
+            if (strcmp(trip, "critical") == 0) keeplimit(path, &r);
+        }
+        all.push_back(r);
     });
-    return found;
+    return all;
 }
 
 bool readprocessortimes(processortimes* t) {
@@ -79,7 +147,7 @@ bool readprocessortimes(processortimes* t) {
 
 void readmachinechecks(machinechecks* m) {
     *m = {};
-    eachentry("/sys/devices/system/edac/mc", "mc", [&](const char* dir) {
+    eachentry("/sys/devices/system/edac/mc", "mc", [&](const char* dir, const char*) {
         char path[800], text[32];
         uint64_t ce = 0, ue = 0;
         char* end;

@@ -2,7 +2,7 @@
 
 // Windows exposes processor temperatures only through vendors' drivers, and
 // counts no time taken by a hypervisor.
-bool readhottesttemperature(temperaturereading*) { return false; }
+std::vector<temperaturereading> readtemperatures() { return {}; }
 
 bool readprocessortimes(processortimes*) { return false; }
 

@@ -36,6 +36,9 @@ struct rowrecord {
     bool hastemperature = false;
     double temperature = 0;  // the hottest processor reading, degrees C
     std::string temperaturelabel;
+    bool hastemperaturelimit = false;
+    double temperaturelimit = 0;  // the hottest sensor's limit, degrees C
+    int lostsensors = 0;          // sensors read before that the state line could not read
     // Shares of the time since the last state line, in percent, and the
     // cgroup quota in processors; -1 where the line gives none.
     double stealpercent = -1;
@@ -106,8 +109,9 @@ struct runrecord {
     std::vector<processorverdict> verdicts;
     std::string noverdict;  // "15 processors, each ran every slice"; empty where not written
     // The end's lines on the machine: the reports that got too little
-    // processor time and where the clock throttled, as written; empty where none.
-    std::string lowshare, throttled, machinechecks;
+    // processor time, where the clock throttled, the machine checks and the
+    // sensors that could no longer be read, as written; empty where none.
+    std::string lowshare, throttled, machinechecks, lostsensors;
 };
 
 struct readproblem {

@@ -337,6 +337,9 @@ struct reader {
             if (startswith(f, std::string(hottestword) + " ")) {
                 end = f.find(")" + std::string(sep));
                 end = end == std::string_view::npos ? f.size() : end + 1;
+            } else if (startswith(f, std::string(lostword) + " ") || startswith(f, std::string(lostmanyword) + " ")) {
+                end = f.find(lostend);
+                end = end == std::string_view::npos ? f.size() : end + std::string_view(lostend).size();
             }
             if (end == std::string_view::npos) end = f.size();
             const std::string_view item = f.substr(0, end);
@@ -369,7 +372,22 @@ struct reader {
                 if (!fixeddecimal(degrees.substr(below ? 1 : 0), 1, &c) || c > 250) return bad(damaged("temperature", degrees));
                 state->hastemperature = true;
                 state->temperature = below ? -c : c;
-                state->temperaturelabel = std::string(t.substr(unit + 4, t.size() - unit - 5));
+                std::string_view label = t.substr(unit + 4, t.size() - unit - 5);
+                if (!readmargin(&label, state)) return false;
+                state->temperaturelabel = std::string(label);
+            } else if (word == lostword || word == lostmanyword) {
+                // "sensor LABEL no longer readable", "sensors LABEL and N more no longer readable"
+                std::string_view what = rest;
+                if (!endswith(what, lostend)) return bad(damaged("lost sensors", rest));
+                what.remove_suffix(std::string_view(lostend).size());
+                state->lostsensors = 1;
+                if (word == lostmanyword) {
+                    const size_t more = what.rfind(" and ");
+                    if (more == std::string_view::npos || !endswith(what, " more") ||
+                        !unsignedin(what.substr(more + 5, what.size() - more - 10), 1, INT_MAX - 1, &v))
+                        return bad(damaged("lost sensors", rest));
+                    state->lostsensors = int(v) + 1;
+                }
             } else if (word == stealword) {
                 if (!percentitem(rest, "steal", &state->stealpercent)) return false;
             } else if (word == processortimeword && startswith(rest, "time ")) {
@@ -402,6 +420,22 @@ struct reader {
         return !first || bad("a state line without its clock");
     }
 
+    // A temperature label's margin to its limit, where the line gives one
+    // (", 3.0 below its limit 100.0"), taken off the label into state.
+    bool readmargin(std::string_view* label, rowrecord* state) {
+        const size_t comma = label->rfind(", ");
+        if (comma == std::string_view::npos) return true;
+        const tokenlist m = tokens(label->substr(comma + 2));
+        if (m.size() != 5 || (m[1] != "below" && m[1] != "above") || m[2] != "its" || m[3] != "limit") return true;
+        double margin, limit;
+        if (!fixeddecimal(m[0], 1, &margin) || !fixeddecimal(m[4], 1, &limit) || limit > 250)
+            return bad(damaged("temperature limit", label->substr(comma + 2)));
+        state->hastemperaturelimit = true;
+        state->temperaturelimit = limit;
+        label->remove_suffix(label->size() - comma);
+        return true;
+    }
+
     // "12.5%" (one decimal, 0.0 to 100.0) into share; false, the line damaged, for anything else.
     bool percentitem(std::string_view text, const char* what, double* share) {
         double v;
@@ -425,6 +459,9 @@ struct reader {
         row->hastemperature = state.hastemperature;
         row->temperature = state.temperature;
         row->temperaturelabel = state.temperaturelabel;
+        row->hastemperaturelimit = state.hastemperaturelimit;
+        row->temperaturelimit = state.temperaturelimit;
+        row->lostsensors = state.lostsensors;
         row->stealpercent = state.stealpercent;
         row->processortimepercent = state.processortimepercent;
         row->pressurepercent = state.pressurepercent;
@@ -476,6 +513,10 @@ struct reader {
         if (startswith(s, loglines::prefixof(loglines::gpudevicestate)) || startswith(s, loglines::prefixof(loglines::summaryclock)) ||
             startswith(s, loglines::prefixof(loglines::summaryhottest)) || startswith(s, loglines::summarynotemperature))
             return true;
+        if (startswith(s, loglines::prefixof(loglines::summarylost)) || startswith(s, loglines::prefixof(loglines::summarylostmany))) {
+            run->lostsensors = trimmed(s);
+            return true;
+        }
         if (startswith(s, loglines::prefixof(loglines::summarymachinechecks))) {
             run->machinechecks = trimmed(s);
             return true;

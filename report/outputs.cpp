@@ -17,6 +17,7 @@
 #include "figures.h"
 #include "outputfile.h"
 #include "series.h"
+#include "stateline.h"
 #include "verdictphrases.h"
 
 extern char** environ;
@@ -65,9 +66,18 @@ void writesummaries(FILE* out, const logcontents& logs) {
             fprintf(out, "  clock    %.0f", low);
             if (high > low) fprintf(out, " to %.0f", high);
             fprintf(out, " MHz under load");
-            if (hottest) fprintf(out, ", hottest %.1f C (%s)", hottest->temperature, hottest->temperaturelabel.c_str());
+            if (hottest) {
+                fprintf(out, ", hottest %.1f C (%s", hottest->temperature, hottest->temperaturelabel.c_str());
+                if (hottest->hastemperaturelimit) {
+                    const double margin = hottest->temperaturelimit - hottest->temperature;
+                    fprintf(out, margin >= 0 ? stateline::limitbelow : stateline::limitabove, std::fabs(margin),
+                            hottest->temperaturelimit);
+                }
+                fprintf(out, ")");
+            }
             fprintf(out, "\n");
         }
+        if (!r.lostsensors.empty()) fprintf(out, "  sensors  %s\n", r.lostsensors.c_str());
         if (!r.machinechecks.empty()) fprintf(out, "  mce      %s\n", r.machinechecks.c_str());
         if (!r.lowshare.empty()) fprintf(out, "  share    %s\n", r.lowshare.c_str());
         if (!r.throttled.empty()) fprintf(out, "  clock    %s\n", r.throttled.c_str());
@@ -213,6 +223,10 @@ const fielddef fields[] = {
     {"memory_errors", [](const recordview& v) { return wholeof(v.row.memoryerrors); }, true},
     {"machine_checks", [](const recordview& v) { return wholeof(v.row.machinechecks); }, true},
     {"cpu_quota", [](const recordview& v) { return v.r.machine.quotaprocessors > 0 ? numberof(v.r.machine.quotaprocessors) : nonevalue(); }},
+    // Added: the hottest sensor's limit, and the sensors the state line could no longer read.
+    {"temperature_limit_c",
+     [](const recordview& v) { return v.row.hastemperaturelimit ? numberof(v.row.temperaturelimit) : nonevalue(); }, true},
+    {"lost_sensors", [](const recordview& v) { return wholeof(v.row.lostsensors); }, true},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return v.verdict && f.ofrow ? nonevalue() : f.get(v); }

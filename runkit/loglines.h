@@ -142,6 +142,9 @@ constexpr char summaryclock[] =
 constexpr char summarynoclock[] = " Clock under load: not measured\n";
 constexpr char summaryhottest[] = " Hottest %.1f C (%s) at report %d";
 constexpr char summarynotemperature[] = " No temperature readable";
+// The sensors the first line that lost any could not read, on a line of its own.
+constexpr char summarylost[] = " Sensor %s no longer readable from report %d\n";
+constexpr char summarylostmany[] = " Sensors %s and %d more no longer readable from report %d\n";
 // The machine checks of the whole run, where any came, and the report after
 // which the first was seen.
 constexpr char summarymachinechecks[] =

@@ -60,6 +60,38 @@ void shareitems(const sharecounters& before, const sharecounters& after, int wor
     }
 }
 
+void takesensors(machinetrack* t, const std::vector<temperaturereading>& now, machinereading* r) {
+    for (const temperaturereading& s : now)
+        if (!r->hastemperature || s.celsius > r->temperature.celsius) {
+            r->hastemperature = true;
+            r->temperature = s;
+        }
+    auto labelled = [](const std::vector<temperaturereading>& list, const char* label) {
+        return std::find_if(list.begin(), list.end(), [&](const temperaturereading& s) { return strcmp(s.label, label) == 0; });
+    };
+    double lostcelsius = 0;
+    for (temperaturereading& s : t->seen) {
+        const auto read = labelled(now, s.label);
+        if (read != now.end()) {
+            s = *read;
+        } else if (r->lostsensors++ == 0 || s.celsius > lostcelsius) {
+            lostcelsius = s.celsius;
+            snprintf(r->lostlabel, sizeof r->lostlabel, "%s", s.label);
+        }
+    }
+    for (const temperaturereading& s : now)
+        if (labelled(t->seen, s.label) == t->seen.end()) t->seen.push_back(s);
+}
+
+void temperaturetext(const temperaturereading& r, char* text, size_t size) {
+    int at = snprintf(text, size, "%s", r.label);
+    if (r.haslimit && at >= 0 && size_t(at) < size) {
+        const double margin = r.limit - r.celsius;
+        snprintf(text + at, size - at, margin >= 0 ? stateline::limitbelow : stateline::limitabove, std::fabs(margin),
+                 r.limit);
+    }
+}
+
 bool stealshare(const processortimes& before, const processortimes& after, double* percent) {
     if (after.total <= before.total || after.steal < before.steal || after.steal - before.steal > after.total - before.total)
         return false;
@@ -73,7 +105,7 @@ machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, i
     // those whose lines show its figures.
     r.clockmhz = clockmhz > 0 ? std::round(clockmhz) : 0;
     r.clockthreads = clockthreads;
-    r.hastemperature = readhottesttemperature(&r.temperature);
+    takesensors(t, readtemperatures(), &r);
     processortimes now;
     if (readprocessortimes(&now)) {
         if (t->haslast) r.hassteal = stealshare(t->last, now, &r.stealpercent);
@@ -107,11 +139,15 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     else
         add("%s", stateline::clocknone);
     if (r.hastemperature) {
-        item(stateline::hottestitem, r.temperature.celsius, r.temperature.label);
+        char sensor[200];
+        temperaturetext(r.temperature, sensor, sizeof sensor);
+        item(stateline::hottestitem, r.temperature.celsius, sensor);
     } else if (!t->saidnotemperature) {
         item("%s", stateline::hottestnone);
         t->saidnotemperature = true;
     }
+    if (r.lostsensors == 1) item(stateline::lostitem, r.lostlabel);
+    if (r.lostsensors > 1) item(stateline::lostmanyitem, r.lostlabel, r.lostsensors - 1);
     if (r.hassteal) item(stateline::stealitem, r.stealpercent);
     if (r.hasshare) item(stateline::processortimeitem, r.sharepercent);
     if (r.haspressure) item(stateline::pressureitem, r.pressurepercent);
@@ -177,8 +213,13 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
     if (r.hastemperature && (!t->anytemperature || r.temperature.celsius > t->hottest)) {
         t->anytemperature = true;
         t->hottest = r.temperature.celsius;
-        snprintf(t->hottestlabel, sizeof t->hottestlabel, "%s", r.temperature.label);
+        temperaturetext(r.temperature, t->hottestlabel, sizeof t->hottestlabel);
         t->hottestreport = report;
+    }
+    if (r.lostsensors > 0 && t->firstlost == 0) {
+        t->firstlost = r.lostsensors;
+        t->firstlostreport = report;
+        snprintf(t->firstlostlabel, sizeof t->firstlostlabel, "%s", r.lostlabel);
     }
     if (r.hassteal && (!t->anysteal || r.stealpercent > t->higheststeal)) {
         t->anysteal = true;
@@ -226,6 +267,8 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
         add("%s", loglines::summarynotemperature);
     if (t.anysteal) add(", highest steal %.1f%% at report %d", t.higheststeal, t.stealreport);
     add("\n");
+    if (t.firstlost == 1) add(loglines::summarylost, t.firstlostlabel, t.firstlostreport);
+    if (t.firstlost > 1) add(loglines::summarylostmany, t.firstlostlabel, t.firstlost - 1, t.firstlostreport);
     if (t.lowshares > 0) {
         add(loglines::summarylowshare, 100 * lowshare, t.lowshares, t.sharereadings, t.firstlowreport, t.lowestshare,
             t.lowestsharereport);
@@ -249,7 +292,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
 
 double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops) {
     const double minutes = double(perfcounter() - t->started) / double(perffrequency()) / 60;
-    char figures[400];
+    char figures[800];
     machinefigures(t, r, figures, sizeof figures);
     recordmachine(t, r, report, minutes, mflops);
     char head[80];
@@ -259,13 +302,13 @@ double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int
 }
 
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {
-    char figures[400];
+    char figures[800];
     machinefigures(t, r, figures, sizeof figures);
     writeboth(log, order::consolefirst, "%s%s\n", stateline::aftertable, figures);
 }
 
 void writemachinesummary(FILE* log, const machinetrack& t) {
-    char text[800];
+    char text[1600];
     machinesummary(t, text, sizeof text);
     if (text[0]) writeboth(log, order::consolefirst, "%s", text);
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "cpushare.h"
 #include "sensors.h"
@@ -20,7 +21,9 @@ struct machinereading {
     int clockthreads;
     bool clockonhost;  // measured on the host thread of a device's run
     bool hastemperature;
-    temperaturereading temperature;
+    temperaturereading temperature;  // the hottest sensor's
+    int lostsensors;      // sensors read before that this reading could not read
+    char lostlabel[160];  // the one of them hottest when last read
     bool hassteal;
     double stealpercent;
     bool hasshare;  // the workers' processor time, where the caller counts workers
@@ -54,13 +57,16 @@ struct machinetrack {
     bool hasquota;
     cpuquota quota;
     bool saidnotemperature;
+    std::vector<temperaturereading> seen;  // every sensor read, as last read
     int readings;  // recorded with a measured clock
     double firstclock, lowestclock, highestclock;
     int firstreport, lowestreport, highestreport;
     bool anytemperature;
     double hottest;
-    char hottestlabel[128];
+    char hottestlabel[200];  // with its margin
     int hottestreport;
+    int firstlostreport, firstlost;  // the first reading that lost sensors, and how many
+    char firstlostlabel[160];
     bool anysteal;
     double higheststeal;
     int stealreport;
@@ -92,6 +98,13 @@ constexpr double throttleshare = 0.05;
 // Starts a track; the first reading's steal and every report's minutes
 // count from here.
 void startmachinetrack(machinetrack* t);
+
+// The hottest of the sensors read now, and those read before that are not
+// read now; now becomes what the track has seen.
+void takesensors(machinetrack* t, const std::vector<temperaturereading>& now, machinereading* r);
+
+// "k10temp Tctl, 3.0 below its limit 100.0": the sensor and its margin.
+void temperaturetext(const temperaturereading& r, char* text, size_t size);
 
 // The share of the processor time from before to after that went to steal;
 // false where no time passed or the counters went back.

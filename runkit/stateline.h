@@ -23,9 +23,22 @@ constexpr char clockhostitem[] = "clock %.0f MHz on the host thread";
 constexpr char clocknone[] = "clock not measured";
 // "hottest 64.5 C (k10temp Tctl)" (one decimal, -250.0 to 250.0; the label
 // runs to its closing parenthesis), or, once a run, "no temperature readable".
+// A sensor with a limit gives its margin after the label:
+// "hottest 97.0 C (k10temp Tctl, 3.0 below its limit 100.0)".
 constexpr char hottestword[] = "hottest";
 constexpr char hottestitem[] = "hottest %.1f C (%s)";
 constexpr char hottestnone[] = "no temperature readable";
+constexpr char limitbelow[] = ", %.1f below its limit %.1f";
+constexpr char limitabove[] = ", %.1f above its limit %.1f";
+// "sensor k10temp Tccd5 no longer readable", "sensors k10temp Tccd5 and 2
+// more no longer readable": sensors read before that this line could not
+// read, the one hottest when last read named; its hottest reading is of
+// the others.
+constexpr char lostword[] = "sensor";
+constexpr char lostmanyword[] = "sensors";
+constexpr char lostitem[] = "sensor %s no longer readable";
+constexpr char lostmanyitem[] = "sensors %s and %d more no longer readable";
+constexpr char lostend[] = " no longer readable";
 // "steal 0.4%" (one decimal, 0.0 to 100.0).
 constexpr char stealword[] = "steal";
 constexpr char stealitem[] = "steal %.1f%%";

@@ -65,6 +65,22 @@ TEST(Temperatures, MillidegreesAndTheProcessorsSensors) {
     for (const char* zone : {"iwlwifi_1", "INT3400 Thermal", "pch_skylake"}) EXPECT_FALSE(processorzone(zone)) << zone;
 }
 
+// Chips of one name (two sockets' k10temp) are named by their socket where
+// they share out evenly over the sockets, else by their place.
+TEST(Temperatures, ChipsThatShareANameAreNamedBySocketOrPlace) {
+    const struct {
+        int place, count, sockets;
+        const char* name;
+    } cases[] = {{0, 1, 2, "k10temp"},           {1, 2, 2, "socket 1 k10temp"}, {0, 2, 2, "socket 0 k10temp"},
+                 {5, 8, 2, "socket 1 k10temp 2"}, {1, 2, 1, "k10temp 2"},        {2, 3, 2, "k10temp 3"},
+                 {1, 2, 0, "k10temp 2"}};
+    for (const auto& c : cases) {
+        char name[64];
+        chipname("k10temp", c.place, c.count, c.sockets, name, sizeof name);
+        EXPECT_STREQ(name, c.name) << c.place << " of " << c.count << " on " << c.sockets;
+    }
+}
+
 // A counter that advances by the next of a list of steps at each read.
 std::vector<int64_t> steps;
 std::atomic<size_t> step{0};
@@ -194,6 +210,48 @@ TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
     one.clockonhost = true;  // a GPU run's
     machinefigures(&t, one, text, sizeof text);
     EXPECT_STREQ(text, "clock 2500 MHz on the host thread");
+}
+
+temperaturereading sensor(const char* label, double celsius, double limit = 0) {
+    temperaturereading r = {};
+    snprintf(r.label, sizeof r.label, "%s", label);
+    r.celsius = celsius;
+    r.haslimit = limit > 0;
+    r.limit = limit;
+    return r;
+}
+
+// The hottest sensor with its margin to its limit; a sensor read before and
+// not now is named, so that a lost hot sensor does not look like cooling.
+TEST(MachineSummary, TheHottestSensorItsMarginAndTheSensorsLost) {
+    const temperaturereading tctl = sensor("k10temp Tctl", 79.5, 100), tccd5 = sensor("k10temp Tccd5", 83.2),
+                             tccd1 = sensor("k10temp Tccd1", 70.0);
+    const struct {
+        std::vector<temperaturereading> now;
+        const char* figures;
+    } reports[] = {
+        {{tctl, tccd5, tccd1}, "clock 3000 MHz on 8 threads, hottest 83.2 C (k10temp Tccd5)"},
+        {{tctl, tccd1}, "clock 3000 MHz on 8 threads, hottest 79.5 C (k10temp Tctl, 20.5 below its limit 100.0), "
+                        "sensor k10temp Tccd5 no longer readable"},
+        {{sensor("k10temp Tctl", 101.0, 100)},
+         "clock 3000 MHz on 8 threads, hottest 101.0 C (k10temp Tctl, 1.0 above its limit 100.0), "
+         "sensors k10temp Tccd5 and 1 more no longer readable"},
+        {{}, "clock 3000 MHz on 8 threads, no temperature readable, sensors k10temp Tctl and 2 more no longer readable"},
+        {{tctl, tccd5, tccd1}, "clock 3000 MHz on 8 threads, hottest 83.2 C (k10temp Tccd5)"},
+    };
+    machinetrack t = {};
+    for (size_t i = 0; i < std::size(reports); i++) {
+        machinereading r = reading(3000, 0, nullptr, 0, false);
+        takesensors(&t, reports[i].now, &r);
+        char text[800];
+        machinefigures(&t, r, text, sizeof text);
+        EXPECT_STREQ(text, reports[i].figures) << "report " << i + 1;
+        recordmachine(&t, r, int(i) + 1, double(i), 0);
+    }
+    EXPECT_EQ(summaryof(t),
+              " Clock under load: first 3000 MHz (report 1), lowest 3000 MHz (report 1), highest 3000 MHz (report 1)\n"
+              " Hottest 101.0 C (k10temp Tctl, 1.0 above its limit 100.0) at report 3\n"
+              " Sensor k10temp Tccd5 no longer readable from report 2\n");
 }
 
 // The processor-time readers' pieces: pressure, cgroup v1 and v2 quotas and

@@ -61,11 +61,12 @@ nlohmann::json readjson(const std::string& text) { return nlohmann::json::parse(
 const std::string verdictcolumns =
     ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
     "verdict_first_report,verdict_finding,peak_mflops,word_bytes,"
-    "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota";
+    "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota,"
+    "temperature_limit_c,lost_sensors";
 // A row's record after its state: no verdict, no peak (a reliability run's),
 // and the words' bytes of a CPU run (none for the GPU); then the state
-// line's shares and quota, here none.
-const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,";
+// line's shares and quota, here none, and no limit or sensor lost.
+const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,,,0";
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
 // Every field the reader gives back is what the program printed.
@@ -503,7 +504,7 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
     // No wrong-word count, then the state; report 4's steal and no other share.
-    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,0,0,";
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,0,0,,,0";
     ASSERT_GT(csv[4].size(), tail.size());
     EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
 
@@ -599,6 +600,39 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     EXPECT_EQ(checkedrows[2]["memory_errors"], 0);
     EXPECT_NE(runprogram(report, {"checked.txt"}, dir.path).out.find("\n  mce      Machine checks: 3 corrected and 1 uncorrected"),
               std::string::npos);
+
+    // A sensor's margin to its limit is no part of its label; the sensors a
+    // line lost go to its row, and the end's line to the summary.
+    std::string sensors = burnin;
+    sensors.replace(sensors.find("(k10temp Tctl), steal 0.1%"), 26,
+                    "(k10temp Tctl), sensors k10temp Tccd1 and 2 more no longer readable, steal 0.1%");
+    sensors.replace(sensors.find("(k10temp Tctl), steal 0.3%"), 14, "(k10temp Tctl, 13.0 below its limit 95.0)");
+    sensors.insert(sensors.find(" Clock under load"), " Sensors k10temp Tccd1 and 2 more no longer readable from report 2\n");
+    writefile(dir.file("sensors.txt"), sensors);
+    d = runprogram(report, {"--json", "sensors.txt"}, dir.path);
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.err, "");
+    const nlohmann::json sensorrows = readjson(d.out)["rows"];
+    EXPECT_EQ(sensorrows[1]["lost_sensors"], 3);
+    EXPECT_EQ(sensorrows[1]["steal_percent"], 0.1);
+    EXPECT_EQ(sensorrows[2]["lost_sensors"], 0);
+    EXPECT_EQ(sensorrows[5]["temperature_label"], "k10temp Tctl");
+    EXPECT_EQ(sensorrows[5]["temperature_limit_c"], 95.0);
+    EXPECT_TRUE(sensorrows[4]["temperature_limit_c"].is_null());
+    const std::string summary = runprogram(report, {"sensors.txt"}, dir.path).out;
+    EXPECT_NE(summary.find("\n  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl, 13.0 below its limit 95.0)\n"
+                           "  sensors  Sensors k10temp Tccd1 and 2 more no longer readable from report 2\n"),
+              std::string::npos)
+        << summary;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"and 2 more no longer", "and two more no longer"},
+                                   {"13.0 below its limit 95.0", "13.0 below its limit 9S.0"}}) {
+        std::string damagedsensors = sensors;
+        damagedsensors.replace(damagedsensors.find(from), from.size(), to);
+        writefile(dir.file("sensors.txt"), damagedsensors);
+        d = runprogram(report, {"sensors.txt"}, dir.path);
+        EXPECT_EQ(d.status, 1) << to;
+        EXPECT_NE(d.err.find("damaged figure: "), std::string::npos) << d.err;
+    }
 }
 
 // The burn-in chart: a reliability run's MFLOPS, clock and temperature
@@ -1199,7 +1233,7 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "cpu_quota");
+    ASSERT_EQ(header.back(), "lost_sensors");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);

@@ -1,6 +1,6 @@
 // The temperature and steal readers as the programs run them, on fixture
-// trees bind-mounted over /sys/class (its hwmon and thermal classes) and
-// /proc/stat in a mount namespace of their own (root only). A machine
+// trees bind-mounted over /sys/class (its hwmon and thermal classes),
+// /sys/devices/system/cpu (the sockets) and /proc/stat in a mount namespace of their own (root only). A machine
 // without sensors has no /sys/class/hwmon to mount over, so the whole class
 // directory is the fixture's. The quota reader in a real cgroup with a real
 // quota, where the machine lets root make one.
@@ -20,14 +20,18 @@
 
 namespace {
 
-// "path=content" writes a file, "path/" makes a directory, "path|" a FIFO.
+// "path=content" writes a file, "path/" makes a directory, "path|" a FIFO,
+// "path -> target" a symbolic link.
 void maketree(const std::string& root, const std::vector<std::string>& entries) {
     for (const std::string& e : entries) {
-        const size_t eq = e.find('=');
+        const size_t link = e.find(" -> ");
+        const size_t eq = link == std::string::npos ? e.find('=') : link;
         const std::string path = root + "/" + e.substr(0, eq);
         for (size_t at = path.find('/', root.size() + 1); at != std::string::npos; at = path.find('/', at + 1))
             mkdir(path.substr(0, at).c_str(), 0755);
-        if (eq == std::string::npos && path.back() == '|')
+        if (link != std::string::npos)
+            EXPECT_EQ(symlink(e.substr(link + 4).c_str(), path.c_str()), 0) << path;
+        else if (eq == std::string::npos && path.back() == '|')
             mkfifo(path.substr(0, path.size() - 1).c_str(), 0644);
         else if (eq == std::string::npos)
             mkdir(path.c_str(), 0755);
@@ -38,7 +42,7 @@ void maketree(const std::string& root, const std::vector<std::string>& entries) 
 
 struct fixture {
     const char* what;
-    std::vector<std::string> tree;  // hwmon/..., thermal/... (under class/) and stat
+    std::vector<std::string> tree;  // hwmon/..., thermal/..., pci/... (under class/), cpu/... and stat
     std::string temperature;        // the state line's temperature part, a pattern
 };
 
@@ -57,11 +61,25 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
           "hwmon/hwmon0/temp2_input=70000\n", "hwmon/hwmon0/temp3_input/", "hwmon/hwmon0/temp4_label=Core 3\n",
           "hwmon/hwmon0/temp5_input=\n", "thermal/", "stat=" + real},
          lit(", hottest 70.0 C (coretemp temp2)")},
-        {"no processor chip: the processor's thermal zone",
+        {"no processor chip: the processor's thermal zone, its limit the critical trip point",
          {"hwmon/hwmon0/temp1_input=99000\n", "thermal/thermal_zone0/type=iwlwifi_1\n",
           "thermal/thermal_zone0/temp=90000\n", "thermal/thermal_zone1/type=x86_pkg_temp\n",
-          "thermal/thermal_zone1/temp=-2000\n", "stat=" + real},
-         lit(", hottest -2.0 C (x86_pkg_temp)")},
+          "thermal/thermal_zone1/temp=-2000\n", "thermal/thermal_zone1/trip_point_0_type=passive\n",
+          "thermal/thermal_zone1/trip_point_0_temp=80000\n", "thermal/thermal_zone1/trip_point_1_type=critical\n",
+          "thermal/thermal_zone1/trip_point_1_temp=100000\n", "stat=" + real},
+         lit(", hottest -2.0 C (x86_pkg_temp, 102.0 below its limit 100.0)")},
+        // Two sockets' k10temp chips, each "Tctl": the class's entries link to
+        // the devices, whose order (00:18.3, 00:19.3) is the sockets'; the
+        // limit is the lower of max and crit.
+        {"two sockets' chips of one name, and their limits",
+         {"pci/0000:00:19.3/hwmon3/name=k10temp\n", "pci/0000:00:19.3/hwmon3/temp1_input=97000\n",
+          "pci/0000:00:19.3/hwmon3/temp1_label=Tctl\n", "pci/0000:00:19.3/hwmon3/temp1_crit=100000\n",
+          "pci/0000:00:19.3/hwmon3/temp1_max=105000\n", "pci/0000:00:18.3/hwmon2/name=k10temp\n",
+          "pci/0000:00:18.3/hwmon2/temp1_input=60000\n", "pci/0000:00:18.3/hwmon2/temp1_label=Tctl\n",
+          "pci/0000:00:18.3/hwmon2/temp1_max=70000\n", "hwmon/hwmon0 -> ../pci/0000:00:19.3/hwmon3",
+          "hwmon/hwmon1 -> ../pci/0000:00:18.3/hwmon2", "thermal/", "cpu/cpu0/topology/physical_package_id=0\n",
+          "cpu/cpu1/topology/physical_package_id=1\n", "cpu/online=0-1\n", "stat=" + real},
+         lit(", hottest 97.0 C (socket 1 k10temp Tctl, 3.0 below its limit 100.0)")},
         // A label is the driver's text: a carriage return or an escape
         // sequence in it is shown as '?' and forges no row.
         {"a label that holds control characters",
@@ -81,11 +99,16 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
     for (const fixture& c : cases) {
         tempdir dir;
         std::vector<std::string> tree;
-        for (const std::string& e : c.tree) tree.push_back(e.rfind("stat=", 0) == 0 ? e : "class/" + e);
+        bool cpu = false;
+        for (const std::string& e : c.tree) {
+            const bool own = e.rfind("stat=", 0) == 0 || e.rfind("cpu/", 0) == 0;
+            cpu = cpu || e.rfind("cpu/", 0) == 0;
+            tree.push_back(own ? e : "class/" + e);
+        }
         maketree(dir.path, tree);
-        const std::string script =
-            "cd \"$0\" && mount --bind class /sys/class && "
-            "mount --bind stat /proc/stat || exit 99; exec timeout 300 \"$1\" R 100 T 2";
+        const std::string script = std::string("cd \"$0\" && mount --bind class /sys/class && ") +
+                                   (cpu ? "mount --bind cpu /sys/devices/system/cpu && " : "") +
+                                   "mount --bind stat /proc/stat || exit 99; exec timeout 300 \"$1\" R 100 T 2";
         runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path,
                                                       std::string(BINDIR) + "/tarnel-sse"},
                                  dir.path);
