@@ -10,7 +10,7 @@ static std::string machineof(const runrecord& r) {
     return s + ", " + std::to_string(r.threads) + (r.kind == runkind::gpu ? " threads per block" : " threads");
 }
 
-static std::string letters(size_t n) {
+std::string columnletters(size_t n) {
     std::string label;
     for (;; n = n / 26 - 1) {
         label.insert(label.begin(), char('A' + n % 26));
@@ -38,7 +38,7 @@ std::vector<programtable> groupruns(const logcontents& logs) {
         });
         if (c == t->columns.end()) {
             if (!t->columns.empty() && t->columns[0].build != r.build) t->buildsdiffer = true;
-            t->columns.push_back({letters(t->columns.size()), r.source, machine, r.build, {}, {}, {}});
+            t->columns.push_back({columnletters(t->columns.size()), r.source, machine, r.build, {}, {}, {}});
             c = t->columns.end() - 1;
         }
         c->runs.push_back(&r);

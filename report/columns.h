@@ -37,6 +37,9 @@ struct programtable {
 
 std::vector<programtable> groupruns(const logcontents& logs);
 
+// The letters of the column at place n, from 0: A, B, ..., Z, AA, AB, ...
+std::string columnletters(size_t n);
+
 struct cellfigures {
     int count = 0;
     int failed = 0;

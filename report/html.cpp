@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "columns.h"
+#include "machinestate.h"
 #include "outsidetext.h"
 #include "processors.h"
 #include "outputfile.h"
@@ -142,13 +143,32 @@ std::string svgchart(const std::vector<const chartseries*>& series, int which, b
               << esc(yname) << "</title></circle>";
         o << "</g>";
     }
+    // A reliability run's marks: an open triangle over each throttled report,
+    // an open square over each whose workers got too little processor time.
+    for (const chartseries* s : series)
+        for (int kind = 0; kind < 2; kind++)
+            for (const auto& [x, y] : (kind == 0 ? s->throttled : s->lowshare)[which]) {
+                const double cx = px(x), cy = py(y);
+                o << "<g class=\"" << (kind == 0 ? "mark-throttled" : "mark-lowshare")
+                  << "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.3\"><title>" << esc(s->title) << ": report at "
+                  << fixed(x, 1) << " minutes, " << (kind == 0 ? "throttled" : "short of processor time") << "</title>";
+                if (kind == 0)
+                    o << "<path d=\"M" << fixed(cx - 6, 1) << "," << fixed(cy - 5, 1) << "h12l-6,10z\"/>";
+                else
+                    o << "<rect x=\"" << fixed(cx - 5, 1) << "\" y=\"" << fixed(cy - 5, 1) << "\" width=\"10\" height=\"10\"/>";
+                o << "</g>";
+            }
     return o.str() + "</svg>";
 }
 
-std::string legend(const std::vector<const chartseries*>& series) {
+std::string legend(const std::vector<const chartseries*>& series, const chartdata& charts) {
     std::string s = "<ul class=\"legend\">";
     for (const chartseries* c : series)
         s += "<li><span class=\"swatch\" style=\"background:" + c->colour + "\"></span>" + esc(c->title) + "</li>";
+    if (charts.anythrottled) s += "<li class=\"mark-throttled\">&#9661; a throttled report</li>";
+    if (charts.anylowshare)
+        s += "<li class=\"mark-lowshare\">&#9633; a report whose workers ran under " + fixed(100 * lowshare, 0) +
+             "% of their time</li>";
     return s + "</ul>";
 }
 
@@ -206,7 +226,7 @@ void writetable(std::ostringstream& o, const programtable& t) {
             o << "<figure>" << svgchart(series, i, true, "words", "MFLOPS") << "<figcaption>" << chartops[i]
               << " operations per word</figcaption></figure>";
     }
-    o << "</div>" << legend(series) << "</section>";
+    o << "</div>" << legend(series, charts) << "</section>";
 }
 
 // Each CPU reliability run's processors: one cell per processor its workers

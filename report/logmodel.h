@@ -112,6 +112,8 @@ struct runrecord {
     // processor time, where the clock throttled, the machine checks and the
     // sensors that could no longer be read, as written; empty where none.
     std::string lowshare, throttled, machinechecks, lostsensors;
+    int throttledreport = 0;   // the report the throttled line names; 0 for none
+    double throttledfrom = 0;  // the first reports' clock it fell from, MHz
 };
 
 struct readproblem {

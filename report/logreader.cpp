@@ -527,6 +527,15 @@ struct reader {
         }
         if (startswith(s, loglines::prefixof(loglines::summarythrottled))) {
             run->throttled = trimmed(s);
+            // " Throttled: report 4 at ..., 13.3% below the first reports' 3000 MHz": the
+            // report and the clock it fell from, for the charts' marks.
+            const tokenlist t = tokens(s);
+            long long v;
+            if (t.size() > 2 && unsignedin(t[2], 1, INT_MAX, &v)) run->throttledreport = int(v);
+            const size_t mhz = s.rfind(" MHz");
+            const size_t from = mhz == std::string_view::npos ? mhz : s.rfind(' ', mhz - 1);
+            if (from != std::string_view::npos && unsignedin(s.substr(from + 1, mhz - from - 1), 1, 1000000, &v))
+                run->throttledfrom = double(v);
             return true;
         }
         if (startswith(s, " ERROR") || startswith(s, "cudaSafeCall()") || startswith(s, "cutilCheckMsg()")) {

@@ -15,6 +15,7 @@
 
 #include "columns.h"
 #include "figures.h"
+#include "machinestate.h"
 #include "outputfile.h"
 #include "series.h"
 #include "stateline.h"
@@ -388,6 +389,19 @@ static std::string plotclause(const std::string& dir, int* files, const chartser
     return "'" + data + "' using 1:2 with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour + "' notitle";
 }
 
+// The marks over a reliability run's reports: an open triangle for a
+// throttled report, an open square for one short of processor time.
+static const char throttledmark[] = "with points pt 10 ps 1.8 lw 1.5 lc rgb '#000000'";
+static const char lowsharemark[] = "with points pt 4 ps 1.8 lw 1.5 lc rgb '#000000'";
+
+static std::string markclause(const std::string& dir, int* files, const std::vector<std::pair<double, double>>& points,
+                              const char* mark) {
+    const std::string data = dir + "/s" + std::to_string((*files)++) + ".dat";
+    std::ofstream f(data);
+    for (const auto& [x, y] : points) f << x << " " << y << "\n";
+    return "'" + data + "' using 1:2 " + mark + " notitle";
+}
+
 // A panel with nothing to draw: its axes over xrange and why it is empty.
 static std::string emptypanel(const std::string& why, const std::string& xrange) {
     return "set label 1 '" + why + "' at graph 0.5, graph 0.5 center\nplot " + xrange + " [0:1] -1 notitle\nunset label 1\n";
@@ -407,7 +421,7 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
     const size_t series = charts.bywords.size() + charts.byminutes.size();
     const int panels = (charts.bywords.empty() ? 0 : 3) + (charts.byminutes.empty() ? 0 : 1);
     // The burn-in chart stacks three panels: it takes more height.
-    const int keyrows = int(series), height = (charts.byminutes.empty() ? 560 : 860) + 18 * keyrows;
+    const int keyrows = int(series) + charts.anythrottled + charts.anylowshare, height = (charts.byminutes.empty() ? 560 : 860) + 18 * keyrows;
     const double keyshare = (18.0 * keyrows + 30) / height;
     std::string script = std::string("set terminal ") +
                          (svg ? "svg size 1800," + std::to_string(height) + " dynamic font ',10'"
@@ -453,10 +467,14 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
         for (int q = 0; q < 3; q++) {
             script += "set size " + std::to_string(width) + "," + std::to_string(height) + "\nset origin " + std::to_string(x) +
                       "," + std::to_string(keyshare + (2 - q) * height) + "\nset ylabel '" + quantity[q][0] +
-                      "'\nset title '" + quantity[q][1] + "'\nset yrange [" + (q == 0 ? "0" : "*") + ":*]\n";
+                      "'\nset title '" + quantity[q][1] + "'\nset yrange [0:*]\n";
             std::string plot;
             for (const chartseries& s : charts.byminutes)
                 if (!s.points[q].empty()) plot += (plot.empty() ? "plot " : ", ") + plotclause(dir, &files, s, s.points[q]);
+            for (const chartseries& s : charts.byminutes) {
+                if (!plot.empty() && !s.throttled[q].empty()) plot += ", " + markclause(dir, &files, s.throttled[q], throttledmark);
+                if (!plot.empty() && !s.lowshare[q].empty()) plot += ", " + markclause(dir, &files, s.lowshare[q], lowsharemark);
+            }
             script += plot.empty() ? emptypanel("none in the logs", range) : plot + "\n";
         }
         script += "unset lmargin\n";
@@ -469,6 +487,10 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
         for (const chartseries& s : *list)
             key += std::string(key.empty() ? "plot " : ", ") + "NaN with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour +
                    "' title '" + plotlabel(s.title) + "' noenhanced";
+    if (charts.anythrottled) key += std::string(", NaN ") + throttledmark + " title 'throttled report' noenhanced";
+    if (charts.anylowshare)
+        key += std::string(", NaN ") + lowsharemark + " title 'report whose workers ran under " +
+               std::to_string(std::lround(100 * lowshare)) + "% of their time' noenhanced";
     script += key + "\nunset multiplot\n";
     const std::string scriptfile = dir + "/plot.gp";
     std::ofstream(scriptfile) << script;

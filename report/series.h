@@ -2,7 +2,10 @@
 // per column (per column and test for a GPU table) with its points against
 // words for each operation count, and a series per reliability run against
 // minutes, with the clock and temperature beside its MFLOPS. Each series
-// keeps one colour everywhere.
+// keeps one colour everywhere, and its title starts with a letter no other
+// series of the chart has: its column's, the letters running on from one
+// program's table to the next, and a number after it where a column has
+// several series (a GPU table's tests, a column's reliability runs: "A1", "A2").
 #pragma once
 
 #include <string>
@@ -20,11 +23,17 @@ struct chartseries {
     // MFLOPS of the passed reports in [0], clock (MHz) in [1] and the hottest
     // temperature (C) in [2], where the log has them.
     std::vector<std::pair<double, double>> points[3];
+    // A reliability run's reports to mark, of the same three: those of its
+    // throttled drop (the report its Throttled line names and those after it
+    // whose clock stayed below the first reports' by more than 5 %), and
+    // those whose workers ran under 90 % of their time.
+    std::vector<std::pair<double, double>> throttled[3], lowshare[3];
 };
 
 struct chartdata {
     std::vector<chartseries> bywords;
     std::vector<chartseries> byminutes;
+    bool anythrottled = false, anylowshare = false;
 };
 
 chartdata chartsof(const std::vector<programtable>& tables);

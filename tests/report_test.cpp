@@ -322,18 +322,22 @@ std::vector<svggroup> svggroups(const std::string& text) {
         const std::string group = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
         at = next;
         std::smatch m;
-        const size_t stroke = group.find("stroke='rgb(");
+        // A line's colour is its stroke's; points alone have a colour of their own.
+        size_t stroke = group.find("stroke='rgb("), skip = 8;
+        if (stroke == std::string::npos) stroke = group.find("color='rgb("), skip = 7;
         if (!std::regex_search(group, m, head) || stroke == std::string::npos) continue;
         std::string title = m[1];
         for (size_t amp; (amp = title.find("&amp;")) != std::string::npos;) title.replace(amp, 5, "&");
-        const std::string colour = group.substr(stroke + 8, group.find(')', stroke) + 1 - stroke - 8);
+        const std::string colour = group.substr(stroke + skip, group.find(')', stroke) + 1 - stroke - skip);
         groups.push_back({colour, title.rfind("gnuplot_plot_", 0) == 0 ? "" : title});
     }
     return groups;
 }
 
 // A table run, a reliability run and a quorv run: every series keeps its
-// colour in every panel, and one key outside the panels names each once.
+// colour in every panel, and one key outside the panels names each once,
+// by a letter of its own: the columns' letters run on from one program to
+// the next, and a column's several series are numbered.
 TEST(ReportPlot, OneColourPerSeriesAndOneKey) {
     if (access("/usr/bin/gnuplot", X_OK) != 0) GTEST_SKIP() << "gnuplot not installed";
     tempdir dir;
@@ -350,12 +354,12 @@ TEST(ReportPlot, OneColourPerSeriesAndOneKey) {
         if (!g.title.empty()) key.push_back(g);
     const std::vector<std::string> titles = {
         "A a.txt: 64 Bit MP SSE Zorbin C2, Old CPU, 8 threads", "B a.txt: 64 Bit MP SSE Zorbin C2, New CPU, 8 threads",
-        "A quorv.txt: 64 Bit Qpar Zorbin 1, Intel(R) Xeon(R) Processor @ 2.00GHz, 4 threads",
-        "A cuda.txt: x64 Single Precision Zorbin 1.31, Device 0: Simulated device on the host CPU  with 2 Processors 16 cores, "
+        "C quorv.txt: 64 Bit Qpar Zorbin 1, Intel(R) Xeon(R) Processor @ 2.00GHz, 4 threads",
+        "D1 cuda.txt: x64 Single Precision Zorbin 1.31, Device 0: Simulated device on the host CPU  with 2 Processors 16 cores, "
         "256 threads per block, Data in & out",
-        "A cuda.txt: x64 Single Precision Zorbin 1.31, Device 0: Simulated device on the host CPU  with 2 Processors 16 cores, "
+        "D2 cuda.txt: x64 Single Precision Zorbin 1.31, Device 0: Simulated device on the host CPU  with 2 Processors 16 cores, "
         "256 threads per block, Shared Memory",
-        "A tarnel-reliability.txt: 64 Bit MP SSE Zorbin C2, Intel(R) Xeon(R) Processor @ 2.00GHz, 2 threads, reliability run of "
+        "E tarnel-reliability.txt: 64 Bit MP SSE Zorbin C2, Intel(R) Xeon(R) Processor @ 2.00GHz, 2 threads, reliability run of "
         "Mon Dec 21 13:04:08 2026"};
     ASSERT_EQ(key.size(), titles.size()) << readfile(dir.file("out.svg")).substr(0, 4000);
     for (size_t i = 0; i < titles.size(); i++) {
@@ -645,10 +649,75 @@ TEST(ReportPlot, BurnInChart) {
     const std::string svg = readfile(dir.file("burn-in.svg"));
     for (const char* title : {"Reliability runs: MFLOPS", "clock under load", "hottest processor temperature"})
         EXPECT_NE(svg.find(std::string(">") + title + "</tspan>"), std::string::npos) << title;
-    std::vector<svggroup> groups = svggroups(svg);
-    ASSERT_EQ(groups.size(), 4u);  // three panels and the key
+    // Three panels and the key in the run's colour; the rest are the marks
+    // of the throttled report the corpus run names, in black.
+    std::vector<svggroup> groups, all = svggroups(svg);
+    for (const svggroup& g : all)
+        if (g.colour != "rgb(  0,   0,   0)") groups.push_back(g);
+    ASSERT_EQ(groups.size(), 4u);
+    EXPECT_EQ(all.size(), 4u + 3 + 1);
     for (const svggroup& g : groups) EXPECT_EQ(g.colour, groups[0].colour);
     EXPECT_EQ(groups[3].title.rfind("A burn-in.txt: 64 Bit MP SSE Zorbin C2, AMD EPYC, 2 threads, reliability run of ", 0), 0u);
+}
+
+// The numbers an SVG writes as text: gnuplot's tick labels.
+std::vector<double> svgnumbers(const std::string& svg) {
+    std::vector<double> v;
+    static const std::regex number(R"(>\s*(-?[0-9]+(\.[0-9]+)?)\s*</tspan>)");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), number); it != std::sregex_iterator(); ++it)
+        v.push_back(std::stod((*it)[1]));
+    return v;
+}
+
+// Both charts mark the throttled reports (the one the Throttled line names
+// and those after it that stayed down) and the reports short of processor
+// time, and name each kind of mark once; every axis starts at 0, so that the
+// plot's clock shows what the page's shows.
+TEST(ReportPlot, ThrottledAndShortReportsAreMarkedOnAScaleFromZero) {
+    tempdir dir;
+    std::string log = readfile(std::string(CORPUSDIR) + "/burn-in.txt");
+    // The corpus run's Throttled line names report 2 (3068 MHz); report 3 is back at 3244.
+    log.replace(log.find(", steal 2.4%"), 12, ", steal 2.4%, processor time 55.0%");
+    log.replace(log.find(", steal 0.3%"), 12, ", steal 0.3%, processor time 61.5%");
+    writefile(dir.file("marked.txt"), log);
+    runresult page = runprogram(report, {"html", "marked.txt", "-o", "marked.html"}, dir.path);
+    ASSERT_EQ(page.status, 0) << page.err;
+    const std::string html = readfile(dir.file("marked.html"));
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+        return n;
+    };
+    // Report 2 in the MFLOPS, clock and temperature charts; reports 4 and 6 likewise.
+    EXPECT_EQ(count(html, "<g class=\"mark-throttled\""), 3u);
+    EXPECT_EQ(count(html, "<g class=\"mark-lowshare\""), 6u);
+    EXPECT_NE(html.find(": report at 0.4 minutes, throttled</title>"), std::string::npos);
+    EXPECT_NE(html.find(": report at 0.7 minutes, short of processor time</title>"), std::string::npos);
+    EXPECT_NE(html.find("<li class=\"mark-throttled\">&#9661; a throttled report</li>"), std::string::npos);
+    EXPECT_NE(html.find("<li class=\"mark-lowshare\">&#9633; a report whose workers ran under 90% of their time</li>"),
+              std::string::npos);
+    // A run without marks names none.
+    runresult plain = runprogram(report, {"html", std::string(CORPUSDIR) + "/tarnel-reliability.txt", "-o", "plain.html"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readfile(dir.file("plain.html")).find("mark-"), std::string::npos);
+
+    if (access("/usr/bin/gnuplot", X_OK) != 0) GTEST_SKIP() << "gnuplot not installed";
+    runresult r = runprogram(report, {"plot", "marked.txt", "-o", "marked.svg"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readfile(dir.file("marked.svg"));
+    std::vector<std::string> titles, black;
+    for (const svggroup& g : svggroups(svg)) {
+        if (!g.title.empty()) titles.push_back(g.title);
+        if (g.colour == "rgb(  0,   0,   0)") black.push_back(g.title);
+    }
+    EXPECT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[1], "throttled report");
+    EXPECT_EQ(titles[2], "report whose workers ran under 90% of their time");
+    EXPECT_EQ(black.size(), 2u * 3 + 2) << "a throttled and a short mark in each panel, and their keys";
+    // The clock (3068-3244 MHz) on an axis from 0: no tick zoomed in between.
+    const std::vector<double> ticks = svgnumbers(svg);
+    EXPECT_NE(std::find(ticks.begin(), ticks.end(), 0.0), ticks.end());
+    for (double t : ticks) EXPECT_FALSE(t > 3000 && t < 3500) << t;
 }
 
 TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
