@@ -215,17 +215,20 @@ static const char* usagetext() {
 enum class rowend { finished, stopped, failed };
 
 // The machine's state now, measured outside every timed row.
-static machinereading readstate(tarnelrun* run) {
+static machinereading readstate(tarnelrun* run, const clocksamples& within) {
     const clockmeasure clock = measureworkersclock(run->row.nthreads);
     // T 0 works on the main thread: one worker.
-    return readmachine(&run->machine, clock.mhz, clock.threads, std::max(1, run->row.nthreads));
+    machinereading r = readmachine(&run->machine, clock.mhz, clock.threads, std::max(1, run->row.nthreads));
+    withinreport(within.count, within.lowest, within.highest, &r);
+    return r;
 }
 
 // The end of a report of the reliability test: the machine's state, the
 // processors that computed its wrong words, and their retests, which
 // compute each failing slice's first wrong words again from the start value.
-static void endreport(tarnelrun* run, int report, const std::vector<slicefault>& faults, double secs) {
-    const machinereading state = readstate(run);
+static void endreport(tarnelrun* run, int report, const std::vector<slicefault>& faults, double secs,
+                      const clocksamples& within) {
+    const machinereading state = readstate(run, within);
     const double minutes =
         writereportstate(run->log.file, &run->machine, state, report, mflops(run->row.opsword, run->row.words, run->row.passes, secs));
     flushrunlog(&run->log);
@@ -253,6 +256,8 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     // each slice's pages are placed by the processor that computes it.
     const int report = run->rows + 1;  // in the reliability test
     if (run->minutes > 0) placereport(&run->watch, report, &row);
+    clocksamples within = {};
+    if (run->minutes > 0) row.samples = &within;
     fillrow(&row);
     rowend end = rowend::finished;
     tarnel::word rowstart = startvalue;  // the value every word starts the measured run from
@@ -296,9 +301,11 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
                                      answer);
         flushrunlog(&run->log);
         if (passed && row.opsword == 32 && rate > run->best32) run->best32 = rate;
-        if (run->minutes > 0) endreport(run, report, passed ? std::vector<slicefault>{} : findwrongwords(&run->watch, row, answer), secs);
+        if (run->minutes > 0)
+            endreport(run, report, passed ? std::vector<slicefault>{} : findwrongwords(&run->watch, row, answer), secs, within);
     }
     row.places = nullptr;
+    row.samples = nullptr;
     freewords(data, row.words);
     row.data = nullptr;
     return end;
@@ -452,7 +459,7 @@ int tarnelmain(int argc, char** argv) {
     if (tarnel::wide && !reliability && !stopped && !stoprequested()) writelimitline(run);
     if (tarnel::vectorbuild && !reliability && !stopped && !stoprequested()) writepeakline(run);
     if (!reliability && run.rows > 0) {
-        writetablestate(run.log.file, &run.machine, readstate(&run));
+        writetablestate(run.log.file, &run.machine, readstate(&run, clocksamples{}));
         writeboth(run.log.file, order::logfirst, "\n");
         flushrunlog(&run.log);
     }

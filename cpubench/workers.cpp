@@ -1,10 +1,15 @@
 #include "workers.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 #include <type_traits>
 
 #include "check.h"
+#include "clockprobe.h"
 #include "fpenvironment.h"
 #include "kernels.h"
 #include "passhooks.h"
@@ -52,12 +57,37 @@ static int32_t slicecount(const rowrun& row, int32_t t) {
     return last ? row.words - t * row.slice : row.slice;
 }
 
+// The workers' count of those done, which a sampling main thread waits on.
+struct finishline {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+    int done = 0;
+    ~finishline() {
+        pthread_cond_destroy(&changed);
+        pthread_mutex_destroy(&lock);
+    }
+};
+
+struct sampledrow {
+    rowrun* row;
+    finishline finish;
+};
+
 static void passworker(void* context, int32_t t) {
     rowrun* row = static_cast<rowrun*>(context);
     enterkernelthreadarithmetic();  // the thread ends with the row
     if (row->places) bindslot(row->places, t);
     passloop(row, t * row->slice, slicecount(*row, t), t == row->nthreads - 1);
     if (row->places) row->places->atend[t] = currentprocessor();
+}
+
+static void sampledpassworker(void* context, int32_t t) {
+    sampledrow* s = static_cast<sampledrow*>(context);
+    passworker(s->row, t);
+    pthread_mutex_lock(&s->finish.lock);
+    s->finish.done++;
+    pthread_cond_signal(&s->finish.changed);
+    pthread_mutex_unlock(&s->finish.lock);
 }
 
 static void fillworker(void* context, int32_t t) {
@@ -100,12 +130,46 @@ static int runworkers(rowrun* row, workerbody body, int* error) {
     return created;
 }
 
+// Waits for the team, sampling the clock on this thread each time a second
+// passes with workers still computing.
+static void joinsampling(workerteam* team, finishline* finish, clocksamples* samples) {
+    pthread_mutex_lock(&finish->lock);
+    while (finish->done < team->created) {
+        const auto wake = std::chrono::system_clock::now() + std::chrono::seconds(clocksampleseconds);
+        const auto since = wake.time_since_epoch();
+        const auto whole = std::chrono::duration_cast<std::chrono::seconds>(since);
+        timespec until;
+        until.tv_sec = time_t(whole.count());
+        until.tv_nsec = long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count());
+        if (pthread_cond_timedwait(&finish->changed, &finish->lock, &until) != ETIMEDOUT || finish->done >= team->created)
+            continue;
+        pthread_mutex_unlock(&finish->lock);
+        const double mhz = threadclockmhz(clocksamplewindows);
+        if (mhz > 0) {
+            samples->lowest = samples->count ? std::min(samples->lowest, mhz) : mhz;
+            samples->highest = samples->count ? std::max(samples->highest, mhz) : mhz;
+            samples->count++;
+        }
+        pthread_mutex_lock(&finish->lock);
+    }
+    pthread_mutex_unlock(&finish->lock);
+    joinworkers(team);
+}
+
 static rowtiming threadedrun(rowrun* row) {
     row->slice = slicewords(row->words, row->nthreads);
+    sampledrow sampled = {row, {}};
+    if (row->samples) *row->samples = {};
     interval timed;
     timerbegin(&timed);
-    int error = 0;
-    const int created = runworkers(row, passworker, &error);
+    int error = 0, created;
+    if (row->samples) {
+        workerteam team;
+        created = startworkers(&team, row->nthreads, sampledpassworker, &sampled, &error);
+        joinsampling(&team, &sampled.finish, row->samples);
+    } else {
+        created = runworkers(row, passworker, &error);
+    }
     timerend(&timed);
     return {timed.secs, {created, error}};
 }

@@ -24,6 +24,17 @@ struct slotplaces {
     const std::vector<int>* allowed;  // the process's processors, for the main thread's release
 };
 
+// The clock sampled on the main thread while a reliability row's workers
+// compute: every clocksampleseconds it runs clocksamplewindows windows of
+// the clock probe (about a millisecond) on whichever processor the system
+// gives it, so that a report's line can say how its clock moved within it.
+constexpr int clocksampleseconds = 1;
+constexpr int clocksamplewindows = 3;
+struct clocksamples {
+    int count;
+    double lowest, highest;  // MHz
+};
+
 // One row as the driver sets it up: its words, passes, kernel and threads.
 struct rowrun {
     int32_t words = 0;        // words of the row
@@ -34,6 +45,7 @@ struct rowrun {
     int32_t slice = 0;        // words per worker
     tarnel::word* data = nullptr;  // the row's array
     slotplaces* places = nullptr;  // reliability rows: each worker bound to its processor
+    clocksamples* samples = nullptr;  // reliability rows: the clock within the timed run
 };
 
 // A worker's processor was not the one it was bound to, at its start or end.

@@ -33,6 +33,7 @@ struct rowrecord {
     long long wrongwords = -1;  // a GPU report's count of wrong words; -1 where the log gives none
     // The machine's state after the report, or after the table for a table's rows.
     double clockmhz = 0;  // the clock measured under load; 0 where none was
+    double withinlowest = 0, withinhighest = 0;  // the clock sampled within the report; 0 where not
     bool hastemperature = false;
     double temperature = 0;  // the hottest processor reading, degrees C
     std::string temperaturelabel;

@@ -362,6 +362,16 @@ struct reader {
                 if (blank == std::string_view::npos || !unsignedin(threads.substr(0, blank), 1, maxthreads, &v) ||
                     (threads.substr(blank) != " thread" && threads.substr(blank) != " threads"))
                     return bad(damaged("clock threads", threads));
+            } else if (word == withinword && startswith(rest, "the report ")) {
+                // "within the report 2950 to 3100 MHz (14 samples)"
+                const tokenlist w = tokens(rest);
+                long long low, high, samples;
+                if (w.size() != 8 || w[3] != "to" || w[5] != "MHz" || !startswith(w[6], "(") || w[7] != "samples)" ||
+                    !unsignedin(w[2], 1, 1000000, &low) || !unsignedin(w[4], low, 1000000, &high) ||
+                    !unsignedin(w[6].substr(1), 2, INT_MAX, &samples))
+                    return bad(damaged("clock within the report", rest));
+                state->withinlowest = double(low);
+                state->withinhighest = double(high);
             } else if (word == hottestword) {
                 std::string_view t = rest;
                 const size_t unit = t.find(" C (");
@@ -456,6 +466,8 @@ struct reader {
 
     static void takestate(rowrecord* row, const rowrecord& state) {
         row->clockmhz = state.clockmhz;
+        row->withinlowest = state.withinlowest;
+        row->withinhighest = state.withinhighest;
         row->hastemperature = state.hastemperature;
         row->temperature = state.temperature;
         row->temperaturelabel = state.temperaturelabel;

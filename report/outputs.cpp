@@ -228,6 +228,10 @@ const fielddef fields[] = {
     {"temperature_limit_c",
      [](const recordview& v) { return v.row.hastemperaturelimit ? numberof(v.row.temperaturelimit) : nonevalue(); }, true},
     {"lost_sensors", [](const recordview& v) { return wholeof(v.row.lostsensors); }, true},
+    // Added: the clock sampled within the report.
+    {"clock_within_low_mhz", [](const recordview& v) { return v.row.withinlowest > 0 ? numberof(v.row.withinlowest) : nonevalue(); }, true},
+    {"clock_within_high_mhz",
+     [](const recordview& v) { return v.row.withinhighest > 0 ? numberof(v.row.withinhighest) : nonevalue(); }, true},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return v.verdict && f.ofrow ? nonevalue() : f.get(v); }

@@ -28,6 +28,12 @@ void startmachinetrack(machinetrack* t) {
     readmachinechecks(&t->lastchecks);
 }
 
+void withinreport(int count, double lowest, double highest, machinereading* r) {
+    r->withincount = count;
+    r->withinlowest = std::round(lowest);
+    r->withinhighest = std::round(highest);
+}
+
 void newmachinechecks(const machinechecks& before, const machinechecks& after, machinereading* r) {
     auto increase = [](uint64_t was, uint64_t now) { return now >= was ? now - was : now; };
     if (before.hasmemory && after.hasmemory) {
@@ -138,6 +144,7 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
         add(stateline::clockitem, r.clockmhz, r.clockthreads, r.clockthreads == 1 ? "" : "s");
     else
         add("%s", stateline::clocknone);
+    if (r.withincount >= 2) item(stateline::withinitem, r.withinlowest, r.withinhighest, r.withincount);
     if (r.hastemperature) {
         char sensor[200];
         temperaturetext(r.temperature, sensor, sizeof sensor);
@@ -162,15 +169,16 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
 // known, in MFLOPS (see throttleshare).
 static bool belowbaseline(const machinetrack& t, double clock, double mflops) {
     const double base = std::max(t.baseclock[0], t.baseclock[1]);
-    const double spread = std::fabs(t.baseclock[0] - t.baseclock[1]) / base;
+    const double spread = std::max(std::fabs(t.baseclock[0] - t.baseclock[1]) / base, t.basewithin);
     if (!(clock < base * (1 - std::max(throttleshare, spread)))) return false;
     const double basemflops = std::max(t.basemflops[0], t.basemflops[1]);
     if (mflops <= 0 || t.basemflops[0] <= 0 || t.basemflops[1] <= 0) return true;
     return mflops < basemflops * (1 - 0.5 * (1 - clock / base));
 }
 
-static void trackthrottling(machinetrack* t, double clock, double mflops, int report, double minutes) {
+static void trackthrottling(machinetrack* t, double clock, double within, double mflops, int report, double minutes) {
     if (t->baselined < baselinereports) {
+        t->basewithin = std::max(t->basewithin, within);
         t->baseclock[t->baselined] = clock;
         t->basemflops[t->baselined] = mflops;
         t->baselined++;
@@ -207,7 +215,8 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
                 t->highestreport = report;
             }
         }
-        trackthrottling(t, r.clockmhz, mflops, report, minutes);
+        const double within = r.withincount >= 2 && r.withinhighest > 0 ? (r.withinhighest - r.withinlowest) / r.withinhighest : 0;
+        trackthrottling(t, r.clockmhz, within, mflops, report, minutes);
         t->readings++;
     }
     if (r.hastemperature && (!t->anytemperature || r.temperature.celsius > t->hottest)) {

@@ -20,6 +20,9 @@ struct machinereading {
     double clockmhz;  // 0: not measured
     int clockthreads;
     bool clockonhost;  // measured on the host thread of a device's run
+    // The clock sampled within the report, where the program samples it.
+    int withincount;
+    double withinlowest, withinhighest;
     bool hastemperature;
     temperaturereading temperature;  // the hottest sensor's
     int lostsensors;      // sensors read before that this reading could not read
@@ -79,6 +82,7 @@ struct machinetrack {
     // own; a report below them, and the one after it, is throttled.
     int baselined;
     double baseclock[2], basemflops[2];
+    double basewithin;  // the widest spread of the clock within those reports
     bool pending;    // the report before was below them: the drop's first report, if it holds
     bool throttled;  // the drop held: the throttle figures are its first report's
     int throttlereport;
@@ -90,7 +94,8 @@ struct machinetrack {
 // spread on this machine.
 constexpr int baselinereports = 2;
 // A report is throttled where its clock is below the first reports' by more
-// than this share and more than their spread, its MFLOPS (where known) fell
+// than this share and more than their spread (between them, and within
+// each where sampled), its MFLOPS (where known) fell
 // by at least half as much, and the next report's did the same: one slow
 // report, or a clock that moved without the MFLOPS, is the machine's noise.
 constexpr double throttleshare = 0.05;
@@ -118,6 +123,9 @@ constexpr double lowshare = 0.90;
 // last reading (or the start); workers (0: not counted, as where the threads
 // that work are not the run's) the threads whose processor time is shared.
 machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, int workers);
+
+// The clock sampled count times within a report, lowest to highest MHz.
+void withinreport(int count, double lowest, double highest, machinereading* r);
 
 // The machine checks that came from before to after (a counter that went
 // back, as a driver reloaded, counts from 0).

@@ -21,6 +21,10 @@ constexpr char clockitem[] = "clock %.0f MHz on %d thread%s";
 // The GPU builds' clock, measured on the thread that drives the device.
 constexpr char clockhostitem[] = "clock %.0f MHz on the host thread";
 constexpr char clocknone[] = "clock not measured";
+// "within the report 2950 to 3100 MHz (14 samples)": the clock sampled
+// while the report ran (whole MHz; two samples or more).
+constexpr char withinword[] = "within";
+constexpr char withinitem[] = "within the report %.0f to %.0f MHz (%d samples)";
 // "hottest 64.5 C (k10temp Tctl)" (one decimal, -250.0 to 250.0; the label
 // runs to its closing parenthesis), or, once a run, "no temperature readable".
 // A sensor with a limit gives its margin after the label:

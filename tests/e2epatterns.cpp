@@ -55,7 +55,7 @@ int processors() {
 std::string statepattern(const std::string& when, int threads) {
     return "  State after " + when + ": clock [1-9][0-9]* MHz on " +
            (threads == 0 ? std::string("the host thread") : std::to_string(threads) + (threads == 1 ? " thread" : " threads")) +
-           R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)" + sharepattern;
+           R"((, within the report [1-9][0-9]* to [1-9][0-9]* MHz \([0-9]+ samples\))?)" + R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)" + sharepattern;
 }
 
 const std::string sharepattern = R"((, processor time [0-9]+\.[0-9]%)?(, pressure [0-9]+\.[0-9]%)?)"

@@ -210,6 +210,31 @@ TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
     one.clockonhost = true;  // a GPU run's
     machinefigures(&t, one, text, sizeof text);
     EXPECT_STREQ(text, "clock 2500 MHz on the host thread");
+    machinereading sampled = reading(3012, 0, nullptr, 0, false);
+    withinreport(14, 2950.4, 3100.2, &sampled);
+    machinefigures(&t, sampled, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3012 MHz on 8 threads, within the report 2950 to 3100 MHz (14 samples)");
+    withinreport(1, 2950, 2950, &sampled);  // one sample has no spread to say
+    machinefigures(&t, sampled, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3012 MHz on 8 threads");
+}
+
+// The clock's spread within the first reports counts as the machine's
+// noise: a drop inside it is no throttling, the same drop beyond it is.
+TEST(MachineSummary, TheClockSpreadWithinTheFirstReportsIsNoise) {
+    for (const double lowest : {2600.0, 2950.0}) {  // 13.3 % and 1.7 % within each first report
+        machinetrack t = {};
+        const std::pair<double, double> reports[] = {{3000, 500}, {2990, 500}, {2700, 450}, {2690, 449}};
+        for (int i = 0; i < 4; i++) {
+            machinereading r = reading(reports[i].first, 0, nullptr, 0, false);
+            if (i < 2) withinreport(15, lowest, 3000, &r);
+            recordmachine(&t, r, i + 1, 0.25 * (i + 1), reports[i].second);
+        }
+        EXPECT_EQ(t.throttled, lowest == 2950.0) << lowest;
+        if (t.throttled) {
+            EXPECT_EQ(t.throttlereport, 3);
+        }
+    }
 }
 
 temperaturereading sensor(const char* label, double celsius, double limit = 0) {

@@ -62,11 +62,11 @@ const std::string verdictcolumns =
     ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
     "verdict_first_report,verdict_finding,peak_mflops,word_bytes,"
     "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota,"
-    "temperature_limit_c,lost_sensors";
+    "temperature_limit_c,lost_sensors,clock_within_low_mhz,clock_within_high_mhz";
 // A row's record after its state: no verdict, no peak (a reliability run's),
 // and the words' bytes of a CPU run (none for the GPU); then the state
 // line's shares and quota, here none, and no limit or sensor lost.
-const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,,,0";
+const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,,,0,,";
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
 // Every field the reader gives back is what the program printed.
@@ -508,7 +508,7 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
     // No wrong-word count, then the state; report 4's steal and no other share.
-    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,0,0,,,0";
+    const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,0,0,,,0,,";
     ASSERT_GT(csv[4].size(), tail.size());
     EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
 
@@ -628,6 +628,27 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
                            "  sensors  Sensors k10temp Tccd1 and 2 more no longer readable from report 2\n"),
               std::string::npos)
         << summary;
+    // The clock sampled within a report goes to its row; a range that runs
+    // backwards or has one sample is damaged.
+    std::string within = burnin;
+    within.replace(within.find("clock 3068 MHz on 2 threads"), 27, "clock 3068 MHz on 2 threads, within the report 2950 to 3150 MHz (14 samples)");
+    writefile(dir.file("within.txt"), within);
+    d = runprogram(report, {"--json", "within.txt"}, dir.path);
+    EXPECT_EQ(d.status, 0) << d.err;
+    const nlohmann::json withinrows = readjson(d.out)["rows"];
+    EXPECT_EQ(withinrows[1]["clock_within_low_mhz"], 2950.0);
+    EXPECT_EQ(withinrows[1]["clock_within_high_mhz"], 3150.0);
+    EXPECT_EQ(withinrows[1]["clock_mhz"], 3068.0);
+    EXPECT_TRUE(withinrows[0]["clock_within_low_mhz"].is_null());
+    for (const char* bad : {"2950 to 3150 MHz (1 samples)", "3150 to 2950 MHz (14 samples)", "2950 to 3150 MHz"}) {
+        std::string damagedwithin = within;
+        damagedwithin.replace(damagedwithin.find("2950 to 3150 MHz (14 samples)"), 29, bad);
+        writefile(dir.file("within.txt"), damagedwithin);
+        d = runprogram(report, {"within.txt"}, dir.path);
+        EXPECT_EQ(d.status, 1) << bad;
+        EXPECT_NE(d.err.find("within.txt:29: damaged figure: clock within the report"), std::string::npos) << d.err;
+    }
+
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"and 2 more no longer", "and two more no longer"},
                                    {"13.0 below its limit 95.0", "13.0 below its limit 9S.0"}}) {
         std::string damagedsensors = sensors;
@@ -1302,7 +1323,7 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "lost_sensors");
+    ASSERT_EQ(header.back(), "clock_within_high_mhz");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);

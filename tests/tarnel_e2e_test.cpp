@@ -498,6 +498,17 @@ TEST(TarnelReliability, OneMinute) {
             const std::string report = "report " + std::to_string(secs.size()) + " at [0-9]+\\.[0-9] minutes";
             EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(statepattern(report, 2))))
                 << lines[i + 1];
+            // The clock is sampled each second of the report: a report of
+            // 5 seconds or more has two samples at least, and none has more
+            // samples than seconds.
+            std::smatch within;
+            const bool sampled = std::regex_search(lines[i + 1], within, std::regex(R"(, within the report [0-9]+ to [0-9]+ MHz \(([0-9]+) samples\))"));
+            if (secs.back() >= 5) {
+                EXPECT_TRUE(sampled) << lines[i + 1];
+            }
+            if (sampled) {
+                EXPECT_LE(std::stod(within[1]), secs.back() + 1) << lines[i + 1];
+            }
             last = i;
         }
         // The calibration aims the reports at 15 seconds; on a loaded machine
