@@ -144,7 +144,7 @@ static void joinsampling(workerteam* team, finishline* finish, clocksamples* sam
         if (pthread_cond_timedwait(&finish->changed, &finish->lock, &until) != ETIMEDOUT || finish->done >= team->created)
             continue;
         pthread_mutex_unlock(&finish->lock);
-        const double mhz = threadclockmhz(clocksamplewindows);
+        const double mhz = sampleclockmhz(clocksamplewindows);
         if (mhz > 0) {
             samples->lowest = samples->count ? std::min(samples->lowest, mhz) : mhz;
             samples->highest = samples->count ? std::max(samples->highest, mhz) : mhz;

@@ -25,16 +25,20 @@ double chainmhz(int64_t adds, int64_t ticks, int64_t frequency) {
     return double(adds) / (double(ticks) / double(frequency)) / 1e6;
 }
 
-double threadclockmhz(int windows) {
+static double fastestwindowmhz(int windows, int64_t (*counter)(), int64_t frequency) {
     int64_t fastest = 0;
     for (int w = 0; w < windows; w++) {
-        const int64_t start = perfcounter();
+        const int64_t start = counter();
         dependentadditions(clockchainadds);
-        const int64_t ticks = perfcounter() - start;
+        const int64_t ticks = counter() - start;
         if (ticks > 0 && (fastest == 0 || ticks < fastest)) fastest = ticks;
     }
-    return chainmhz(clockchainadds, fastest, perffrequency());
+    return chainmhz(clockchainadds, fastest, frequency);
 }
+
+double threadclockmhz(int windows) { return fastestwindowmhz(windows, perfcounter, perffrequency()); }
+
+double sampleclockmhz(int windows) { return fastestwindowmhz(windows, monotonicnanoseconds, 1000000000); }
 
 double medianclock(double* mhz, int n) {
     std::sort(mhz, mhz + n);

@@ -26,6 +26,10 @@ double chainmhz(int64_t adds, int64_t ticks, int64_t frequency);
 // clockchainadds additions, timed with perfcounter(). 0 where the counter
 // did not advance.
 double threadclockmhz(int windows);
+// The same timed on the system's monotonic clock itself: for a sample taken
+// while a timed interval is open, which leaves the interval's counter to be
+// read at the interval's two ends alone (as a scripted counter expects).
+double sampleclockmhz(int windows);
 
 // The median of the measured values among n (those above 0), reordering
 // them; 0 where none was measured.
