@@ -51,12 +51,20 @@ void writesummaries(FILE* out, const logcontents& logs) {
                     best->test.c_str(), best->words, best->ops);
         else if (rows)
             fprintf(out, "  fastest  -, no row passed\n");
+        // A reliability run's slowest passed report, where a collapse shows.
+        const rowrecord* slowest = nullptr;
+        for (const rowrecord& x : r.rows)
+            if (r.reliability && x.report > 0 && x.passed && (!slowest || x.mflops < slowest->mflops)) slowest = &x;
+        if (slowest && best != slowest)
+            fprintf(out, "  slowest  %.0f MFLOPS, report %d at %.1f minutes\n", slowest->mflops, slowest->report,
+                    slowest->minutes);
         if (!r.limitline.empty()) fprintf(out, "  limit    %s\n", r.limitline.c_str());
         if (!r.peakline.empty()) fprintf(out, "  peak     %s\n", r.peakline.c_str());
         // The machine's state beside the rows: the clock's range and the hottest reading.
-        double low = 0, high = 0;
+        double low = 0, high = 0, steal = -1;
         const rowrecord* hottest = nullptr;
         for (const rowrecord& x : r.rows) {
+            steal = std::max(steal, x.stealpercent);
             if (x.clockmhz > 0) {
                 low = low > 0 ? std::min(low, x.clockmhz) : x.clockmhz;
                 high = std::max(high, x.clockmhz);
@@ -76,6 +84,7 @@ void writesummaries(FILE* out, const logcontents& logs) {
                 }
                 fprintf(out, ")");
             }
+            if (steal >= 0) fprintf(out, ", steal up to %.1f%%", steal);
             fprintf(out, "\n");
         }
         if (!r.lostsensors.empty()) fprintf(out, "  sensors  %s\n", r.lostsensors.c_str());

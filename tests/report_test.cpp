@@ -502,7 +502,11 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
         EXPECT_TRUE(rows[i]["temperature_c"].is_null()) << i;
         EXPECT_TRUE(rows[i]["temperature_label"].is_null()) << i;
     }
-    EXPECT_NE(runprogram(report, {"burn-in.txt"}, dir.path).out.find("\n  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl)\n"),
+    // The summary keeps the slowest report beside the fastest, and the highest steal.
+    EXPECT_NE(runprogram(report, {"burn-in.txt"}, dir.path)
+                  .out.find("\n  fastest  63272 MFLOPS, Data in & out, 102400 words, 32 operations per word\n"
+                            "  slowest  60815 MFLOPS, report 1 at 0.2 minutes\n"
+                            "  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl), steal up to 2.4%\n"),
               std::string::npos);
     std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
     ASSERT_EQ(csv.size(), 8u);
@@ -624,7 +628,7 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
     EXPECT_EQ(sensorrows[5]["temperature_limit_c"], 95.0);
     EXPECT_TRUE(sensorrows[4]["temperature_limit_c"].is_null());
     const std::string summary = runprogram(report, {"sensors.txt"}, dir.path).out;
-    EXPECT_NE(summary.find("\n  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl, 13.0 below its limit 95.0)\n"
+    EXPECT_NE(summary.find("\n  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl, 13.0 below its limit 95.0), steal up to 2.4%\n"
                            "  sensors  Sensors k10temp Tccd1 and 2 more no longer readable from report 2\n"),
               std::string::npos)
         << summary;
