@@ -85,7 +85,7 @@ int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     fprintf(gpurun.log.file, "\n");
     if (gpurun.devicecount == 0) {
         if (gpunodevicereason()) fprintf(gpurun.log.file, "  %s\n", gpunodevicereason());
-        fprintf(gpurun.log.file, "  No %s devices found \n\n", gpuruntimename());
+        fprintf(gpurun.log.file, loglines::gpunodevices, gpuruntimename());
     } else if (gpurun.memoryerror) {
         writeboth(gpurun.log.file, order::logfirst, loglines::gpumemoryunknown, gpuerrortext(gpurun.memoryerror));
     } else {

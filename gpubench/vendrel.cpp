@@ -182,7 +182,7 @@ int vendrelmain(int argc, char** argv) {
     gpurun.devicecount = gpudevicecount();
     if (gpurun.devicecount == 0) {
         if (gpunodevicereason()) printf("  %s\n", gpunodevicereason());
-        printf("  No %s devices found \n\n", gpuruntimename());
+        printf(loglines::gpunodevices, gpuruntimename());
         return endofrun(gpustate, gpurun);
     }
     try {

@@ -113,6 +113,7 @@ struct runrecord {
     // processor time, where the clock throttled, the machine checks and the
     // sensors that could no longer be read, as written; empty where none.
     std::string lowshare, throttled, machinechecks, lostsensors;
+    std::string nodevice;  // a GPU run that found no device: why, in the log's words
     int throttledreport = 0;   // the report the throttled line names; 0 for none
     double throttledfrom = 0;  // the first reports' clock it fell from, MHz
 };

@@ -817,8 +817,18 @@ struct reader {
             return true;
         if (readgpureliability(s, line)) return true;
         if (startswith(s, "  Reliability")) return true;
-        static const char* const known[] = {"  CUDA devices found", "  No CUDA devices found", "  OpenCL devices found",
-                                            "  No OpenCL devices found", "  The OpenCL ", "  No OpenCL device has ",
+        // No device: the runtime's reason, then the line that none was found.
+        for (const char* reason : {loglines::gpunodevicecuda, loglines::gpunodeviceloader, loglines::gpunodeviceplatform,
+                                   loglines::gpunodevicenone, loglines::gpunodevicefp64})
+            if (startswith(s, "  " + std::string(loglines::prefixof(reason)))) {
+                run->nodevice = trimmed(s);
+                return true;
+            }
+        if (startswith(s, loglines::prefixof(loglines::gpunodevices)) && endswith(trimmed(s), " devices found")) {
+            if (run->nodevice.empty()) run->nodevice = trimmed(s);
+            return true;
+        }
+        static const char* const known[] = {"  CUDA devices found", "  OpenCL devices found",
                                             "  Global Memory ",
                                             "  Error ", " Extra tests", "  Repeat CUDA ",
                                             "                                       Word"};

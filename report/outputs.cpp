@@ -33,6 +33,7 @@ void writesummaries(FILE* out, const logcontents& logs) {
         fprintf(out, ", %d MB\n", m.memorymb);
         fprintf(out, "  system   %s\n", m.os.c_str());
         if (!m.device.empty()) fprintf(out, "  device   %s\n", m.device.c_str());
+        if (!r.nodevice.empty()) fprintf(out, "  device   none: %s\n", r.nodevice.c_str());
         fprintf(out, "  threads  %d%s\n", r.threads, r.kind == runkind::gpu ? " per block" : "");
         if (r.reliabilityminutes) fprintf(out, "  reliability test of %d minutes\n", r.reliabilityminutes);
         // The table's rows (a GPU run's reports are counted below); the fastest

@@ -163,6 +163,15 @@ constexpr char summarylowshare[] = " Processor time under %.0f%%: %d of %d repor
 constexpr char summarylowquota[] = "; quota %.2f processors";
 constexpr char summarylowpressure[] = "; pressure up to %.1f%%";
 
+// A GPU build that finds no device: the runtime's reason where it gives
+// one, each written after two blanks, then the line that says none was found.
+constexpr char gpunodevicecuda[] = "The CUDA runtime finds no device: %s (error %d)";
+constexpr char gpunodeviceloader[] = "The OpenCL loader cannot be used: %s";
+constexpr char gpunodeviceplatform[] = "The OpenCL loader finds no platform (%s)";
+constexpr char gpunodevicenone[] = "The OpenCL platforms have no device";
+constexpr char gpunodevicefp64[] = "No OpenCL device has double precision (cl_khr_fp64): %d without it";
+constexpr char gpunodevices[] = "  No %s devices found \n\n";
+
 // The programs' own lines about the run: quorv's build, the GPU benchmark's
 // title, device, threads, reliability test and the value all words should
 // hold, and its device's own state.

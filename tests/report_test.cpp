@@ -213,6 +213,42 @@ TEST(ReportOnRealLogs, FailedInterruptedAndAppendedRuns) {
     EXPECT_NE(s.out.find("  end      error\n"), std::string::npos) << s.out;
 }
 
+// Every line each program writes, in each way a run ends, is one the reader
+// knows: its log is read whole, without a problem, and a run that found no
+// device says why.
+TEST(ReportOnRealLogs, EveryLineOfEveryEndingIsRead) {
+    tempdir vendors;  // no OpenCL platform
+    const struct {
+        std::string path;
+        std::vector<std::string> args, env;
+        const char* log;
+        std::vector<int> statuses;
+        const char* nodevice;  // the summary's reason, or nullptr
+    } cases[] = {
+        {program("tarnel-sse"), {"R", "100", "T", "2"}, {}, "TarnelLog.txt", {0}, nullptr},
+        {std::string(TESTBINDIR) + "/tarnel-sse-faulty", {"toofew", "R", "100", "T", "2"}, {}, "TarnelLog.txt", {2}, nullptr},
+        {program("kestrel-512"), {"R", "100", "T", "2"}, {}, "TarnelLog.txt", {0, 3}, nullptr},
+        {program("quorv"), {"R", "100", "W", "1000"}, {}, "QuorvLog.txt", {0}, nullptr},
+        {std::string(TESTBINDIR) + "/vendrel-sp-sim-faulty", {"syncfails", "R", "100", "W", "1000"}, {}, "CudaLog.txt", {255}, nullptr},
+        {program("vendrel-sp-cl"), {"R", "100", "W", "1000"}, {"OCL_ICD_VENDORS=" + vendors.path}, "CudaLog.txt", {3},
+         "  device   none: The OpenCL loader finds no platform (CL_PLATFORM_NOT_FOUND_KHR)\n"},
+        {program("vendrel-dp"), {"R", "100", "W", "1000"}, {}, "CudaLog.txt", {3}, "  device   none: The CUDA runtime finds no device: "},
+    };
+    for (const auto& c : cases) {
+        if (!fileexists(c.path)) continue;  // the CUDA builds, where nvcc was found
+        tempdir dir;
+        runresult r = runprogram(c.path, c.args, dir.path, c.env);
+        if (c.nodevice && r.status == 0) continue;  // a machine with the device
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), r.status), c.statuses.end()) << c.path << " " << r.status;
+        runresult s = runprogram(report, {c.log}, dir.path);
+        EXPECT_EQ(s.status, 0) << c.path << "\n" << s.err;
+        EXPECT_EQ(s.err, "") << c.path;
+        if (c.nodevice) {
+            EXPECT_NE(s.out.find(c.nodevice), std::string::npos) << s.out;
+        }
+    }
+}
+
 // Values typed beyond the int range are named with the value used, on the
 // console and in the log, by every program; the reader takes them as notes.
 TEST(ReportOnRealLogs, OptionValuesBeyondTheIntRangeAreNamedAndRead) {

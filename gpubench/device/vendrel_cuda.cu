@@ -9,6 +9,7 @@
 
 #include "gpudevice.h"
 #include "gpuformulas.h"
+#include "loglines.h"
 #include "outsidetext.h"
 
 typedef gpuword W;
@@ -111,7 +112,7 @@ int gpudevicecount() {
     const cudaError_t error = cudaGetDeviceCount(&n);
     if (error != cudaSuccess) {
         cudaGetLastError();  // reported here, not by the next launch check
-        snprintf(nodevice, sizeof nodevice, "The CUDA runtime finds no device: %s (error %d)", cudaGetErrorString(error),
+        snprintf(nodevice, sizeof nodevice, loglines::gpunodevicecuda, cudaGetErrorString(error),
                  int(error));
         makeprintable(nodevice);
         return 0;

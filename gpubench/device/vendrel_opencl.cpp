@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gpudevice.h"
+#include "loglines.h"
 #include "openclapi.h"
 #include "outsidetext.h"
 
@@ -107,14 +108,14 @@ void choosedevice() {
     char error[300];
     session.cl = openclentries(error, sizeof error);
     if (!session.cl) {
-        snprintf(session.nodevice, sizeof session.nodevice, "The OpenCL loader cannot be used: %s", error);
+        snprintf(session.nodevice, sizeof session.nodevice, loglines::gpunodeviceloader, error);
         makeprintable(session.nodevice);
         return;
     }
     cl_uint platformcount = 0;
     const cl_int e = session.cl->GetPlatformIDs(0, nullptr, &platformcount);
     if (e != CL_SUCCESS || platformcount == 0) {
-        snprintf(session.nodevice, sizeof session.nodevice, "The OpenCL loader finds no platform (%s)",
+        snprintf(session.nodevice, sizeof session.nodevice, loglines::gpunodeviceplatform,
                  e == CL_SUCCESS ? "none installed" : openclerrorname(e));
         return;
     }
@@ -150,9 +151,9 @@ void choosedevice() {
     }
     if (!session.chosen) {
         if (total == 0)
-            snprintf(session.nodevice, sizeof session.nodevice, "The OpenCL platforms have no device");
+            snprintf(session.nodevice, sizeof session.nodevice, "%s", loglines::gpunodevicenone);
         else
-            snprintf(session.nodevice, sizeof session.nodevice, "No OpenCL device has double precision (cl_khr_fp64): %d without it",
+            snprintf(session.nodevice, sizeof session.nodevice, loglines::gpunodevicefp64,
                      total);
         return;
     }
