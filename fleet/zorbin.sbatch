@@ -1,6 +1,7 @@
 #!/bin/bash
 #SBATCH --job-name=zorbin
 #SBATCH --ntasks-per-node=1
+#SBATCH --exclusive
 #SBATCH --output=zorbin-%j.out
 # Runs one program of the Zorbin suite once on every node of the job, each
 # node in a directory of its own named after the node, and when all have
@@ -30,7 +31,13 @@
 # job's.
 # A stop lets each node finish its row or report in progress and write its
 # stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s
-# and its retests (a few seconds more where it computed a wrong word).
+# and its retests (a few seconds more where it computed a wrong word). Once
+# a stop is under way the job waits for the nodes' statuses at most KillWait
+# less 10 seconds, then writes its summary; a node still running then is
+# named "no status (still running at the end)".
+# The job asks for whole nodes (--exclusive): a benchmark measures the
+# processors its task was given, and on a node shared with other jobs (or
+# bound by task/affinity to the job's share) that is not the machine.
 set -u
 
 programs="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
@@ -49,6 +56,16 @@ case $bin in /*) ;; *) bin=${SLURM_SUBMIT_DIR:-$(pwd)}/$bin ;; esac
 if [ ! -x "$bin/$program" ]; then
   echo "zorbin.sbatch: $bin/$program is not there; set ZORBIN_BIN to the suite's bin directory" >&2
   exit 2
+fi
+# The baseline is checked before any node runs: a missing one is found now,
+# not after the whole fleet's run.
+baseline=${ZORBIN_BASELINE:-}
+if [ -n "$baseline" ]; then
+  case $baseline in /*) ;; *) baseline=${SLURM_SUBMIT_DIR:-$(pwd)}/$baseline ;; esac
+  if [ ! -f "$baseline" ] || [ ! -r "$baseline" ]; then
+    echo "zorbin.sbatch: the baseline $baseline cannot be read" >&2
+    exit 2
+  fi
 fi
 report=$bin/zorbin-report
 jobid=${SLURM_JOB_ID:-local}
@@ -119,15 +136,28 @@ trap 'stopped=yes' TERM INT HUP
 
 # One task per node: the node's directory, the program with standard input
 # closed, its status once it has ended (a stop lets it finish and say so).
+# The task passes a stop on to the program: under proctrack/cgroup slurmd's
+# SIGTERM reaches the task's shell alone, and the program would get only the
+# SIGKILL after KillWait. Where the program gets the signal itself too
+# (proctrack/linuxproc), a repeated SIGTERM is one stop.
 task='
   node=${SLURMD_NODENAME:-$(hostname -s)}
   case $node in "" | [!A-Za-z0-9]* | *[!A-Za-z0-9._-]*) echo "zorbin-node: the node name is not a plain host name" >&2; exit 1 ;; esac
   mkdir -p "$1/$node" && cd "$1/$node" || exit 1
   trap "" HUP
-  trap true TERM INT
   rm -f status
-  "${@:2}" </dev/null >console.txt 2>&1
-  echo $? >status
+  "${@:2}" </dev/null >console.txt 2>&1 &
+  program=$!
+  trap "kill -TERM $program 2>/dev/null" TERM
+  trap "kill -INT $program 2>/dev/null" INT
+  wait "$program"
+  s=$?
+  # A trapped signal ends the wait early: wait again until the program has ended.
+  while kill -0 "$program" 2>/dev/null; do
+    wait "$program"
+    s=$?
+  done
+  echo $s >status
 '
 # srun runs in a session of its own, outside this script's processes: at a
 # stop Slurm sends SIGTERM to this script's processes too, and srun answers
@@ -141,10 +171,31 @@ srun=$(cat "$out/srun.pid" 2>/dev/null || echo "")
 allstatus() {
   for n in "${nodes[@]}"; do [ -f "$out/$n/status" ] || return 1; done
 }
-# Until srun has ended or every node has its status; then, bounded, for the
-# statuses of tasks that end after srun.
-while [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && ! allstatus; do sleep 1; done
-for _ in $(seq 120); do allstatus && break; sleep 0.5; done
+# A stop is under way where this script was signalled or a node's run was.
+stopping() {
+  [ -n "$stopped" ] && return 0
+  for n in "${nodes[@]}"; do
+    case $(cat "$out/$n/status" 2>/dev/null) in 129 | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) return 0 ;; esac
+  done
+  return 1
+}
+# The grace a stop leaves before Slurm kills what still runs: KillWait less
+# 10 seconds for this summary, at least 5.
+killwait=$(scontrol show config 2>/dev/null | sed -n 's/^KillWait *= *\([0-9]*\) sec.*/\1/p')
+grace=$(( ${killwait:-30} - 10 ))
+[ "$grace" -ge 5 ] || grace=5
+# Until srun has ended or every node has its status, and once a stop is
+# under way no longer than its grace; then, bounded alike, for the statuses
+# of tasks that end after srun.
+deadline=""
+overdue() {
+  if [ -z "$deadline" ] && stopping; then deadline=$((SECONDS + grace)); fi
+  [ -n "$deadline" ] && [ "$SECONDS" -ge "$deadline" ]
+}
+while [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && ! allstatus && ! overdue; do sleep 1; done
+for _ in $(seq 120); do allstatus || overdue && break; sleep 0.5; done
+running=""
+[ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && running=yes
 
 bad=""
 {
@@ -162,7 +213,7 @@ bad=""
       3) what="COULD NOT RUN: this node lacks what the program measures" ;;
       129 | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) what="STOPPED by signal $((s - 128))" ;;
       255) what="DEVICE ERROR: see its log" ;;
-      "") what="STOPPED: no status, the run was killed or never started" ;;
+      "") if [ -n "$running" ]; then what="no status (still running at the end)"; else what="STOPPED: no status, the run was killed or never started"; fi ;;
       *) what="COULD NOT RUN (status $s)" ;;
     esac
     # Where the node's reliability run found wrong words, as zorbin-report reads its log.
@@ -183,8 +234,13 @@ for n in "${nodes[@]}"; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
 if [ -x "$report" ] && [ ${#logs[@]} -gt 0 ]; then
   "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
   "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1
-  if [ -n "${ZORBIN_BASELINE:-}" ]; then
-    "$report" check "$ZORBIN_BASELINE" "${logs[@]}" >"$out/check.txt" 2>&1 || bad="$bad check"
+  if [ -n "$baseline" ]; then
+    if "$report" check "$baseline" "${logs[@]}" >"$out/check.txt" 2>&1; then
+      echo "Check against $baseline: passed (check.txt)" >>"$out/comparison.txt"
+    else
+      echo "Check against $baseline: FAILED (check.txt)" >>"$out/comparison.txt"
+      bad="$bad check"
+    fi
   fi
 fi
 if [ -n "$bad" ]; then

@@ -1,9 +1,13 @@
 #!/bin/bash
 # The fleet job script on a real Slurm cluster of three nodes on this machine
 # (tests/slurm/cluster): a short table on every node, a node that fails its
-# check, a reliability run cancelled with scancel after its first report, and
-# one that meets its time limit. Every wait is bounded and generous: nothing
-# here depends on the machine's speed. Root only (status 77: skipped).
+# check and a baseline check that fails, a baseline that is not there, and,
+# under proctrack/linuxproc and again under proctrack/cgroup (with
+# task/cgroup and task/affinity), a reliability run cancelled with scancel
+# after its first report and one that meets its time limit; under cgroup
+# tracking one node of the cancelled job ignores the stop. Every wait is
+# bounded and generous: nothing here depends on the machine's speed. Root
+# only (status 77: skipped).
 #   tests/fleet_test.sh BINDIR TESTBINDIR
 set -u
 bin=$1
@@ -23,8 +27,6 @@ fail() {
 }
 
 started=$(date +%s%N)
-# Two CPUs a node: the cancelled and the timed-out job run side by side.
-twocpus() { sed -i 's/ CPUs=1 / CPUs=2 /' "$work/cluster/slurm.conf"; }
 mkdir -p "$work/cluster"
 if ! "$here/slurm/cluster" start "$work/cluster" 3; then
   echo "FAILED: the cluster did not start"
@@ -47,13 +49,14 @@ jobend() {
   echo "$state $(scontrol show job "$id" | grep -o ' ExitCode=[0-9:]*' | cut -d= -f2)"
 }
 submit() { sbatch --parsable "$@" | cut -d';' -f1; }
-# Waits, bounded, until every node's log of dir holds pattern.
+# Waits, bounded, until the log of each node named (of dir) holds pattern.
 waitlogs() {
-  local dir=$1 pattern=$2
+  local dir=$1 pattern=$2 k
+  shift 2
   for _ in $(seq 1200); do
     local n=0
-    for k in 1 2 3; do grep -qs -- "$pattern" "$dir/node$k/TarnelLog.txt" && n=$((n + 1)); done
-    [ "$n" -eq 3 ] && return 0
+    for k in "$@"; do grep -qs -- "$pattern" "$dir/$k/TarnelLog.txt" && n=$((n + 1)); done
+    [ "$n" -eq $# ] && return 0
     sleep 0.5
   done
   return 1
@@ -117,67 +120,105 @@ cat >"$work/faultbin/tarnel-sse" <<FAULT
 exec "$bin/tarnel-sse" "\$@"
 FAULT
 chmod +x "$work/faultbin/tarnel-sse"
+cp "$work/table/node1/TarnelLog.txt" "$work/baseline.txt"
 mv "$work/table" "$work/fault"
-id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
+id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes ZORBIN_BASELINE=baseline.txt submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
 read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
 expect "$work/fault/comparison.txt" "^  node1: passed$" "failed check"
 expect "$work/fault/comparison.txt" "^  node2: FAILED a check$" "failed check"
 expect "$work/fault/comparison.txt" "^  node3: ENDED ON AN ERROR: see its log$" "error"
 expect "$work/fault/node3/console.txt" "^  TarnelLog.txt: Is a directory$" "error"
-expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 node3 (see " "failed check"
+expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 node3 check (see " "failed check"
+expect "$work/fault/comparison.txt" "^Check against $work/baseline.txt: FAILED (check.txt)$" "failed baseline check"
+expect "$work/fault/check.txt" "^  failed  $work/fault/node2/TarnelLog.txt:" "failed baseline check"
+
 [ "$(cat "$work/fault/job")" = "$id" ] || fail "failed check: the directory names job $(cat "$work/fault/job")"
 [ "$(grep -c '^ Data in & out ' "$work/fault/node1/TarnelLog.txt")" = 9 ] || fail "failed check: node1's log holds an earlier job's rows"
 
-# 3 and 4 side by side: a reliability run cancelled after every node's first
-# report, and one that meets its one-minute limit. Each node finishes its
-# report in progress, writes the stop line, and is named stopped.
-twocpus
-scontrol reconfigure
-for _ in $(seq 240); do
-  [ "$(scontrol show node node1 | grep -o 'CPUTot=[0-9]*')" = CPUTot=2 ] && break
-  sleep 0.5
-done
-# On node2 of the cancelled job the build whose words go wrong on the first
-# processor its task may use: its line names that processor.
-mkdir "$work/wrongbin"
-ln -s "$bin/zorbin-report" "$work/wrongbin/zorbin-report"
-cat >"$work/wrongbin/tarnel-sse" <<FAULT
+# 2b. A baseline that is not there is found before any node runs.
+id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/nobase ZORBIN_BASELINE=$work/none.txt submit -N3 -o "$work/nobase.out" "$script" tarnel-sse R 100 T 2)
+read -r state code <<<"$(jobend "$id")"
+[ "$state $code" = "FAILED 2:0" ] || fail "missing baseline: the job ended $state $code"
+expect "$work/nobase.out" "^zorbin.sbatch: the baseline $work/none.txt cannot be read$" "missing baseline"
+[ ! -e "$work/nobase/node1" ] || fail "missing baseline: a node ran"
+
+# 3 and 4, under each process tracking: a reliability run cancelled after
+# every node's first report, and one that meets its one-minute limit. The
+# job takes whole nodes, so the second runs after the first. Each node
+# finishes its report in progress, writes the stop line, and is named
+# stopped. Under cgroup tracking node3 of the cancelled job ignores the stop:
+# the job still writes its summary within KillWait, naming node3 as still
+# running.
+stopcases() {
+  local tracking=$1 ignoring=""
+  [ "$tracking" = cgroup ] && ignoring=node3
+  # On node2 of the cancelled job the build whose words go wrong on the first
+  # processor its task may use: its line names that processor.
+  mkdir -p "$work/wrongbin-$tracking"
+  ln -sf "$bin/zorbin-report" "$work/wrongbin-$tracking/zorbin-report"
+  cat >"$work/wrongbin-$tracking/tarnel-sse" <<FAULT
 #!/bin/bash
 if [ "\$SLURMD_NODENAME" = node2 ]; then
   first=\$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
   exec "$testbin/tarnel-sse-faulty" "processor:\$first" "\$@"
 fi
+if [ "\$SLURMD_NODENAME" = "$ignoring" ]; then
+  trap '' TERM INT
+  exec sleep 100000
+fi
 exec "$bin/tarnel-sse" "\$@"
 FAULT
-chmod +x "$work/wrongbin/tarnel-sse"
-cancelled=$(ZORBIN_BIN=$work/wrongbin ZORBIN_OUT=$work/cancel submit -N3 -o "$work/cancel.out" "$script" tarnel-sse T 1 M 5)
-limited=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/limit submit -N3 --time=1 -o "$work/limit.out" "$script" tarnel-sse T 1 M 5)
-waitlogs "$work/cancel" "^  State after report 1 " || fail "scancel: not every node wrote its first report"
-scancel "$cancelled"
-read -r state code <<<"$(jobend "$cancelled")"
-[ "$state $code" = "CANCELLED 1:0" ] || fail "scancel: the job ended $state $code"
-read -r lstate lcode <<<"$(jobend "$limited")"
-[ "$lstate" = TIMEOUT ] || fail "time limit: the job ended $lstate $lcode"
-for run in cancel limit; do
-  for k in 1 2 3; do
-    log=$work/$run/node$k/TarnelLog.txt
-    rows=$(grep -c '^ Data in & out .*   \(Yes\|No\) *$' "$log")
-    states=$(grep -c '^  State after report [0-9]* at ' "$log")
-    [ "$rows" -ge 1 ] && [ "$rows" = "$states" ] || fail "$run: node$k's log holds $rows reports and $states state lines"
-    expect "$log" "^ Run stopped by SIGTERM (signal 15)$" "$run node$k"
-    expect "$log" "^               End of test " "$run node$k"
-    [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
-    if [ "$run/node$k" = cancel/node2 ]; then
-      expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?$" "$run"
-      expect "$log" "^  Processor [0-9]* (.*): [0-9]* wrong words\? in .*" "$run node2's verdict"
-    else
-      expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15$" "$run"
-    fi
-    expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
+  chmod +x "$work/wrongbin-$tracking/tarnel-sse"
+  local cancel=cancel-$tracking limit=limit-$tracking
+  cancelled=$(ZORBIN_BIN=$work/wrongbin-$tracking ZORBIN_OUT=$work/$cancel submit -N3 -o "$work/$cancel.out" "$script" tarnel-sse T 1 M 5)
+  limited=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/$limit submit -N3 --time=1 -o "$work/$limit.out" "$script" tarnel-sse T 1 M 5)
+  local running=(node1 node2 node3)
+  [ -n "$ignoring" ] && running=(node1 node2)
+  waitlogs "$work/$cancel" "^  State after report 1 " "${running[@]}" || fail "$tracking scancel: not every node wrote its first report"
+  scancel "$cancelled"
+  read -r state code <<<"$(jobend "$cancelled")"
+  [ "$state $code" = "CANCELLED 1:0" ] || fail "$tracking scancel: the job ended $state $code"
+  read -r lstate lcode <<<"$(jobend "$limited")"
+  [ "$lstate" = TIMEOUT ] || fail "$tracking time limit: the job ended $lstate $lcode"
+  for run in $cancel $limit; do
+    for k in 1 2 3; do
+      log=$work/$run/node$k/TarnelLog.txt
+      if [ "$run/node$k" = "$cancel/$ignoring" ]; then
+        expect "$work/$run/comparison.txt" "^  node$k: no status (still running at the end)$" "$run"
+        continue
+      fi
+      rows=$(grep -c '^ Data in & out .*   \(Yes\|No\) *$' "$log")
+      states=$(grep -c '^  State after report [0-9]* at ' "$log")
+      [ "$rows" -ge 1 ] && [ "$rows" = "$states" ] || fail "$run: node$k's log holds $rows reports and $states state lines"
+      expect "$log" "^ Run stopped by SIGTERM (signal 15)$" "$run node$k"
+      expect "$log" "^               End of test " "$run node$k"
+      [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
+      if [ "$run/node$k" = "$cancel/node2" ]; then
+        expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?$" "$run"
+        expect "$log" "^  Processor [0-9]* (.*): [0-9]* wrong words\? in .*" "$run node2's verdict"
+      else
+        expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15$" "$run"
+      fi
+      expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
+    done
+    expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"
   done
-  expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"
+}
+stopcases linuxproc
+# The cluster stops whole: no daemon, step daemon or job process of it left.
+"$here/slurm/cluster" stop "$work/cluster"
+pgrep -f -- "$work/cluster/" >/dev/null && fail "cluster stop left $(pgrep -a -f -- "$work/cluster/")"
+for p in $(pgrep -x slurmstepd); do
+  { grep -qz "^SLURM_CONF=$work/cluster/slurm.conf$" "/proc/$p/environ"; } 2>/dev/null && fail "cluster stop left slurmstepd $p"
 done
+rm -rf "$work/cluster"
+mkdir -p "$work/cluster"
+if "$here/slurm/cluster" start "$work/cluster" 3 cgroup; then
+  stopcases cgroup
+else
+  fail "the cluster with proctrack/cgroup did not start"
+fi
 
 echo "cluster tests took $(seconds) s"
 if [ "$failures" -gt 0 ]; then
