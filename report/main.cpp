@@ -13,10 +13,12 @@
 
 #include "check.h"
 #include "figures.h"
+#include "fleet.h"
 #include "html.h"
 #include "logmodel.h"
 #include "outputs.h"
 #include "platform.h"
+#include "outputfile.h"
 #include "programhelp.h"
 #include "sources.h"
 #include "verdictphrases.h"
@@ -28,6 +30,7 @@ static const char usage[] =
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "       zorbin-report html LOG... -o FILE.html\n"
     "       zorbin-report processors LOG...\n"
+    "       zorbin-report fleet NODE=LOG... [--json FILE] [--status FILE]\n"
     "\n"
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
     "Windows) and splits them into runs; - reads standard input. NAME=LOG names\n"
@@ -56,6 +59,13 @@ static const char usage[] =
     "                run's processors with the failing ones marked\n"
     "  processors    where the CPU reliability runs found wrong words, a line each:\n"
     "                \"on processor 5 (package 0, core 5), again in 9 of 10 retests\"\n"
+    "  fleet         each node (NAME=LOG, a log that is not there included) against\n"
+    "                the fleet's median of each row, the nodes that stand out first\n"
+    "                (no log, no rows, failed rows, below the fleet by more than its\n"
+    "                spread, at least 5%, on half their rows), and the host list to\n"
+    "                run again; --json FILE writes the nodes' figures as JSON,\n"
+    "                --status FILE reads \"NODE STATUS\" lines of the nodes' exit\n"
+    "                statuses\n"
     "\n"
     "Lines that cannot be read (a damaged figure among them) are named on standard\n"
     "error with file and line; the rest is still read.\n"
@@ -157,6 +167,23 @@ static baselineread readbaseline(const logsource& s, baseline* b) {
     return result;
 }
 
+// "NODE STATUS" lines: each node's exit status as the fleet job recorded it.
+static bool readstatuses(const std::string& path, fleetreport* f) {
+    FILE* in = fopen(path.c_str(), "r");
+    if (!in) {
+        fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", shownpath(path).c_str(), strerror(errno));
+        return false;
+    }
+    char line[400], node[300];
+    int status;
+    while (fgets(line, sizeof line, in))
+        if (sscanf(line, "%299s %d", node, &status) == 2)
+            for (fleetnode& n : f->nodes)
+                if (n.name == node && status >= 0 && status <= 255) n.status = status;
+    fclose(in);
+    return true;
+}
+
 // The page or the plot must not replace a file it is made from.
 static bool outputisinput(const std::string& output, const std::vector<logsource>& sources) {
     for (const logsource& s : sources)
@@ -180,7 +207,8 @@ static int run(int argc, char** argv) {
     }
     std::string mode = "summary", image;
     double tolerance = -1;
-    for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors"})
+    std::string jsonfile, statusfile;
+    for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors", "fleet"})
         if (args[0] == m) {
             mode = m;
             args.erase(args.begin());
@@ -189,6 +217,11 @@ static int run(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); i++) {
         if ((mode == "plot" || mode == "html") && args[i] == "-o" && i + 1 < args.size()) {
             image = args[++i];
+            continue;
+        }
+        if (mode == "fleet" && (args[i] == "--json" || args[i] == "--status") && i + 1 < args.size()) {
+            (args[i] == "--json" ? jsonfile : statusfile) = args[i + 1];
+            i++;
             continue;
         }
         if (mode == "check" && args[i] == "--tolerance" && i + 1 < args.size()) {
@@ -210,6 +243,7 @@ static int run(int argc, char** argv) {
         return 2;
     }
     if (!image.empty() && outputisinput(image, sources)) return 2;
+    if (!jsonfile.empty() && outputisinput(jsonfile, sources)) return 2;
     baseline base;
     bool baselinewhole = true;
     if (mode == "check") {
@@ -227,8 +261,32 @@ static int run(int argc, char** argv) {
     sources = distinctsources(sources);
     labelsources(&sources);
     logcontents logs;
-    for (const logsource& s : sources) readsource(s, &logs);
+    std::vector<std::string> nodes, missing;
+    for (const logsource& s : sources) {
+        // A fleet's node without a log is one of its findings, not a problem.
+        if (mode == "fleet") {
+            nodes.push_back(s.label);
+            struct stat st;
+            if (s.path != "-" && stat(s.path.c_str(), &st) != 0 && errno == ENOENT) {
+                missing.push_back(s.label);
+                continue;
+            }
+        }
+        readsource(s, &logs);
+    }
     writeproblems(logs);
+    if (mode == "fleet") {
+        fleetreport f = fleetof(logs, nodes, missing);
+        if (!statusfile.empty() && !readstatuses(statusfile, &f)) return 1;
+        writefleet(stdout, f);
+        if (!jsonfile.empty()) {
+            const std::string error = writewhole(jsonfile, fleetjson(f));
+            if (!error.empty()) {
+                fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(jsonfile).c_str(), error.c_str());
+                return 1;
+            }
+        }
+    }
     bool listed = false;
     if (mode == "summary") writesummaries(stdout, logs);
     if (mode == "--csv") writecsv(stdout, logs);

@@ -16,6 +16,7 @@
 
 #include "e2epatterns.h"
 #include "outsidetext.h"
+#include "fleet.h"
 #include "runprogram.h"
 
 namespace {
@@ -419,6 +420,71 @@ TEST(ReportPlot, OneColourPerSeriesAndOneKey) {
     EXPECT_EQ(readfile(dir.file("out.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     runresult bad = runprogram(report, {"plot", "a.txt", "-o", "out.gif"}, dir.path);
     EXPECT_EQ(bad.status, 1);
+}
+
+// A fleet against itself: a slow node, a node without a log, one whose row
+// failed and one stopped are named first, with their reasons, and make the
+// host list to run again; the others are within the fleet's spread.
+TEST(ReportFleet, TheNodesThatStandOutComeFirst) {
+    tempdir dir;
+    std::vector<std::string> args = {"fleet", "--json", "nodes.json", "--status", "statuses.txt"};
+    std::string statuses;
+    for (int k = 1; k <= 8; k++) {
+        const std::string node = "node" + std::to_string(k);
+        if (k != 3) statuses += node + " " + (k == 6 ? "143" : "0") + "\n";
+        args.push_back(node + "=" + node + "/TarnelLog.txt");
+        if (k == 3) continue;  // no log
+        ASSERT_EQ(mkdir(dir.file(node).c_str(), 0755), 0);
+        std::vector<double> mflops(9);
+        for (int i = 0; i < 9; i++) mflops[size_t(i)] = (1000 + ((k + i) % 3)) * (k == 5 ? 0.7 : 1.0);
+        std::string log = tarnelrun("Some CPU", 8, mflops);
+        if (k == 7) {  // its first row failed its check, as a program writes it
+            const size_t yes = log.find("   Yes\n"), first = log.rfind(' ', yes - 1);
+            log.replace(first + 1, yes + 7 - first - 1, "See later   No\n");
+        }
+        writefile(dir.file(node + "/TarnelLog.txt"), log);
+    }
+    writefile(dir.file("statuses.txt"), statuses + "damaged line\n");
+    runresult r = runprogram(report, args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = splitlines(r.out);
+    ASSERT_GE(lines.size(), 17u) << r.out;
+    EXPECT_EQ(lines[0], "Fleet of 8 nodes, 9 rows: each node's MFLOPS against the fleet's median of each row");
+    EXPECT_EQ(lines[2], "Standing out: 4 of 8 nodes");
+    EXPECT_EQ(lines[3], "  node3: no log");
+    EXPECT_EQ(lines[4], "  node6: stopped by signal 15, 1.00 of the fleet median");
+    EXPECT_EQ(lines[5], "  node7: 1 failed row, 1.00 of the fleet median");
+    EXPECT_EQ(lines[6], "  node5: 0.70 of the fleet median on 9 of 9 rows");
+    EXPECT_EQ(lines[7], "Every node:");
+    EXPECT_EQ(lines[8], "  node1: 1.00 of the fleet median");
+    EXPECT_EQ(lines[12], "  node5: 0.70 of the fleet median on 9 of 9 rows");
+    EXPECT_EQ(lines[16], "Run again: node[3,5-7]");
+    const nlohmann::json j = readjson(readfile(dir.file("nodes.json")));
+    EXPECT_EQ(j["format"], "zorbin-report fleet");
+    ASSERT_EQ(j["nodes"].size(), 8u);
+    EXPECT_EQ(j["nodes"][4]["node"], "node5");
+    EXPECT_NEAR(j["nodes"][4]["ratio"].get<double>(), 0.7, 0.005);
+    EXPECT_EQ(j["nodes"][4]["below"], 9);
+    EXPECT_EQ(j["nodes"][2]["log"], false);
+    EXPECT_TRUE(j["nodes"][2]["ratio"].is_null());
+    EXPECT_EQ(j["nodes"][5]["status"], 143);
+    EXPECT_EQ(j["nodes"][0]["stands_out"], false);
+    EXPECT_EQ(j["run_again"], "node[3,5-7]");
+}
+
+TEST(ReportFleet, HostLists) {
+    const struct {
+        std::vector<std::string> names;
+        const char* list;
+    } cases[] = {{{"node3", "node5"}, "node[3,5]"},
+                 {{"node1", "node2", "node3", "node7"}, "node[1-3,7]"},
+                 {{"node10", "node9"}, "node[9-10]"},
+                 {{"n01", "n02", "n03"}, "n[01-03]"},
+                 {{"gpu7"}, "gpu7"},
+                 {{"a1", "b2", "a2", "login"}, "a[1-2],b2,login"},
+                 {{}, ""}};
+    for (const auto& c : cases) EXPECT_EQ(hostlist(c.names), c.list);
 }
 
 // Columns are the files' runs, labelled by the shortest distinct part of
