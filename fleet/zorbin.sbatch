@@ -16,9 +16,15 @@
 # zorbin-JOBID in the directory sbatch was called from):
 #   job               the id of the job whose results the directory holds
 #   NODE/             the node's log, console.txt and status (the exit status)
-#   comparison.txt    zorbin-report compare of the nodes' logs, after the nodes' outcomes;
+#   comparison.txt    each node's outcome and its MFLOPS against the fleet's median
+#                     ("node5: passed, 0.70 of the fleet median on 9 of 9 rows"), the
+#                     nodes that stand out and the host list to run again, then
+#                     zorbin-report compare of the nodes' logs (up to 16 nodes);
 #                     a node whose reliability run computed a wrong word names where:
 #                     "node2: FAILED a check on processor 5 (package 0, core 5), again in 9 of 10 retests"
+#   fleet.txt         zorbin-report fleet of the nodes, every node a line
+#   nodes.json        the nodes' outcomes and figures as JSON, for monitoring
+#   statuses.txt      each node's exit status, "NODE STATUS"
 #   results.html      the results page, where zorbin-report can write it
 #   check.txt         the check against ZORBIN_BASELINE, where it is set
 # A directory that holds another job's results is refused (status 2), so
@@ -127,7 +133,8 @@ for d in "$out"/*/; do
   rm -f "$d/status" "$d/console.txt" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt"
   rmdir "$d" 2>/dev/null
 done
-rm -f "$out/comparison.txt" "$out/results.html" "$out/check.txt" "$out/srun.pid"
+rm -f "$out/comparison.txt" "$out/results.html" "$out/check.txt" "$out/srun.pid" "$out/fleet.txt" "$out/nodes.json" \
+  "$out/statuses.txt"
 
 # A stop reaches this script too: it waits for the nodes and still writes
 # the comparison, which then names them as stopped.
@@ -198,6 +205,23 @@ running=""
 [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && running=yes
 
 bad=""
+# Each node against the fleet's median of each row: its figures (without the
+# statuses, which the outcome lines below give in words) for its line, and
+# the nodes that stand out, the host list to run them again and the nodes'
+# JSON for monitoring, with the statuses.
+: >"$out/statuses.txt"
+fleetargs=()
+for n in "${nodes[@]}"; do
+  s=$(cat "$out/$n/status" 2>/dev/null || echo "")
+  [ -n "$s" ] && echo "$n $s" >>"$out/statuses.txt"
+  fleetargs+=("$n=$out/$n/$log")
+done
+: >"$out/figures.tmp"
+: >"$out/fleet.txt"
+if [ -x "$report" ]; then
+  "$report" fleet "${fleetargs[@]}" >"$out/figures.tmp" 2>/dev/null
+  "$report" fleet --json "$out/nodes.json" --status "$out/statuses.txt" "${fleetargs[@]}" >"$out/fleet.txt" 2>/dev/null
+fi
 {
   # The options as typed, quoted where they hold a blank or a line end, so
   # that none can add a line of its own.
@@ -225,14 +249,25 @@ bad=""
       if [ "$s" = 2 ]; then what="$what $found"; else what="$what; wrong words $found"; fi
     fi
     [ "$what" = passed ] || bad="$bad $n"
-    echo "  $n: $what"
+    figures=$(sed -n "/^Every node:/,\$ s/^  ${n//./\\.}: //p" "$out/figures.tmp" | head -n 1)
+    echo "  $n: $what${figures:+, $figures}"
   done
   echo
+  # The nodes that stand out, with their reasons, and the host list to run
+  # them again ("sbatch -w node[3,5] ...").
+  sed -n '/^Standing out: /,/^Every node:/{/^Every node:/!p}; /^Run again: /p' "$out/fleet.txt"
+  echo
 } >"$out/comparison.txt"
+rm -f "$out/figures.tmp"
 logs=()
 for n in "${nodes[@]}"; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
 if [ -x "$report" ] && [ ${#logs[@]} -gt 0 ]; then
-  "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
+  # A column per node is for a few nodes; a fleet's is fleet.txt.
+  if [ ${#logs[@]} -le 16 ]; then
+    "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
+  else
+    echo "The table with a column per node is left out for more than 16 nodes: zorbin-report compare */$log" >>"$out/comparison.txt"
+  fi
   "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1
   if [ -n "$baseline" ]; then
     if "$report" check "$baseline" "${logs[@]}" >"$out/check.txt" 2>&1; then

@@ -119,7 +119,9 @@ static void judge(fleetnode* n) {
 
 // The standing-out nodes' order: no log or no rows first, then failures,
 // then the lowest ratio.
-static int rank(const fleetnode& n) { return !n.haslog || n.rows == 0 ? 0 : n.failed > 0 || n.status > 0 ? 1 : 2; }
+static int rank(const fleetnode& n) {
+    return !n.haslog || (n.rows == 0 && n.failed == 0) ? 0 : n.failed > 0 || n.status > 0 ? 1 : 2;
+}
 
 static std::vector<const fleetnode*> standingout(const fleetreport& f) {
     std::vector<const fleetnode*> out;

@@ -266,8 +266,10 @@ static int run(int argc, char** argv) {
         // A fleet's node without a log is one of its findings, not a problem.
         if (mode == "fleet") {
             nodes.push_back(s.label);
+            // A directory in a log's place (a node's failed run) is no log either.
             struct stat st;
-            if (s.path != "-" && stat(s.path.c_str(), &st) != 0 && errno == ENOENT) {
+            const bool exists = stat(s.path.c_str(), &st) == 0;
+            if (s.path != "-" && ((!exists && errno == ENOENT) || (exists && S_ISDIR(st.st_mode)))) {
                 missing.push_back(s.label);
                 continue;
             }

@@ -88,7 +88,7 @@ for k in 1 2 3; do
   expect "$log" "^  State after the table: clock " "table node$k"
   expect "$log" "^               End of test " "table node$k"
   [ "$(cat "$work/table/node$k/status")" = 0 ] || fail "table: node$k's status"
-  expect "$work/table/comparison.txt" "^  node$k: passed$" "table"
+  expect "$work/table/comparison.txt" "^  node$k: passed, [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of 9 rows\)\?$" "table"
   expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
 done
 [ -s "$work/table/results.html" ] || fail "table: no results page"
@@ -125,9 +125,15 @@ mv "$work/table" "$work/fault"
 id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes ZORBIN_BASELINE=baseline.txt submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
 read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
-expect "$work/fault/comparison.txt" "^  node1: passed$" "failed check"
-expect "$work/fault/comparison.txt" "^  node2: FAILED a check$" "failed check"
-expect "$work/fault/comparison.txt" "^  node3: ENDED ON AN ERROR: see its log$" "error"
+expect "$work/fault/comparison.txt" "^  node1: passed, 1\.00 of the fleet median$" "failed check"
+expect "$work/fault/comparison.txt" "^  node2: FAILED a check, 9 failed rows$" "failed check"
+expect "$work/fault/comparison.txt" "^  node3: ENDED ON AN ERROR: see its log, no log$" "error"
+# The nodes that stand out, first the one without a log, and the host list to run them again.
+expect "$work/fault/comparison.txt" "^Standing out: 2 of 3 nodes$" "fleet"
+expect "$work/fault/comparison.txt" "^  node3: status 1, no log$" "fleet"
+expect "$work/fault/comparison.txt" "^  node2: failed a check, 9 failed rows$" "fleet"
+expect "$work/fault/comparison.txt" "^Run again: node\[2-3\]$" "fleet"
+expect "$work/fault/nodes.json" '"run_again": "node\[2-3\]"' "fleet"
 expect "$work/fault/node3/console.txt" "^  TarnelLog.txt: Is a directory$" "error"
 expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 node3 check (see " "failed check"
 expect "$work/fault/comparison.txt" "^Check against $work/baseline.txt: FAILED (check.txt)$" "failed baseline check"
@@ -185,7 +191,7 @@ FAULT
     for k in 1 2 3; do
       log=$work/$run/node$k/TarnelLog.txt
       if [ "$run/node$k" = "$cancel/$ignoring" ]; then
-        expect "$work/$run/comparison.txt" "^  node$k: no status (still running at the end)$" "$run"
+        expect "$work/$run/comparison.txt" "^  node$k: no status (still running at the end), no log$" "$run"
         continue
       fi
       rows=$(grep -c '^ Data in & out .*   \(Yes\|No\) *$' "$log")
@@ -195,10 +201,10 @@ FAULT
       expect "$log" "^               End of test " "$run node$k"
       [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
       if [ "$run/node$k" = "$cancel/node2" ]; then
-        expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?$" "$run"
+        expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?, .*$" "$run"
         expect "$log" "^  Processor [0-9]* (.*): [0-9]* wrong words\? in .*" "$run node2's verdict"
       else
-        expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15$" "$run"
+        expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15, [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of [0-9]* rows\)\?$" "$run"
       fi
       expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
     done

@@ -435,6 +435,10 @@ TEST(ReportFleet, TheNodesThatStandOutComeFirst) {
         args.push_back(node + "=" + node + "/TarnelLog.txt");
         if (k == 3) continue;  // no log
         ASSERT_EQ(mkdir(dir.file(node).c_str(), 0755), 0);
+        if (k == 4) {  // a directory in the log's place, as a run that could not open its log leaves
+            ASSERT_EQ(mkdir(dir.file(node + "/TarnelLog.txt").c_str(), 0755), 0);
+            continue;
+        }
         std::vector<double> mflops(9);
         for (int i = 0; i < 9; i++) mflops[size_t(i)] = (1000 + ((k + i) % 3)) * (k == 5 ? 0.7 : 1.0);
         std::string log = tarnelrun("Some CPU", 8, mflops);
@@ -449,17 +453,18 @@ TEST(ReportFleet, TheNodesThatStandOutComeFirst) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_GE(lines.size(), 17u) << r.out;
+    ASSERT_GE(lines.size(), 18u) << r.out;
     EXPECT_EQ(lines[0], "Fleet of 8 nodes, 9 rows: each node's MFLOPS against the fleet's median of each row");
-    EXPECT_EQ(lines[2], "Standing out: 4 of 8 nodes");
+    EXPECT_EQ(lines[2], "Standing out: 5 of 8 nodes");
     EXPECT_EQ(lines[3], "  node3: no log");
-    EXPECT_EQ(lines[4], "  node6: stopped by signal 15, 1.00 of the fleet median");
-    EXPECT_EQ(lines[5], "  node7: 1 failed row, 1.00 of the fleet median");
-    EXPECT_EQ(lines[6], "  node5: 0.70 of the fleet median on 9 of 9 rows");
-    EXPECT_EQ(lines[7], "Every node:");
-    EXPECT_EQ(lines[8], "  node1: 1.00 of the fleet median");
-    EXPECT_EQ(lines[12], "  node5: 0.70 of the fleet median on 9 of 9 rows");
-    EXPECT_EQ(lines[16], "Run again: node[3,5-7]");
+    EXPECT_EQ(lines[4], "  node4: no log");
+    EXPECT_EQ(lines[5], "  node6: stopped by signal 15, 1.00 of the fleet median");
+    EXPECT_EQ(lines[6], "  node7: 1 failed row, 1.00 of the fleet median");
+    EXPECT_EQ(lines[7], "  node5: 0.70 of the fleet median on 9 of 9 rows");
+    EXPECT_EQ(lines[8], "Every node:");
+    EXPECT_EQ(lines[9], "  node1: 1.00 of the fleet median");
+    EXPECT_EQ(lines[13], "  node5: 0.70 of the fleet median on 9 of 9 rows");
+    EXPECT_EQ(lines[17], "Run again: node[3-7]");
     const nlohmann::json j = readjson(readfile(dir.file("nodes.json")));
     EXPECT_EQ(j["format"], "zorbin-report fleet");
     ASSERT_EQ(j["nodes"].size(), 8u);
@@ -470,7 +475,7 @@ TEST(ReportFleet, TheNodesThatStandOutComeFirst) {
     EXPECT_TRUE(j["nodes"][2]["ratio"].is_null());
     EXPECT_EQ(j["nodes"][5]["status"], 143);
     EXPECT_EQ(j["nodes"][0]["stands_out"], false);
-    EXPECT_EQ(j["run_again"], "node[3,5-7]");
+    EXPECT_EQ(j["run_again"], "node[3-7]");
 }
 
 TEST(ReportFleet, HostLists) {
