@@ -123,7 +123,7 @@ static int rank(const fleetnode& n) {
     return !n.haslog || (n.rows == 0 && n.failed == 0) ? 0 : n.failed > 0 || n.status > 0 ? 1 : 2;
 }
 
-static std::vector<const fleetnode*> standingout(const fleetreport& f) {
+std::vector<const fleetnode*> standingout(const fleetreport& f) {
     std::vector<const fleetnode*> out;
     for (const fleetnode& n : f.nodes)
         if (n.standsout) out.push_back(&n);
@@ -186,7 +186,7 @@ std::string hostlist(const std::vector<std::string>& names) {
     return out;
 }
 
-static fleetreport judged(fleetreport f) {
+fleetreport judged(fleetreport f) {
     for (fleetnode& n : f.nodes) judge(&n);
     return f;
 }

@@ -37,6 +37,12 @@ struct fleetreport {
 // name; a node in missing had no log to read).
 fleetreport fleetof(const logcontents& logs, const std::vector<std::string>& nodes, const std::vector<std::string>& missing);
 
+// The report with each node's finding and whether it stands out.
+fleetreport judged(fleetreport f);
+// The nodes of a judged report that stand out: those without a log or rows
+// first, then those that failed or ended with a status, then the lowest ratio.
+std::vector<const fleetnode*> standingout(const fleetreport& f);
+
 // Slurm's host list of names: "node[3,5]", "node[01-03],gpu7".
 std::string hostlist(const std::vector<std::string>& names);
 
@@ -45,3 +51,7 @@ std::string hostlist(const std::vector<std::string>& names);
 void writefleet(FILE* out, const fleetreport& f);
 // The same as JSON, for monitoring.
 std::string fleetjson(const fleetreport& f);
+// The same as one self-contained page: the nodes that stand out in a table,
+// then a grid of every node, each cell coloured by its finding and naming it
+// when pointed at; small enough for a thousand nodes.
+std::string fleetpage(const fleetreport& f);

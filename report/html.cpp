@@ -14,11 +14,7 @@
 #include "series.h"
 #include "verdictphrases.h"
 
-namespace {
-
-// Text for the page (the reader passes on printable UTF-8 only), with the
-// characters HTML gives a meaning escaped.
-std::string esc(const std::string& s) {
+std::string htmltext(const std::string& s) {
     std::string t;
     for (char c : s) {
         switch (c) {
@@ -32,6 +28,10 @@ std::string esc(const std::string& s) {
     }
     return t;
 }
+
+namespace {
+
+std::string esc(const std::string& s) { return htmltext(s); }
 
 std::string fixed(double v, int decimals) {
     char b[64];

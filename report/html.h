@@ -7,6 +7,10 @@
 
 #include "logmodel.h"
 
+// Text for a page (the reader passes on printable UTF-8 only), with the
+// characters HTML gives a meaning escaped.
+std::string htmltext(const std::string& s);
+
 // The page.
 std::string htmlpage(const logcontents& logs);
 // Writes the page to path, whole or not at all; returns an error text, or empty.

@@ -30,7 +30,7 @@ static const char usage[] =
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "       zorbin-report html LOG... -o FILE.html\n"
     "       zorbin-report processors LOG...\n"
-    "       zorbin-report fleet NODE=LOG... [--json FILE] [--status FILE]\n"
+    "       zorbin-report fleet NODE=LOG... [--json FILE] [--status FILE] [-o FILE.html]\n"
     "\n"
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
     "Windows) and splits them into runs; - reads standard input. NAME=LOG names\n"
@@ -65,7 +65,7 @@ static const char usage[] =
     "                spread, at least 5%, on half their rows), and the host list to\n"
     "                run again; --json FILE writes the nodes' figures as JSON,\n"
     "                --status FILE reads \"NODE STATUS\" lines of the nodes' exit\n"
-    "                statuses\n"
+    "                statuses, -o FILE.html a page with a grid of the nodes\n"
     "\n"
     "Lines that cannot be read (a damaged figure among them) are named on standard\n"
     "error with file and line; the rest is still read.\n"
@@ -215,7 +215,7 @@ static int run(int argc, char** argv) {
         }
     std::vector<logsource> sources;
     for (size_t i = 0; i < args.size(); i++) {
-        if ((mode == "plot" || mode == "html") && args[i] == "-o" && i + 1 < args.size()) {
+        if ((mode == "plot" || mode == "html" || mode == "fleet") && args[i] == "-o" && i + 1 < args.size()) {
             image = args[++i];
             continue;
         }
@@ -281,6 +281,13 @@ static int run(int argc, char** argv) {
         fleetreport f = fleetof(logs, nodes, missing);
         if (!statusfile.empty() && !readstatuses(statusfile, &f)) return 1;
         writefleet(stdout, f);
+        if (!image.empty()) {
+            const std::string error = writewhole(image, fleetpage(f));
+            if (!error.empty()) {
+                fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(image).c_str(), error.c_str());
+                return 1;
+            }
+        }
         if (!jsonfile.empty()) {
             const std::string error = writewhole(jsonfile, fleetjson(f));
             if (!error.empty()) {

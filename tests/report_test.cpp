@@ -476,6 +476,25 @@ TEST(ReportFleet, TheNodesThatStandOutComeFirst) {
     EXPECT_EQ(j["nodes"][5]["status"], 143);
     EXPECT_EQ(j["nodes"][0]["stands_out"], false);
     EXPECT_EQ(j["run_again"], "node[3-7]");
+
+    // The page, as the browser renders it: the outliers in their order, and a
+    // cell per node coloured by its finding.
+    args.insert(args.begin() + 1, {"-o", "fleet.html"});
+    ASSERT_EQ(runprogram(report, args, dir.path).status, 0);
+    if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium not installed";
+    runresult dom = runprogram("/bin/sh", {"-c", "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+                                                 "--dump-dom file://" + dir.file("fleet.html") + " 2>/dev/null"},
+                               dir.path);
+    ASSERT_EQ(dom.status, 0);
+    std::vector<std::string> outliers, cells;
+    static const std::regex outlier(R"re(<tr class="[a-z]+" data-node="([a-z0-9]+)">)re"), cell(R"re(<span class="([a-z]+)" title="node[0-9]+: [^"]+">(node[0-9]+)</span>)re");
+    for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), outlier); it != std::sregex_iterator(); ++it) outliers.push_back((*it)[1]);
+    for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell); it != std::sregex_iterator(); ++it)
+        cells.push_back(std::string((*it)[2]) + " " + std::string((*it)[1]));
+    EXPECT_EQ(outliers, (std::vector<std::string>{"node3", "node4", "node6", "node7", "node5"}));
+    EXPECT_EQ(cells, (std::vector<std::string>{"node1 ok", "node2 ok", "node3 missing", "node4 missing", "node5 below", "node6 failed",
+                                                "node7 failed", "node8 ok"}));
+    EXPECT_NE(dom.out.find("<code class=\"again\">node[3-7]</code>"), std::string::npos);
 }
 
 TEST(ReportFleet, HostLists) {
