@@ -25,7 +25,8 @@
 #   fleet.txt         zorbin-report fleet of the nodes, every node a line
 #   nodes.json        the nodes' outcomes and figures as JSON, for monitoring
 #   statuses.txt      each node's exit status, "NODE STATUS"
-#   results.html      the results page, where zorbin-report can write it
+#   fleet.html        the fleet's page: the nodes that stand out, a grid of every node
+#   results.html      the results page with a column per node (up to 16 nodes)
 #   check.txt         the check against ZORBIN_BASELINE, where it is set
 # A directory that holds another job's results is refused (status 2), so
 # that no outcome is read from an earlier job's status; ZORBIN_REPLACE=yes
@@ -134,7 +135,7 @@ for d in "$out"/*/; do
   rmdir "$d" 2>/dev/null
 done
 rm -f "$out/comparison.txt" "$out/results.html" "$out/check.txt" "$out/srun.pid" "$out/fleet.txt" "$out/nodes.json" \
-  "$out/statuses.txt"
+  "$out/statuses.txt" "$out/fleet.html"
 
 # A stop reaches this script too: it waits for the nodes and still writes
 # the comparison, which then names them as stopped.
@@ -220,7 +221,8 @@ done
 : >"$out/fleet.txt"
 if [ -x "$report" ]; then
   "$report" fleet "${fleetargs[@]}" >"$out/figures.tmp" 2>/dev/null
-  "$report" fleet --json "$out/nodes.json" --status "$out/statuses.txt" "${fleetargs[@]}" >"$out/fleet.txt" 2>/dev/null
+  "$report" fleet --json "$out/nodes.json" --status "$out/statuses.txt" -o "$out/fleet.html" "${fleetargs[@]}" \
+    >"$out/fleet.txt" 2>/dev/null
 fi
 {
   # The options as typed, quoted where they hold a blank or a line end, so
@@ -262,13 +264,13 @@ rm -f "$out/figures.tmp"
 logs=()
 for n in "${nodes[@]}"; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
 if [ -x "$report" ] && [ ${#logs[@]} -gt 0 ]; then
-  # A column per node is for a few nodes; a fleet's is fleet.txt.
+  # A column per node is for a few nodes; a fleet's are fleet.txt and fleet.html.
   if [ ${#logs[@]} -le 16 ]; then
     "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
+    "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1
   else
-    echo "The table with a column per node is left out for more than 16 nodes: zorbin-report compare */$log" >>"$out/comparison.txt"
+    echo "The table and page with a column per node are left out for more than 16 nodes: zorbin-report compare */$log" >>"$out/comparison.txt"
   fi
-  "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1
   if [ -n "$baseline" ]; then
     if "$report" check "$baseline" "${logs[@]}" >"$out/check.txt" 2>&1; then
       echo "Check against $baseline: passed (check.txt)" >>"$out/comparison.txt"

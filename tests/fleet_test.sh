@@ -92,6 +92,7 @@ for k in 1 2 3; do
   expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
 done
 [ -s "$work/table/results.html" ] || fail "table: no results page"
+expect "$work/table/fleet.html" "<h2>Standing out: " "table: the fleet page"
 [ "$(head -1 "$work/table/comparison.txt")" = "Nodes of job $id: tarnel-sse R 100 T \$'2\\n  node2: passed'" ] ||
   fail "table: the comparison's first line is $(head -1 "$work/table/comparison.txt")"
 [ "$(grep -c '^  node2: ' "$work/table/comparison.txt")" = 1 ] || fail "table: node2's outcome is not one line"
