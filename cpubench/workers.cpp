@@ -158,12 +158,12 @@ static void joinsampling(workerteam* team, finishline* finish, clocksamples* sam
 
 static rowtiming threadedrun(rowrun* row) {
     row->slice = slicewords(row->words, row->nthreads);
-    sampledrow sampled = {row, {}};
     if (row->samples) *row->samples = {};
     interval timed;
     timerbegin(&timed);
     int error = 0, created;
     if (row->samples) {
+        sampledrow sampled = {row, {}};
         workerteam team;
         created = startworkers(&team, row->nthreads, sampledpassworker, &sampled, &error);
         joinsampling(&team, &sampled.finish, row->samples);

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "columns.h"
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+double median(std::vector<double> v) { return figuresofvalues(std::move(v)).median; }
 
 // The quartiles as the medians of the lower and the upper half.
 void quartiles(std::vector<double> v, double* low, double* high) {

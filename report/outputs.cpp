@@ -18,7 +18,6 @@
 #include "machinestate.h"
 #include "outputfile.h"
 #include "series.h"
-#include "stateline.h"
 #include "verdictphrases.h"
 
 extern char** environ;
@@ -79,9 +78,9 @@ void writesummaries(FILE* out, const logcontents& logs) {
             if (hottest) {
                 fprintf(out, ", hottest %.1f C (%s", hottest->temperature, hottest->temperaturelabel.c_str());
                 if (hottest->hastemperaturelimit) {
-                    const double margin = hottest->temperaturelimit - hottest->temperature;
-                    fprintf(out, margin >= 0 ? stateline::limitbelow : stateline::limitabove, std::fabs(margin),
-                            hottest->temperaturelimit);
+                    char margin[80];
+                    margintext(hottest->temperature, hottest->temperaturelimit, margin, sizeof margin);
+                    fputs(margin, out);
                 }
                 fprintf(out, ")");
             }
@@ -396,11 +395,16 @@ static std::string plotlabel(const std::string& s) {
 
 // A series's data file and its plot clause, without a key entry: the key
 // panel names every series once.
-static std::string plotclause(const std::string& dir, int* files, const chartseries& s, const std::vector<std::pair<double, double>>& points) {
+// Points into a data file of their own in dir; its name, quoted for gnuplot.
+static std::string datafile(const std::string& dir, int* files, const std::vector<std::pair<double, double>>& points) {
     const std::string data = dir + "/s" + std::to_string((*files)++) + ".dat";
     std::ofstream f(data);
     for (const auto& [x, y] : points) f << x << " " << y << "\n";
-    return "'" + data + "' using 1:2 with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour + "' notitle";
+    return "'" + data + "'";
+}
+
+static std::string plotclause(const std::string& dir, int* files, const chartseries& s, const std::vector<std::pair<double, double>>& points) {
+    return datafile(dir, files, points) + " using 1:2 with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour + "' notitle";
 }
 
 // The marks over a reliability run's reports: an open triangle for a
@@ -410,10 +414,7 @@ static const char lowsharemark[] = "with points pt 4 ps 1.8 lw 1.5 lc rgb '#0000
 
 static std::string markclause(const std::string& dir, int* files, const std::vector<std::pair<double, double>>& points,
                               const char* mark) {
-    const std::string data = dir + "/s" + std::to_string((*files)++) + ".dat";
-    std::ofstream f(data);
-    for (const auto& [x, y] : points) f << x << " " << y << "\n";
-    return "'" + data + "' using 1:2 " + mark + " notitle";
+    return datafile(dir, files, points) + " using 1:2 " + mark + " notitle";
 }
 
 // A panel with nothing to draw: its axes over xrange and why it is empty.

@@ -89,13 +89,14 @@ void takesensors(machinetrack* t, const std::vector<temperaturereading>& now, ma
         if (labelled(t->seen, s.label) == t->seen.end()) t->seen.push_back(s);
 }
 
+void margintext(double celsius, double limit, char* text, size_t size) {
+    const double margin = limit - celsius;
+    snprintf(text, size, margin >= 0 ? stateline::limitbelow : stateline::limitabove, std::fabs(margin), limit);
+}
+
 void temperaturetext(const temperaturereading& r, char* text, size_t size) {
-    int at = snprintf(text, size, "%s", r.label);
-    if (r.haslimit && at >= 0 && size_t(at) < size) {
-        const double margin = r.limit - r.celsius;
-        snprintf(text + at, size - at, margin >= 0 ? stateline::limitbelow : stateline::limitabove, std::fabs(margin),
-                 r.limit);
-    }
+    const int at = snprintf(text, size, "%s", r.label);
+    if (r.haslimit && at >= 0 && size_t(at) < size) margintext(r.celsius, r.limit, text + at, size - at);
 }
 
 bool stealshare(const processortimes& before, const processortimes& after, double* percent) {

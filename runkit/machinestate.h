@@ -108,6 +108,8 @@ void startmachinetrack(machinetrack* t);
 // read now; now becomes what the track has seen.
 void takesensors(machinetrack* t, const std::vector<temperaturereading>& now, machinereading* r);
 
+// ", 3.0 below its limit 100.0" (or "above"): a reading's margin to its limit.
+void margintext(double celsius, double limit, char* text, size_t size);
 // "k10temp Tctl, 3.0 below its limit 100.0": the sensor and its margin.
 void temperaturetext(const temperaturereading& r, char* text, size_t size);
 
