@@ -4,16 +4,26 @@
 #include "formulas.h"
 #include "kernels.h"
 
+// Each formula's constants are copied into locals before its passes: read
+// through c, any store to x might change them, and the compiler reloaded every
+// constant for every word (six loads a word for the 8-operation formula). The
+// locals' address never escapes, so the 8-operation formula keeps its six in
+// registers; the 32-operation formula's 22 do not fit in 16 registers and are
+// read as operands, but no longer after each store.
+template <int count, class F>
+static void runpasses(int passes, int n, const float* c, float* x, F formula) {
+    float k[count];
+    for (int i = 0; i < count; i++) k[i] = c[i];
+    for (int p = 0; p < passes; p++) wordsteps(0, n, x, [&](float v) { return formula(v, k); });
+}
+
 void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
-    const float a = c[0], m = c[1];
-    for (int p = 0; p < passes; p++) {
-        if (testnum == 0)
-            wordsteps(0, n, x, [=](float v) { return calc2(v, a, m); });
-        else if (testnum == 1)
-            wordsteps(0, n, x, [&](float v) { return calc8(v, c); });
-        else
-            wordsteps(0, n, x, [&](float v) { return calc32(v, c); });
-    }
+    if (testnum == 0)
+        runpasses<formulatable[0].count>(passes, n, c, x, [](float v, const float* k) { return calc2(v, k[0], k[1]); });
+    else if (testnum == 1)
+        runpasses<formulatable[1].count>(passes, n, c, x, [](float v, const float* k) { return calc8(v, k); });
+    else
+        runpasses<formulatable[2].count>(passes, n, c, x, [](float v, const float* k) { return calc32(v, k); });
 }
 
 // The limit probe: probechains independent words, one scalar operation at a time.

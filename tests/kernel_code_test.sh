@@ -4,7 +4,8 @@
 # anywhere but in the fused forms; 256-bit or legacy-encoded arithmetic in the
 # AVX form; no 256-bit (ymm) arithmetic, or 512-bit registers, in the AVX
 # 256-bit form; no 512-bit (zmm) arithmetic in the AVX-512 form; VEX in the
-# SSE form; packed arithmetic in the scalar form; SSE arithmetic in the x87
+# SSE form; packed arithmetic, or constants read through a pointer for every
+# word, in the scalar form; SSE arithmetic in the x87
 # form. The fused forms (single or double precision) must fuse on their
 # vectors (ymm, zmm), and their formula kernels subtract nothing on their own:
 # every product leaves the running sum fused (the peak's add chains, which
@@ -87,6 +88,10 @@ case $form in
   scalar)
     require "^ *(add|mul|sub)ss " "no scalar SSE arithmetic"
     forbid "^ *v?(add|sub|mul|div)(ps|pd) " "packed arithmetic"
+    # The words are loaded and stored with movss; arithmetic that reads memory
+    # through any other register than the stack's reads the constants through
+    # the caller's pointer, once per word, since a store could change them.
+    forbid "^ *(add|sub|mul)ss +-?(0x[0-9a-f]+)?\\(%r(ax|bx|cx|dx|si|di|[89]|1[0-5])" "constants read through a pointer for every word"
     ;;
   x87)
     require "^ *f(add|sub|mul)" "no x87 arithmetic"
