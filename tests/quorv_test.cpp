@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "qkernels.h"
 #include "quorv.h"
 #include "runprogram.h"
+#include "waitpolicy.h"
 
 namespace {
 
@@ -104,6 +107,33 @@ TEST(ParallelRange, CoversTheRangeOnceInNonEmptyStepsOfEight) {
 }
 
 float reference(int testnum, int passes) { return referenceword<float>(testnum, passes); }
+
+// The spin count is a time at the rate of this processor's spin loop: a
+// pause of 29 ns (34.7 iterations a microsecond) and one of 1.4 ns give
+// counts twentyfold apart for the same time, within the bounds.
+TEST(WaitPolicy, TheSpinIsATimeAtTheProcessorsRate) {
+    const struct {
+        double microseconds, rate;
+        long long count;
+    } cases[] = {{500, 34.7, 17350},    {500, 714.3, 357150},    {500, 0.01, 100},  {0, 34.7, 100},
+                 {500, NAN, 100},       {500, INFINITY, 1000000000}, {500, -1, 100}};
+    for (const auto& c : cases) EXPECT_EQ(spincount(c.microseconds, c.rate), c.count) << c.microseconds << " " << c.rate;
+    const double rate = spiniterationspermicrosecond();
+    EXPECT_TRUE(std::isfinite(rate) && rate > 0) << rate;
+}
+
+// The program's environment: every OpenMP variable gone, the spin its own.
+TEST(WaitPolicy, TheEnvironmentIsTakenOver) {
+    setenv("OMP_NUM_THREADS", "3", 1);
+    setenv("GOMP_SPINCOUNT", "infinite", 1);
+    setenv("OMP_WAIT_POLICY", "active", 1);
+    takeoverompenvironment("17350");
+    EXPECT_EQ(getenv("OMP_NUM_THREADS"), nullptr);
+    EXPECT_EQ(getenv("OMP_WAIT_POLICY"), nullptr);
+    ASSERT_NE(getenv("GOMP_SPINCOUNT"), nullptr);
+    EXPECT_STREQ(getenv("GOMP_SPINCOUNT"), "17350");
+    unsetenv("GOMP_SPINCOUNT");
+}
 
 TEST(QuorvKernels, ShortAndUnevenRunsEndEqualToTheReference) {
     startparallelteam(16);
