@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform.h"
+#include "windowstext.h"
 
 static int64_t performancecounter() {
     LARGE_INTEGER t;
@@ -234,8 +235,7 @@ int threadprocessors() {
     return __builtin_popcountll(uint64_t(process));
 }
 
-// The system's words for a Windows error, in UTF-8.
-static void systemerrortext(DWORD error, char* out, size_t size) {
+void systemerrortext(DWORD error, char* out, size_t size) {
     wchar_t text[512];
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
                              sizeof text / sizeof text[0], nullptr);
@@ -246,8 +246,7 @@ static void systemerrortext(DWORD error, char* out, size_t size) {
     snprintf(out, size, "%s (Windows error %lu)", words[0] ? words : "unknown error", error);
 }
 
-// One argument of a command line, quoted as the C runtime splits it again.
-static void appendargument(std::wstring* line, const std::wstring& arg) {
+void appendargument(std::wstring* line, const std::wstring& arg) {
     if (!line->empty()) *line += L' ';
     *line += L'"';
     int slashes = 0;
@@ -264,7 +263,7 @@ static void appendargument(std::wstring* line, const std::wstring& arg) {
     *line += L'"';
 }
 
-static std::wstring widetext(const char* text) {
+std::wstring widetext(const char* text) {
     const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     std::wstring w(size_t(n > 0 ? n : 1), L'\0');
     if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
@@ -356,9 +355,18 @@ void setenvironment(const char* name, const char* value) {
     _putenv(entry);
 }
 
+// A driver's library is looked for beside the program and in the system's
+// folders, never in the current folder or the PATH, where anyone's file
+// could stand in for it. A Windows without those search flags (7 before its
+// update of 2011) refuses them; it gets the plain search.
 void* openlibrary(const char* name, char* error, size_t errorsize) {
-    HMODULE library = LoadLibraryA(name);
-    if (!library) snprintf(error, errorsize, "%s cannot be loaded (error %lu)", name, GetLastError());
+    HMODULE library = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (!library && GetLastError() == ERROR_INVALID_PARAMETER) library = LoadLibraryA(name);
+    if (!library) {
+        char words[300];
+        systemerrortext(GetLastError(), words, sizeof words);
+        snprintf(error, errorsize, "%s cannot be loaded: %s", name, words);
+    }
     return reinterpret_cast<void*>(library);
 }
 
