@@ -13,6 +13,7 @@
 
 #include "check.h"
 #include "figures.h"
+#include "files.h"
 #include "fleet.h"
 #include "html.h"
 #include "logmodel.h"
@@ -102,9 +103,7 @@ static void readsource(const logsource& s, logcontents* logs) {
 // Whether two paths name one regular file (by any link), or both standard input.
 static bool samefile(const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return a == b;
-    struct stat x, y;
-    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && S_ISREG(x.st_mode) && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
+    return sameregularfile(a, b);
 }
 
 // The same file named twice (by any path) is read once.

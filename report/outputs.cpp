@@ -1,9 +1,5 @@
 #include "outputs.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,12 +11,12 @@
 
 #include "columns.h"
 #include "figures.h"
+#include "files.h"
 #include "machinestate.h"
+#include "outsidetext.h"
 #include "outputfile.h"
 #include "series.h"
 #include "verdictphrases.h"
-
-extern char** environ;
 
 void writesummaries(FILE* out, const logcontents& logs) {
     for (const runrecord& r : logs.runs) {
@@ -393,6 +389,15 @@ static std::string plotlabel(const std::string& s) {
     return t.size() > 200 ? t.substr(0, 200) : t;
 }
 
+// Whether a path can stand in a gnuplot string in single quotes, where
+// only the quote itself is special (a backslash, as in a Windows path, is
+// itself).
+static bool plainpath(const std::string& path) {
+    for (unsigned char c : path)
+        if (c < 32 || c > 126 || c == '\'' || c == '"' || c == '`') return false;
+    return !path.empty();
+}
+
 // A series's data file and its plot clause, without a key entry: the key
 // panel names every series once.
 // Points into a data file of their own in dir; its name, quoted for gnuplot.
@@ -426,12 +431,16 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
     const bool svg = image.size() > 4 && image.substr(image.size() - 4) == ".svg";
     const bool png = image.size() > 4 && image.substr(image.size() - 4) == ".png";
     if (!svg && !png) return "the image must end in .png or .svg";
-    if (plotlabel(image) != image) return "the image's name must be plain printable text without quotes";
+    if (!plainpath(image)) return "the image's name must be plain printable text without quotes";
     const chartdata charts = chartsof(groupruns(logs));
     if (charts.bywords.empty() && charts.byminutes.empty()) return "no rows to plot";
-    char dirtemplate[] = "/tmp/zorbinplot.XXXXXX";
-    if (!mkdtemp(dirtemplate)) return std::string("cannot make a directory for the plot: ") + strerror(errno);
-    const std::string dir = dirtemplate;
+    std::string error;
+    const std::string dir = newtemporaryfolder("zorbinplot", &error);
+    if (dir.empty()) return "cannot make a folder for the plot: " + error;
+    if (!plainpath(dir)) {
+        std::filesystem::remove_all(dir);
+        return "the folder for the plot's data, " + printable(dir) + ", holds a quote or a character that is not printable";
+    }
     // The panels side by side above, the one key below them.
     const size_t series = charts.bywords.size() + charts.byminutes.size();
     const int panels = (charts.bywords.empty() ? 0 : 3) + (charts.byminutes.empty() ? 0 : 1);
@@ -509,21 +518,10 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
     script += key + "\nunset multiplot\n";
     const std::string scriptfile = dir + "/plot.gp";
     std::ofstream(scriptfile) << script;
-    char* argv[] = {const_cast<char*>("gnuplot"), const_cast<char*>(scriptfile.c_str()), nullptr};
-    pid_t pid;
-    int error = posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv, environ);
-    std::string result;
-    if (error) {
-        result = std::string("cannot start gnuplot: ") + strerror(error);
-    } else {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = "gnuplot failed";
-    }
+    const std::string result = runfrompath("gnuplot", {scriptfile});
     std::filesystem::remove_all(dir);
     if (!result.empty()) {
-        unlink(temp.c_str());
+        remove(temp.c_str());
         return result;
     }
     return replacewith(temp, image);

@@ -2,17 +2,16 @@
 
 #include <sys/stat.h>
 
+#include "files.h"
 #include "outsidetext.h"
 
-static std::vector<std::string> partsof(const std::string& path) {
+static std::vector<std::string> partsof(std::string path) {
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        const std::string part = path.substr(start, slash - start);
-        if (!part.empty() && part != ".") parts.push_back(part);
-        start = slash + 1;
+    while (!path.empty()) {
+        const size_t folder = folderlength(path);
+        const std::string part = path.substr(folder);
+        if (!part.empty() && part != ".") parts.insert(parts.begin(), part);
+        path.resize(folder > 0 ? folder - 1 : 0);
     }
     return parts;
 }
@@ -22,7 +21,7 @@ std::string shownpath(const std::string& path) { return printable(path); }
 logsource sourceof(const std::string& argument) {
     const size_t eq = argument.find('=');
     struct stat st;
-    if (eq == std::string::npos || eq == 0 || argument.find('/') < eq || stat(argument.c_str(), &st) == 0)
+    if (eq == std::string::npos || eq == 0 || folderlength(argument.substr(0, eq)) > 0 || stat(argument.c_str(), &st) == 0)
         return {argument, "", false};
     return {argument.substr(eq + 1), printable(argument.substr(0, eq)), true};
 }
