@@ -4,8 +4,9 @@
 
 #include "platform.h"
 
-// The ICD loader's library, which every OpenCL runtime registers with.
-static const char* const loadername = "libOpenCL.so.1";
+// The ICD loader's library, which every OpenCL runtime registers with
+// (OPENCL_LOADER: libOpenCL.so.1, or OpenCL.dll on Windows).
+static const char* const loadername = OPENCL_LOADER;
 
 const openclapi* openclentries(char* error, size_t errorsize) {
     static openclapi api;
