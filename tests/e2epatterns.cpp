@@ -60,3 +60,13 @@ std::string statepattern(const std::string& when, int threads) {
 
 const std::string sharepattern = R"((, processor time [0-9]+\.[0-9]%)?(, pressure [0-9]+\.[0-9]%)?)"
                                   R"((, quota [0-9]+\.[0-9]{2} processors(, throttled [0-9]+\.[0-9]%)?)?)";
+
+int reports(const std::string& log) {
+    static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
+    int n = 0;
+    for (const std::string& l : splitlines(log))
+        if (std::regex_match(l, report)) n++;
+    return n;
+}
+
+bool calibrated(const std::string& log) { return log.find(" Repeat former ") != std::string::npos; }

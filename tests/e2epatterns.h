@@ -32,3 +32,8 @@ extern const std::string sharepattern;
 // GPU builds' host thread). Whether this machine has
 // temperature sensors or counts steal is its own: either form matches.
 std::string statepattern(const std::string& when, int threads);
+
+// The GPU reliability reports without a wrong word in a log, and whether the
+// run has written its calibration ("Repeat former N times").
+int reports(const std::string& log);
+bool calibrated(const std::string& log);

@@ -352,15 +352,6 @@ TEST(GpuProgram, HostThreadsThatCannotBeCreated) {
 // machine so busy that a calibrated call outlasts a report makes calls-less
 // reports, and the run ends by itself. The whole minute of reports is the
 // fake clock's (gpu_test).
-int reports(const std::string& log) {
-    static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+   None found)");
-    int n = 0;
-    for (const std::string& l : splitlines(log))
-        if (std::regex_match(l, report)) n++;
-    return n;
-}
-
-bool calibrated(const std::string& log) { return log.find(" Repeat former ") != std::string::npos; }
 bool tworeports(const std::string& log) { return reports(log) >= 2; }
 
 // Runs a reliability minute of program with reports every 10 seconds, stops

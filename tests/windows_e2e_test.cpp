@@ -21,66 +21,9 @@
 #include "cpuident.h"
 #include "e2epatterns.h"
 #include "runprogram.h"
+#include "windowsrun.h"
 
 namespace {
-
-std::string linuxprogram(const std::string& name) { return std::string(BINDIR) + "/" + name; }
-std::string windowsprogram(const std::string& name) { return std::string(WINBINDIR) + "/" + name + ".exe"; }
-
-std::string withoutcr(std::string text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
-// Wine itself, on a loaded machine, now and then fails to start a program
-// ("ShellExecuteEx failed: Internal error") before any of it ran: that start
-// is tried again, twice at most; a program that ran is never run twice.
-bool winecouldnotstart(const runresult& r) {
-    return (r.out + r.err).find("ShellExecuteEx failed") != std::string::npos;
-}
-
-runresult runwindows(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
-    std::vector<std::string> argv = {path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    runresult r = runprogram("/usr/bin/wine", argv, dir, {"WINEDEBUG=-all"});
-    for (int again = 0; again < 2 && winecouldnotstart(r); again++) r = runprogram("/usr/bin/wine", argv, dir, {"WINEDEBUG=-all"});
-    r.out = withoutcr(r.out);
-    r.err = withoutcr(r.err);
-    return r;
-}
-
-// Each table row with its timing columns left out: the test, words, ops,
-// passes, first result and verdict.
-std::vector<std::string> rows(const std::string& text) {
-    static const std::regex cpu(R"( (Data in & out|Calculate only|Calculate     |Shared Memory |Data out only )( +[0-9]+ +[0-9]+ +[0-9]+) +[0-9.]+ +[0-9]+ +([0-9.]+ +(Yes|No)))");
-    std::vector<std::string> out;
-    std::smatch m;
-    for (const std::string& l : splitlines(text))
-        if (std::regex_match(l, m, cpu)) out.push_back(m[1].str() + m[2].str() + " " + m[3].str());
-    return out;
-}
-
-// A line with what differs between two runs and two systems masked: dates,
-// the system's version line and name, the compiler's version, the steal
-// share, the pressure and the cgroup quota that only Linux counts, and every
-// number with the blanks that align it.
-std::string masked(std::string l) {
-    l = std::regex_replace(l, std::regex(datepattern), "DATE");
-    if (l.rfind("  State after ", 0) == 0)
-        l = std::regex_replace(l, std::regex(R"(, (steal|pressure|throttled) [0-9]+\.[0-9]%|, quota [0-9.]+ processors)"), "");
-    l = std::regex_replace(l, std::regex(R"(^  (Linux|Windows NT)  Version .*)"), "  SYSTEM VERSION");
-    l = std::regex_replace(l, std::regex(R"(\b(Linux|Windows)\b)"), "SYSTEM");
-    l = std::regex_replace(l, std::regex(R"(GCC [^ ,]+)"), "GCC");
-    return std::regex_replace(l, std::regex(R"( *-?[0-9][0-9.]*)"), " #");
-}
-
-void expectsamelayout(const std::string& linuxtext, const std::string& windowstext, const std::string& what) {
-    std::vector<std::string> a = splitlines(linuxtext), b = splitlines(windowstext);
-    ASSERT_EQ(a.size(), b.size()) << what << "\nLinux:\n" << linuxtext << "\nWindows:\n" << windowstext;
-    for (size_t i = 0; i < a.size(); i++) EXPECT_EQ(masked(a[i]), masked(b[i])) << what << " line " << i;
-}
 
 struct pairedrun {
     const char* program;
@@ -100,13 +43,26 @@ const pairedrun pairs[] = {
     {"vendrel-dp-sim", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
     {"vendrel32-sp", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
     {"vendrel32-dp", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+    // The OpenCL builds on the system's loader, which Wine's opencl.dll
+    // calls: here PoCL's processor device.
+    {"vendrel-sp-cl", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+    {"vendrel-sp-cl", {"R", "250", "W", "3000"}, "CudaLog.txt", 33},
+    {"vendrel-dp-cl", {"R", "100", "W", "1000"}, "CudaLog.txt", 33},
+    {"vendrel-dp-cl", {"R", "250", "W", "3000"}, "CudaLog.txt", 33},
 };
 
 struct windowsprogramrun : ::testing::TestWithParam<pairedrun> {};
 
 void PrintTo(const pairedrun& p, std::ostream* os) { *os << p.program; }
 
-INSTANTIATE_TEST_SUITE_P(Programs, windowsprogramrun, ::testing::ValuesIn(pairs), [](const auto& info) { return testnameof(info.param.program); });
+// Named by the program and its options: one program may run with several.
+std::string pairname(const ::testing::TestParamInfo<pairedrun>& info) {
+    std::string name = testnameof(info.param.program);
+    for (const std::string& a : info.param.args) name += "_" + a;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, windowsprogramrun, ::testing::ValuesIn(pairs), pairname);
 
 // The same rows and first words as the Linux build, and the same console and
 // log, line for line, but for numbers, dates and the system's version line;
@@ -232,36 +188,6 @@ TEST(WindowsPrograms, AvxstartStartsTheKestrelBesideIt) {
     EXPECT_EQ(k.status, 0) << k.out;
     EXPECT_EQ(rows(k.out).size(), 9u) << k.out;
     EXPECT_NE(readfile(real.file("TarnelLog.txt")).find("AVX"), std::string::npos);
-}
-
-// The process of a Windows program that Wine runs: the one whose command
-// line is the program's Windows path (Z:\\dir\\name.exe ...), not the
-// launcher's.
-int windowsprocess(const std::string& dirname, const std::string& exe) {
-    DIR* proc = opendir("/proc");
-    if (!proc) return 0;
-    int found = 0;
-    for (dirent* e; (e = readdir(proc)) && !found;) {
-        const int pid = atoi(e->d_name);
-        if (pid <= 0) continue;
-        std::ifstream f("/proc/" + std::string(e->d_name) + "/cmdline");
-        std::stringstream text;
-        text << f.rdbuf();
-        const std::string cmdline = text.str();
-        if (cmdline.rfind("Z:\\", 0) == 0 && cmdline.find(dirname) != std::string::npos &&
-            cmdline.find(exe) != std::string::npos)
-            found = pid;
-    }
-    closedir(proc);
-    return found;
-}
-
-// That process of a program run in dir, waited for up to 10 seconds; 0 for none.
-int waitwindowsprocess(const std::string& dir, const std::string& exe) {
-    const std::string dirname = dir.substr(dir.rfind('/') + 1);
-    int pid = 0;
-    for (int i = 0; i < 100 && !(pid = windowsprocess(dirname, exe)); i++) usleep(100000);
-    return pid;
 }
 
 bool hasfinishedrow(const std::string& text) { return text.find("   Yes") != std::string::npos; }
@@ -405,13 +331,7 @@ TEST(WindowsPrograms, AvxstartWaitsForKestrelAfterCtrlC) {
     runningprogram run = startprogram("/usr/bin/wine", {dir.file("avxstart.exe"), "R", "100000", "T", "1"}, dir.path,
                                       {"WINEDEBUG=-all"});
     ASSERT_TRUE(waitforfile(run, dir.file("TarnelLog.txt"), hasfinishedrow));
-    const std::string dirname = dir.path.substr(dir.path.rfind('/') + 1);
-    int avx = 0, kestrel = 0;
-    for (int i = 0; i < 100 && !(avx && kestrel); i++) {
-        avx = windowsprocess(dirname, "avxstart.exe");
-        kestrel = windowsprocess(dirname, "kestrel.exe");
-        if (!(avx && kestrel)) usleep(100000);
-    }
+    const int avx = waitwindowsprocess(dir.path, "avxstart.exe"), kestrel = waitwindowsprocess(dir.path, "kestrel.exe");
     ASSERT_TRUE(avx && kestrel) << "both Windows processes";
     kill(avx, SIGINT);
     kill(kestrel, SIGINT);
@@ -426,7 +346,7 @@ const char* const windowsprograms[] = {"tarnel-sse",     "kestrel",        "kest
                                        "kestrel-fma",    "kestrel-fma512", "kestrel-fma-dp", "kestrel-fma512-dp",
                                        "tarnel-sse1",    "quorv",          "avxstart",    "sysinfo",
                                        "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87",  "vendrel32-sp",
-                                       "vendrel32-dp"};
+                                       "vendrel32-dp",   "vendrel-sp-cl",  "vendrel-dp-cl", "zorbin-report"};
 
 bool is32bit(const std::string& name) { return name == "tarnel-i87" || name.rfind("vendrel32", 0) == 0; }
 
