@@ -422,6 +422,25 @@ TEST(ReportPlot, OneColourPerSeriesAndOneKey) {
     EXPECT_EQ(bad.status, 1);
 }
 
+// An image's path of any length, a backslash in it too, is a name gnuplot
+// takes as it is; a quote is refused, and nothing is written for it.
+TEST(ReportPlot, AnImagePathIsPlainUnlessItHoldsAQuote) {
+    if (access("/usr/bin/gnuplot", X_OK) != 0) GTEST_SKIP() << "gnuplot not installed";
+    tempdir dir;
+    writefile(dir.file("a.txt"), tarnelrun("Old CPU", 8, std::vector<double>(9, 1000)));
+    const std::string folder = std::string(120, 'f') + "/" + std::string(120, 'g');
+    ASSERT_EQ(runprogram("/bin/mkdir", {"-p", folder}, dir.path).status, 0);
+    for (const std::string& image : {folder + "/long.png", std::string("back\\slash.png")}) {
+        runresult r = runprogram(report, {"plot", "a.txt", "-o", image}, dir.path);
+        EXPECT_EQ(r.status, 0) << image << "\n" << r.err;
+        EXPECT_EQ(readfile(dir.file(image)).substr(0, 4), "\x89PNG") << image;
+    }
+    runresult quote = runprogram(report, {"plot", "a.txt", "-o", "it's.png"}, dir.path);
+    EXPECT_EQ(quote.status, 1);
+    EXPECT_EQ(quote.err, "zorbin-report: it's.png: the image's name must be plain printable text without quotes\n");
+    EXPECT_FALSE(fileexists(dir.file("it's.png")));
+}
+
 // A fleet against itself: a slow node, a node without a log, one whose row
 // failed and one stopped are named first, with their reasons, and make the
 // host list to run again; the others are within the fleet's spread.
