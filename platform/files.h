@@ -26,8 +26,9 @@ bool sameregularfile(const std::string& a, const std::string& b);
 std::string randomletters(int count);
 
 // Makes a new folder for temporary files, for its owner alone, in the
-// system's folder for them (/tmp; the user's temporary folder on Windows). Returns its name (without a separator at
-// the end), or empty with the reason in *error.
+// system's folder for them (/tmp; the user's temporary folder on Windows).
+// Returns its name (without a separator at the end), or empty with the
+// reason in *error.
 std::string newtemporaryfolder(const std::string& prefix, std::string* error);
 
 // Writes f's buffers out and has the system put them on the disk.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -398,8 +397,6 @@ static bool plainpath(const std::string& path) {
     return !path.empty();
 }
 
-// A series's data file and its plot clause, without a key entry: the key
-// panel names every series once.
 // Points into a data file of their own in dir; its name, quoted for gnuplot.
 static std::string datafile(const std::string& dir, int* files, const std::vector<std::pair<double, double>>& points) {
     const std::string data = dir + "/s" + std::to_string((*files)++) + ".dat";
@@ -408,6 +405,8 @@ static std::string datafile(const std::string& dir, int* files, const std::vecto
     return "'" + data + "'";
 }
 
+// A series's plot clause, without a key entry: the key panel names every
+// series once.
 static std::string plotclause(const std::string& dir, int* files, const chartseries& s, const std::vector<std::pair<double, double>>& points) {
     return datafile(dir, files, points) + " using 1:2 with linespoints lw 1.5 pt 7 ps 0.6 lc rgb '" + s.colour + "' notitle";
 }

@@ -5,14 +5,10 @@
 // kestrel.exe beside it. Wine writes the programs' text-mode CRLF line ends;
 // lines are compared without them.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include <regex>
 #include <string>
