@@ -8,7 +8,9 @@
 constexpr long mostlisted = 8192;
 
 std::vector<int> parsecpulist(const char* text) {
-    std::vector<int> out;
+    // Each number once, in order, however often the ranges repeat it: a list
+    // of any length gives at most mostlisted numbers.
+    std::vector<bool> listed(mostlisted);
     const char* p = text;
     while (*p && *p != '\n') {
         char* end = nullptr;
@@ -21,10 +23,13 @@ std::vector<int> parsecpulist(const char* text) {
             p = end;
         }
         if (last < first || last >= mostlisted) return {};
-        for (long n = first; n <= last; n++) out.push_back(int(n));
+        for (long n = first; n <= last; n++) listed[size_t(n)] = true;
         if (*p == ',') p++;
         else if (*p && *p != '\n') return {};
     }
+    std::vector<int> out;
+    for (long n = 0; n < mostlisted; n++)
+        if (listed[size_t(n)]) out.push_back(int(n));
     return out;
 }
 

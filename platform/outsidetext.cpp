@@ -45,6 +45,9 @@ bool validutf8(std::string_view s) {
 static bool controlcode(unsigned code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
 std::string printable(std::string_view s) {
+    size_t plain = 0;  // most text is printable ASCII throughout
+    while (plain < s.size() && (unsigned char)s[plain] >= 0x20 && (unsigned char)s[plain] < 0x7F) plain++;
+    if (plain == s.size()) return std::string(s);
     std::string t;
     t.reserve(s.size());
     for (size_t i = 0; i < s.size();) {

@@ -31,7 +31,8 @@ struct processorplace {
 processorplace readprocessorplace(int n);
 
 // A CPU list as sysfs and the reliability test's log write it
-// ("0-3,8,10-11", a line end allowed) as its numbers; empty for a damaged one.
+// ("0-3,8,10-11", a line end allowed) as its numbers, ascending and each
+// once; empty for a damaged one.
 std::vector<int> parsecpulist(const char* text);
 // The Linux reader's piece, for the tests: the microcode of processor n in a
 // /proc/cpuinfo text.

@@ -98,13 +98,7 @@ processorplace readprocessorplace(int n) {
     }
     // /proc/cpuinfo of a large machine runs to megabytes: read it whole.
     std::string info;
-    const int fd = open("/proc/cpuinfo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        char buf[65536];
-        ssize_t got;
-        while (info.size() < (64u << 20) && (got = read(fd, buf, sizeof buf)) > 0) info.append(buf, size_t(got));
-        close(fd);
-    }
+    readsystemtext("/proc/cpuinfo", &info, 64u << 20);
     microcodeof(info.c_str(), n, p.microcode, sizeof p.microcode);
     return p;
 }

@@ -22,9 +22,16 @@ TEST(ProcessorLists, RangesSinglesAndDamage) {
     } cases[] = {
         {"0-3\n", {0, 1, 2, 3}}, {"0,8", {0, 8}},  {"2-3,10-11", {2, 3, 10, 11}}, {"5", {5}},
         {"", {}},               {"3-1", {}},      {"1-", {}},                    {"a", {}},
-        {"0,,1", {}},           {"1-2 x", {}},    {"0-99999999", {}},
+        {"0,,1", {}},           {"1-2 x", {}},    {"0-99999999", {}},            {"3,0-2,1-4,0", {0, 1, 2, 3, 4}},
     };
     for (const auto& c : cases) EXPECT_EQ(parsecpulist(c.text), c.numbers) << c.text;
+    // A list as long as a log line may be, every range repeated: each
+    // processor once.
+    std::string repeated = "0-8191";
+    while (repeated.size() < 63000) repeated += ",0-8191";
+    const std::vector<int> numbers = parsecpulist(repeated.c_str());
+    ASSERT_EQ(numbers.size(), 8192u);
+    EXPECT_EQ(numbers.back(), 8191);
 }
 
 TEST(ProcessorMicrocode, TheBlockOfItsProcessorOnly) {
