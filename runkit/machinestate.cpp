@@ -94,9 +94,26 @@ void margintext(double celsius, double limit, char* text, size_t size) {
     snprintf(text, size, margin >= 0 ? stateline::limitbelow : stateline::limitabove, std::fabs(margin), limit);
 }
 
-void temperaturetext(const temperaturereading& r, char* text, size_t size) {
-    const int at = snprintf(text, size, "%s", r.label);
-    if (r.haslimit && at >= 0 && size_t(at) < size) margintext(r.celsius, r.limit, text + at, size - at);
+void escapedlabel(const char* label, char* text, size_t size) {
+    if (size == 0) return;
+    size_t at = 0;
+    for (const char* c = label; *c && at + 1 < size; c++) {
+        if (strchr(stateline::labelescaped, *c)) {
+            if (at + 2 >= size) break;  // never half an escape
+            text[at++] = stateline::labelescape;
+        }
+        text[at++] = *c;
+    }
+    text[at] = 0;
+}
+
+void temperaturetext(const temperaturereading& r, char* text, size_t size, bool escaped) {
+    if (escaped)
+        escapedlabel(r.label, text, size);
+    else
+        snprintf(text, size, "%s", r.label);
+    const size_t at = strlen(text);
+    if (r.haslimit && at + 1 < size) margintext(r.celsius, r.limit, text + at, size - at);
 }
 
 bool stealshare(const processortimes& before, const processortimes& after, double* percent) {
@@ -147,15 +164,17 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
         add("%s", stateline::clocknone);
     if (r.withincount >= 2) item(stateline::withinitem, r.withinlowest, r.withinhighest, r.withincount);
     if (r.hastemperature) {
-        char sensor[200];
-        temperaturetext(r.temperature, sensor, sizeof sensor);
+        char sensor[400];
+        temperaturetext(r.temperature, sensor, sizeof sensor, true);
         item(stateline::hottestitem, r.temperature.celsius, sensor);
     } else if (!t->saidnotemperature) {
         item("%s", stateline::hottestnone);
         t->saidnotemperature = true;
     }
-    if (r.lostsensors == 1) item(stateline::lostitem, r.lostlabel);
-    if (r.lostsensors > 1) item(stateline::lostmanyitem, r.lostlabel, r.lostsensors - 1);
+    char lost[2 * sizeof r.lostlabel];
+    escapedlabel(r.lostlabel, lost, sizeof lost);
+    if (r.lostsensors == 1) item(stateline::lostitem, lost);
+    if (r.lostsensors > 1) item(stateline::lostmanyitem, lost, r.lostsensors - 1);
     if (r.hassteal) item(stateline::stealitem, r.stealpercent);
     if (r.hasshare) item(stateline::processortimeitem, r.sharepercent);
     if (r.haspressure) item(stateline::pressureitem, r.pressurepercent);
@@ -276,7 +295,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
     else
         add("%s", loglines::summarynotemperature);
     if (t.anysteal) add(", highest steal %.1f%% at report %d", t.higheststeal, t.stealreport);
-    add("\n");
+    add("%s", "\n");
     if (t.firstlost == 1) add(loglines::summarylost, t.firstlostlabel, t.firstlostreport);
     if (t.firstlost > 1) add(loglines::summarylostmany, t.firstlostlabel, t.firstlost - 1, t.firstlostreport);
     if (t.lowshares > 0) {
@@ -284,7 +303,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
             t.lowestsharereport);
         if (t.lowquota) add(loglines::summarylowquota, t.quota.processors);
         if (t.anypressure) add(loglines::summarylowpressure, t.highestpressure);
-        add("\n");
+        add("%s", "\n");
     }
     if (t.corrected + t.uncorrected + t.exceptions > 0)
         add(loglines::summarymachinechecks, (unsigned long long)t.corrected, (unsigned long long)t.uncorrected,
@@ -296,13 +315,13 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
             100 * (1 - t.throttleclock / base), base);
         if (t.throttlemflops > 0 && basemflops > 0)
             add(loglines::summarythrottledmflops, 100 * (1 - t.throttlemflops / basemflops));
-        add("\n");
+        add("%s", "\n");
     }
 }
 
 double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops) {
     const double minutes = double(perfcounter() - t->started) / double(perffrequency()) / 60;
-    char figures[800];
+    char figures[1400];
     machinefigures(t, r, figures, sizeof figures);
     recordmachine(t, r, report, minutes, mflops);
     char head[80];
@@ -312,7 +331,7 @@ double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int
 }
 
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {
-    char figures[800];
+    char figures[1400];
     machinefigures(t, r, figures, sizeof figures);
     writeboth(log, order::consolefirst, "%s%s\n", stateline::aftertable, figures);
 }

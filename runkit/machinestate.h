@@ -110,8 +110,11 @@ void takesensors(machinetrack* t, const std::vector<temperaturereading>& now, ma
 
 // ", 3.0 below its limit 100.0" (or "above"): a reading's margin to its limit.
 void margintext(double celsius, double limit, char* text, size_t size);
-// "k10temp Tctl, 3.0 below its limit 100.0": the sensor and its margin.
-void temperaturetext(const temperaturereading& r, char* text, size_t size);
+// "k10temp Tctl, 3.0 below its limit 100.0": the sensor and its margin;
+// escaped, the label as a state line writes it (stateline.h).
+void temperaturetext(const temperaturereading& r, char* text, size_t size, bool escaped = false);
+// The label with a backslash before each character the state line escapes.
+void escapedlabel(const char* label, char* text, size_t size);
 
 // The share of the processor time from before to after that went to steal;
 // false where no time passed or the counters went back.

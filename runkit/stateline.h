@@ -43,6 +43,12 @@ constexpr char lostmanyword[] = "sensors";
 constexpr char lostitem[] = "sensor %s no longer readable";
 constexpr char lostmanyitem[] = "sensors %s and %d more no longer readable";
 constexpr char lostend[] = " no longer readable";
+// A label from outside (a sensor's, with its chip's name) is written with a
+// backslash before each of these characters, so that nothing in it can end
+// its item or its parenthesis: "hottest 50.0 C (temp1 \(PCH\)\, rear)".
+// A reader takes the character after a backslash as itself.
+constexpr char labelescape = '\\';
+constexpr char labelescaped[] = "\\(),";
 // "steal 0.4%" (one decimal, 0.0 to 100.0).
 constexpr char stealword[] = "steal";
 constexpr char stealitem[] = "steal %.1f%%";

@@ -217,6 +217,20 @@ TEST(MachineSummary, TheLineSaysAMissingSensorOnce) {
     withinreport(1, 2950, 2950, &sampled);  // one sample has no spread to say
     machinefigures(&t, sampled, text, sizeof text);
     EXPECT_STREQ(text, "clock 3012 MHz on 8 threads");
+    // A label's separators, brackets and backslashes are escaped in both
+    // items that carry one, its margin and the lost count are not.
+    machinereading labelled = reading(3012, 70, "temp1 (PCH), x\\", 0, false);
+    labelled.temperature.haslimit = true;
+    labelled.temperature.limit = 90;
+    labelled.lostsensors = 3;
+    snprintf(labelled.lostlabel, sizeof labelled.lostlabel, "%s", "a), b");
+    machinefigures(&t, labelled, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3012 MHz on 8 threads, hottest 70.0 C (temp1 \\(PCH\\)\\, x\\\\, 20.0 below its limit 90.0), "
+                       "sensors a\\)\\, b and 2 more no longer readable");
+    // The escaped label never ends half an escape where it is cut.
+    char small[6];
+    escapedlabel("ab,,,", small, sizeof small);
+    EXPECT_STREQ(small, "ab\\,");
 }
 
 // The clock's spread within the first reports counts as the machine's
