@@ -245,7 +245,9 @@ fi
     # Where the node's reliability run found wrong words, as zorbin-report reads its log.
     found=""
     if [ -x "$report" ] && [ -f "$out/$n/$log" ]; then
-      found=$("$report" processors "$out/$n/$log" 2>/dev/null | head -n 4 | sed ':a;N;$!ba;s/\n/; /g')
+      # (Its lines for runs that name no processor are said by the figures.)
+      found=$("$report" processors "$out/$n/$log" 2>/dev/null | grep -v '^no processor named in ' | head -n 4 |
+        sed ':a;N;$!ba;s/\n/; /g')
     fi
     if [ -n "$found" ]; then
       if [ "$s" = 2 ]; then what="$what $found"; else what="$what; wrong words $found"; fi

@@ -118,7 +118,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
             const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
             if (memcmp(&w, &expected, sizeof w) != 0) {
                 gpurun.failed = true;
-                writeboth(gpurun.log.file, order::logfirst, " ERROR - Not the known answer of %lld passes, %18.16f\n", totalpasses,
+                writeboth(gpurun.log.file, order::logfirst, loglines::gpunotknownanswer, totalpasses,
                                double(expected));
             }
             writeboth(gpurun.log.file, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");

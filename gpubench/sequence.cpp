@@ -137,7 +137,7 @@ void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
                 rows++;
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
-                        writeboth(gpurun.log.file, order::logfirst, "\n Extra tests not run as 2 second timeout is possible\n\n");
+                        writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpuextranotrun);
                         break;
                     }
                     writeboth(gpurun.log.file, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");

@@ -1,21 +1,28 @@
 #include "check.h"
 
 #include <climits>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "columns.h"
 #include "figures.h"
+#include "runoutcome.h"
 #include "verdictphrases.h"
 
 static baselinekey keyof(const runrecord& r, const rowrecord& row) { return {r.title, r.threads, row.test, row.words, row.ops}; }
 
 void baselinefromlogs(const logcontents& logs, baseline* b) {
-    for (const runrecord& r : logs.runs)
+    for (const runrecord& r : logs.runs) {
+        // A run that failed (an error, a wrong answer) sets no figure to check against.
+        if (outcomeof(r).kind == outcome::failed) continue;
         for (const rowrecord& row : r.rows)
             if (row.passed && row.mflops > 0) {  // a row of 0 MFLOPS measured nothing to compare with
                 b->mflops[keyof(r, row)].push_back(row.mflops);
                 b->rows++;
             }
+    }
 }
 
 namespace {
@@ -51,11 +58,59 @@ std::string takerow(const json& row, size_t n, baseline* b) {
     if (!wholein(row["ops"], 2, 32, &ops) || (ops != 2 && ops != 8 && ops != 32))
         return at + "ops " + row["ops"].dump() + " is not as the programs write it";
     if (!wholein(row["mflops"], 0, maxmflops, &mflops)) return at + "mflops " + row["mflops"].dump() + " is not as the programs write it";
-    if (!row["passed"].get<bool>() || mflops == 0) return "";
+    // The rows of a run that failed, where the JSON says so, set no figure.
+    const bool runfailed = row.contains("run_result") && row["run_result"] == "failed";
+    if (!row["passed"].get<bool>() || mflops == 0 || runfailed) return "";
     b->mflops[{row["title"].get<std::string>(), int(threads), row["test"].get<std::string>(), words, int(ops)}].push_back(double(mflops));
     b->rows++;
     return "";
 }
+
+// The bytes already read, then the rest of the stream, read in blocks.
+struct headthenfile {
+    std::string_view head;
+    FILE* in;
+    char block[1 << 16];
+    size_t at = 0, size = 0;
+    bool inhead = true;
+    int get() {
+        if (inhead && at < head.size()) return (unsigned char)head[at++];
+        if (inhead) {
+            inhead = false;
+            at = size = 0;
+        }
+        if (at == size) {
+            size = in ? fread(block, 1, sizeof block, in) : 0;
+            at = 0;
+            if (size == 0) return EOF;
+        }
+        return (unsigned char)block[at++];
+    }
+};
+
+// Its bytes one at a time, as the parser reads its input.
+class sourcebytes {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+    sourcebytes() = default;  // the end
+    explicit sourcebytes(headthenfile* s) : source(s) { ++*this; }
+    char operator*() const { return char(current); }
+    sourcebytes& operator++() {
+        current = source ? source->get() : EOF;
+        if (current == EOF) source = nullptr;
+        return *this;
+    }
+    bool operator==(const sourcebytes& o) const { return source == o.source; }
+    bool operator!=(const sourcebytes& o) const { return source != o.source; }
+
+private:
+    headthenfile* source = nullptr;
+    int current = EOF;
+};
 
 // Thrown by the parser's callback to end the reading at the first fault.
 struct baselinefault {
@@ -64,7 +119,7 @@ struct baselinefault {
 
 }  // namespace
 
-std::string baselinefromjson(FILE* in, baseline* b) {
+std::string baselinefromjson(std::string_view head, FILE* in, baseline* b) {
     // Streamed: each row is taken and dropped as soon as it is parsed, so a
     // baseline costs one row's memory however long it is; nothing nests
     // deeper than a row's fields.
@@ -96,7 +151,10 @@ std::string baselinefromjson(FILE* in, baseline* b) {
         return depth == 3 || e == event::object_start || e == event::array_start;  // the problems' entries are not kept
     };
     try {
-        if (json::parse(in, each, false).is_discarded()) return "not a JSON document";
+        auto source = std::make_unique<headthenfile>();
+        source->head = head;
+        source->in = in;
+        if (json::parse(sourcebytes(source.get()), sourcebytes(), each, false).is_discarded()) return "not a JSON document";
     } catch (const baselinefault& f) {
         return f.why;
     } catch (const json::exception&) {
@@ -110,7 +168,7 @@ std::string baselinefromjson(FILE* in, baseline* b) {
     return "";
 }
 
-bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount) {
+bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount, bool acceptpartial) {
     std::map<baselinekey, cellfigures> cells;
     for (const auto& [key, values] : b.mflops) cells[key] = figuresofvalues(values);
     size_t rows = 0, checked = 0, below = 0, failed = 0, without = 0;
@@ -147,7 +205,21 @@ bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double to
         for (const processorverdict& v : r.verdicts)
             fprintf(out, "  wrong   %s:%d: %s, %d threads: %s\n", r.file.c_str(), v.line, r.title.c_str(), r.threads,
                     verdictphrase(v).c_str());
+    // Every run that did not pass, whatever its rows: one that failed, did
+    // not run, or (unless partial runs are accepted) did not finish.
+    size_t results[4] = {};
+    for (const runrecord& r : logs.runs) {
+        const runoutcome o = outcomeof(r);
+        results[int(o.kind)]++;
+        if (o.kind == outcome::passed) continue;
+        fprintf(out, "  run     %s:%d: %s, %d threads: %s%s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
+                r.threads, outcometext(o).c_str(), o.kind == outcome::unfinished && acceptpartial ? " (accepted: --accept-partial)" : "");
+    }
     fprintf(out, "Checked %zu rows: %zu below the baseline, %zu failed, %zu without a baseline row\n", checked, below, failed, without);
+    fprintf(out, "Runs: %zu, %zu passed, %zu failed, %zu unfinished%s, %zu not run\n", logs.runs.size(), results[int(outcome::passed)],
+            results[int(outcome::failed)], results[int(outcome::unfinished)], acceptpartial ? " (accepted)" : "",
+            results[int(outcome::notrun)]);
     if (checked == 0) fprintf(out, "No row of the logs has a baseline row: nothing was checked\n");
-    return checked > 0 && below == 0 && failed == 0;
+    return checked > 0 && below == 0 && failed == 0 && results[int(outcome::failed)] == 0 && results[int(outcome::notrun)] == 0 &&
+           (acceptpartial || results[int(outcome::unfinished)] == 0);
 }

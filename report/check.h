@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -19,11 +20,14 @@ struct baseline {
 };
 
 void baselinefromlogs(const logcontents& logs, baseline* b);
-// A JSON written by --json, read from in to its end by the figure rules of
-// the logs; returns empty, or why it cannot serve.
-std::string baselinefromjson(FILE* in, baseline* b);
+// A JSON written by --json, read from head (the bytes already taken from
+// in) and then in to its end, by the figure rules of the logs; returns
+// empty, or why it cannot serve.
+std::string baselinefromjson(std::string_view head, FILE* in, baseline* b);
 
 // Lists each row below its baseline by more than the tolerance (a share; a
-// negative one means the baseline's spread, at least 5 %) and each failed
-// row. Returns true when nothing was listed and a row was checked.
-bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount);
+// negative one means the baseline's spread, at least 5 %), each failed row
+// and each run that did not pass (runoutcome.h). Returns true when a row
+// was checked and nothing failed: no row below or failed, no run failed,
+// not run or, unless acceptpartial, unfinished.
+bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount, bool acceptpartial);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "columns.h"
+#include "runoutcome.h"
 
 namespace {
 
@@ -45,8 +46,14 @@ fleetreport fleetof(const logcontents& logs, const std::vector<std::string>& nod
     std::map<std::string, std::map<std::string, std::vector<double>>> passed;
     std::map<std::string, int> failed;
     std::map<std::string, std::string> nodevice;
+    // Each node's worst run: failed before not run before unfinished before passed.
+    static const int severity[] = {0, 3, 1, 2};  // by outcome: passed, failed, unfinished, not run
+    std::map<std::string, runoutcome> worst;
     for (const runrecord& r : logs.runs) {
         if (!r.nodevice.empty()) nodevice[r.source] = r.nodevice;
+        const runoutcome o = outcomeof(r);
+        auto w = worst.find(r.source);
+        if (w == worst.end() || severity[int(o.kind)] > severity[int(w->second.kind)]) worst[r.source] = o;
         for (const rowrecord& row : r.rows) {
             if (row.passed)
                 passed[r.source][rowkeyof(r, row)].push_back(row.mflops);
@@ -77,6 +84,10 @@ fleetreport fleetof(const logcontents& logs, const std::vector<std::string>& nod
         n.haslog = std::find(missing.begin(), missing.end(), name) == missing.end();
         n.failed = failed.count(name) ? failed[name] : 0;
         if (nodevice.count(name)) n.nodevice = nodevice[name];
+        if (worst.count(name)) {
+            n.result = outcomename(worst[name].kind);
+            n.reason = worst[name].reason;
+        }
         std::vector<double> ratios;
         if (nodemedian.count(name))
             for (const auto& [key, value] : nodemedian[name]) {
@@ -99,11 +110,14 @@ static void judge(fleetnode* n) {
     n->standsout = true;
     if (!n->haslog) {
         n->finding = "no log";
-    } else if (n->rows == 0 && n->failed == 0) {
-        n->finding = n->nodevice.empty() ? "no rows" : "no device: " + n->nodevice;
     } else if (n->failed > 0) {
         n->finding = std::to_string(n->failed) + (n->failed == 1 ? " failed row" : " failed rows") +
                      (n->rows ? ", " + ratio : "");
+    } else if (!n->result.empty() && n->result != "passed") {
+        // A run that failed without a failed row, did not run or did not finish.
+        n->finding = n->result + ": " + n->reason + (n->rows ? ", " + ratio : "");
+    } else if (n->rows == 0) {
+        n->finding = n->nodevice.empty() ? "no rows" : "no device: " + n->nodevice;
     } else if (n->below > 0 && 2 * n->below >= n->rows) {
         n->finding = ratio + " on " + std::to_string(n->below) + " of " + std::to_string(n->rows) + " rows";
     } else {
@@ -119,7 +133,7 @@ static void judge(fleetnode* n) {
 // The standing-out nodes' order: no log or no rows first, then failures,
 // then the lowest ratio.
 static int rank(const fleetnode& n) {
-    return !n.haslog || (n.rows == 0 && n.failed == 0) ? 0 : n.failed > 0 || n.status > 0 ? 1 : 2;
+    return !n.haslog || (n.rows == 0 && n.failed == 0) ? 0 : n.failed > 0 || n.status > 0 || (n.result != "passed" && !n.result.empty()) ? 1 : 2;
 }
 
 std::vector<const fleetnode*> standingout(const fleetreport& f) {
@@ -215,6 +229,8 @@ std::string fleetjson(const fleetreport& given) {
         nlohmann::json x = {{"node", n.name}, {"log", n.haslog},       {"rows", n.rows},
                             {"below", n.below}, {"failed_rows", n.failed}, {"stands_out", n.standsout},
                             {"finding", n.finding}};
+        x["result"] = n.result.empty() ? nlohmann::json(nullptr) : nlohmann::json(n.result);
+        x["reason"] = n.reason;
         x["ratio"] = n.rows ? nlohmann::json(n.ratio) : nlohmann::json(nullptr);
         x["status"] = n.status >= 0 ? nlohmann::json(n.status) : nlohmann::json(nullptr);
         nodes.push_back(x);

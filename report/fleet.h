@@ -23,6 +23,8 @@ struct fleetnode {
     int failed = 0;  // failed rows
     double ratio = 0;  // the median of its rows' ratios to the fleet's median
     std::string nodevice;  // a GPU run's reason that it found no device
+    std::string result;    // the worst of its runs' results (runoutcome.h): "passed", "failed", "unfinished", "not run"; empty for none
+    std::string reason;    // that run's reason
     int status = -1;       // the exit status the job recorded, -1 where none was given
     bool standsout = false;
     std::string finding;   // "0.70 of the fleet median on 9 of 9 rows", "no log", ...

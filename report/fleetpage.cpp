@@ -13,16 +13,17 @@ th,td{padding:.15rem .5rem;border-bottom:1px solid #e4e4e4;text-align:right;whit
 th{background:#f3f3f3}td.text,th.text{text-align:left;white-space:normal}
 .grid{display:flex;flex-wrap:wrap;gap:2px;font-size:.7rem}
 .grid span{display:inline-block;min-width:4.2em;padding:1px 3px;border-radius:2px;text-align:center;color:#000}
-.ok{background:#cfe8cf}.below{background:#ffd27a}.failed{background:#f4a0a0}.missing{background:#bbb;color:#333}
-tr.failed td,tr.missing td{color:#b00000}
+.ok{background:#cfe8cf}.below{background:#ffd27a}.failed{background:#f4a0a0}.unfinished{background:#d2b8ee}.missing{background:#bbb;color:#333}
+tr.failed td,tr.unfinished td,tr.missing td{color:#b00000}
 @media print{body{max-width:none;padding:0;font-size:10pt}}
 )";
 
 // A node's kind for its colour: no log or no rows, failed (rows or status),
 // below the fleet, or within it.
 static const char* kindof(const fleetnode& n) {
-    if (!n.haslog || (n.rows == 0 && n.failed == 0)) return "missing";
-    if (n.failed > 0 || n.status > 0) return "failed";
+    if (n.failed > 0 || n.status > 0 || n.result == "failed") return "failed";
+    if (n.result == "unfinished") return "unfinished";
+    if (!n.haslog || n.rows == 0) return "missing";
     return n.standsout ? "below" : "ok";
 }
 
@@ -55,7 +56,8 @@ std::string fleetpage(const fleetreport& given) {
     for (const fleetnode& n : f.nodes)
         o << "<span class=\"" << kindof(n) << "\" title=\"" << htmltext(n.name + ": " + n.finding) << "\">" << htmltext(n.name) << "</span>";
     o << "</div><p class=\"note\"><span class=\"ok\">&nbsp;within the fleet&nbsp;</span> <span class=\"below\">&nbsp;below it&nbsp;</span> "
-         "<span class=\"failed\">&nbsp;failed rows or a status&nbsp;</span> <span class=\"missing\">&nbsp;no log or no rows&nbsp;</span>; "
+         "<span class=\"failed\">&nbsp;failed rows, a failed run or a status&nbsp;</span> <span class=\"unfinished\">&nbsp;a run that did "
+         "not finish&nbsp;</span> <span class=\"missing\">&nbsp;no log or no rows&nbsp;</span>; "
          "point at a node for its figures.</p></body></html>\n";
     return o.str();
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "columns.h"
@@ -11,6 +12,7 @@
 #include "outsidetext.h"
 #include "processors.h"
 #include "outputfile.h"
+#include "runoutcome.h"
 #include "series.h"
 #include "verdictphrases.h"
 
@@ -174,9 +176,16 @@ std::string legend(const std::vector<const chartseries*>& series, const chartdat
 
 void writetable(std::ostringstream& o, const programtable& t) {
     o << "<section class=\"program\"><h2>" << esc(tabletitle(t)) << "</h2><ul class=\"columns\">";
-    for (const column& c : t.columns)
+    for (const column& c : t.columns) {
         o << "<li><b>" << esc(c.label) << "</b> " << esc(columntext(t, c)) << ": " << c.runs.size() << " run"
-          << (c.runs.size() == 1 ? "" : "s") << "</li>";
+          << (c.runs.size() == 1 ? "" : "s");
+        for (const runrecord* r : c.runs) {
+            const runoutcome outcome = outcomeof(*r);
+            if (outcome.kind != ::outcome::passed)
+                o << "<br><span class=\"failed result\">" << esc(r->file) << ":" << r->line << " " << esc(outcometext(outcome)) << "</span>";
+        }
+        o << "</li>";
+    }
     o << "</ul><div class=\"scroll\"><table class=\"comparison\"><thead><tr><th class=\"text\">test</th><th>words</th><th>ops</th>";
     for (size_t i = 0; i < t.columns.size(); i++) {
         o << "<th>" << esc(t.columns[i].label) << " MFLOPS</th><th>n</th><th>spread</th><th>lowest</th>";
@@ -229,26 +238,44 @@ void writetable(std::ostringstream& o, const programtable& t) {
     o << "</div>" << legend(series, charts) << "</section>";
 }
 
+// Processors drawn as a cell each in one page. Past them a grid draws each
+// range of processors that computed right as one cell, so that a page stays
+// in proportion to its logs however many runs list thousands of processors.
+constexpr size_t mostcells = 65536;
+
 // Each CPU reliability run's processors: one cell per processor its workers
 // were bound to (and any other a verdict names), the ones that computed a
 // wrong word marked, with their verdicts below.
 void writeprocessorgrids(std::ostringstream& o, const logcontents& logs) {
     bool any = false;
+    size_t cellsleft = mostcells;
     for (const runrecord& r : logs.runs) {
         if (r.boundto.empty() && r.verdicts.empty() && r.noverdict.empty()) continue;
         if (!any) o << "<section class=\"processors\"><h2>Processors</h2>";
         any = true;
+        std::map<int, const processorverdict*> wrong;  // the last verdict on each processor
+        for (const processorverdict& v : r.verdicts) wrong[v.processor] = &v;
         std::vector<int> cpus = parsecpulist(r.boundto.c_str());
-        for (const processorverdict& v : r.verdicts)
-            if (std::find(cpus.begin(), cpus.end(), v.processor) == cpus.end()) cpus.push_back(v.processor);
+        for (const auto& [n, v] : wrong) cpus.push_back(n);
         std::sort(cpus.begin(), cpus.end());
+        cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
+        const bool each = cpus.size() <= cellsleft;
+        if (each) cellsleft -= cpus.size();
         o << "<h3>" << esc(r.source) << ": " << esc(r.title) << ", " << esc(r.date) << "</h3><div class=\"grid\">";
-        for (int n : cpus) {
-            const processorverdict* wrong = nullptr;
-            for (const processorverdict& v : r.verdicts)
-                if (v.processor == n) wrong = &v;
-            o << "<span class=\"cpu" << (wrong ? " wrong" : "") << "\" data-processor=\"" << n << "\"";
-            if (wrong) o << " data-verdict=\"" << esc(wrong->kind) << "\" title=\"" << esc(wrong->text) << "\"";
+        for (size_t i = 0; i < cpus.size(); i++) {
+            const int n = cpus[i];
+            const auto w = wrong.find(n);
+            if (w == wrong.end() && !each) {
+                size_t last = i;
+                while (last + 1 < cpus.size() && cpus[last + 1] == cpus[last] + 1 && !wrong.count(cpus[last + 1])) last++;
+                if (last > i) {
+                    o << "<span class=\"cpu\" data-processors=\"" << n << "-" << cpus[last] << "\">" << n << "-" << cpus[last] << "</span>";
+                    i = last;
+                    continue;
+                }
+            }
+            o << "<span class=\"cpu" << (w != wrong.end() ? " wrong" : "") << "\" data-processor=\"" << n << "\"";
+            if (w != wrong.end()) o << " data-verdict=\"" << esc(w->second->kind) << "\" title=\"" << esc(w->second->text) << "\"";
             o << ">" << n << "</span>";
         }
         o << "</div><ul class=\"verdicts\">";
@@ -284,17 +311,19 @@ std::string htmlpage(const logcontents& logs) {
     for (const programtable& t : groupruns(logs)) writetable(o, t);
     o << "<section class=\"runs\"><h2>Runs</h2><div class=\"scroll\"><table class=\"runs\"><thead><tr><th class=\"text\">run</th>"
          "<th class=\"text\">program</th><th class=\"text\">date</th><th>threads</th><th>rows</th><th>failed</th>"
-         "<th class=\"text\">end</th></tr></thead><tbody>";
+         "<th class=\"text\">end</th><th class=\"text\">result</th></tr></thead><tbody>";
     for (const runrecord& r : logs.runs) {
         long long failed = 0;
         for (const rowrecord& row : r.rows) failed += !row.passed;
-        const bool bad = failed || !r.errors.empty() || std::string(endingof(r)) != "ended";
+        const runoutcome outcome = outcomeof(r);
+        const bool bad = failed || !r.errors.empty() || std::string(endingof(r)) != "ended" || outcome.kind != ::outcome::passed;
         o << "<tr" << (bad ? " class=\"bad\"" : "") << "><td class=\"text\">" << esc(r.file) << ":" << r.line << "</td><td class=\"text\">"
           << esc(r.title.empty() ? "(no title)" : r.title) << (r.reliability ? ", reliability" : "") << "</td><td class=\"text\">"
           << esc(r.date) << "</td><td>" << r.threads << "</td><td>" << r.rows.size() << "</td><td>" << failed
-          << "</td><td class=\"text end\">" << endingof(r) << (r.stoppedby.empty() ? "" : " by " + esc(r.stoppedby)) << "</td></tr>";
+          << "</td><td class=\"text end\">" << endingof(r) << (r.stoppedby.empty() ? "" : " by " + esc(r.stoppedby))
+          << "</td><td class=\"text result\">" << esc(outcometext(outcome)) << "</td></tr>";
         for (const std::string& e : r.errors)
-            o << "<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"6\">" << esc(e) << "</td></tr>";
+            o << "<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"7\">" << esc(e) << "</td></tr>";
     }
     o << "</tbody></table></div></section>";
     writeprocessorgrids(o, logs);

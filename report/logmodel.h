@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct machinerecord {
@@ -104,6 +106,10 @@ struct runrecord {
     bool ended = false;                     // its end was written
     std::string stoppedby;                  // the signal that stopped it, or empty
     bool endedonerror = false;              // it ended on a failure of its own
+    int errorstatus = 0;                    // the exit status its error end names
+    bool cannotrun = false;                 // the record of a build this processor cannot run
+    bool extratestsnotrun = false;          // a GPU table that left its six extra tests out
+    bool referencewrong = false;            // a GPU reliability run whose reports are checked against a word that is not the known answer
     // A CPU reliability run: the processors its workers were bound to, its
     // verdicts, or the line that no processor computed a wrong word.
     std::string boundto;
@@ -122,6 +128,7 @@ struct readproblem {
     std::string file;
     int line;  // 0 for the file as a whole
     std::string what;
+    bool cutshort = false;  // a run whose end is missing: every line read, the run unfinished
 };
 
 struct logcontents {
@@ -130,6 +137,10 @@ struct logcontents {
     // What the reader left unread without the line being damaged: a newer
     // build's figure. Named, but no problem.
     std::vector<readproblem> notices;
+    // Where set, called with each run as the reader finishes it, and its
+    // index in runs: outputs written run by run are written from it, and
+    // may then empty the run.
+    std::function<void(runrecord&, size_t)> finished;
 };
 
 // The longest line a log's reader holds; a longer one is damaged and skipped.
@@ -139,7 +150,8 @@ constexpr size_t longestline = 65536;
 // text, or piece by piece from a stream, holding no more than one line of it;
 // what cannot be read becomes a problem naming the line, the rest is read.
 void readlog(const std::string& file, const std::string& text, logcontents* out);
-void readlogfile(const std::string& file, FILE* in, logcontents* out);
+// The stream's reader takes the bytes already read from it (head) first.
+void readlogfile(const std::string& file, FILE* in, logcontents* out, std::string_view head = {});
 
 // The rows that are no GPU report: what a run's table holds.
 inline bool isreportrow(const runrecord& r, const rowrecord& row) { return r.kind == runkind::gpu && row.report > 0; }

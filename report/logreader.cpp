@@ -25,26 +25,39 @@ const std::string stars = " " + std::string(56, '*');
 const char* const testnames[] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ", "Shared Memory "};
 constexpr int problemlimit = 20;
 
-bool startswith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+// Most lines are tried against many prefixes: their last bytes, which
+// differ most, are compared before the rest.
+bool startswith(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && (p.empty() || s[p.size() - 1] == p.back()) && s.substr(0, p.size()) == p;
+}
+// A format's prefix, found once when the reader is compiled.
+template <const char* format>
+constexpr std::string_view prefix = loglines::prefixof(format);
+
 bool endswith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
 // Every text of a run as printable UTF-8, whatever a damaged line held: a
 // field cut out of a line at a fixed place may split a character, and a tab
 // is kept by the line reader. The notes keep their line ends.
+void keepprintable(std::string* t) {
+    if (std::any_of(t->begin(), t->end(), [](char c) { return (unsigned char)c < 0x20 || (unsigned char)c >= 0x7F; }))
+        *t = printable(*t);
+}
+
 void printabletexts(runrecord* r) {
     for (std::string* t : {&r->title, &r->date, &r->build, &r->machine.processor, &r->machine.cpuline, &r->machine.os,
                            &r->machine.device, &r->limitline, &r->peakline, &r->stoppedby, &r->boundto, &r->noverdict})
-        *t = printable(*t);
+        keepprintable(t);
     for (rowrecord& row : r->rows) {
-        row.test = printable(row.test);
-        row.first = printable(row.first);
-        row.temperaturelabel = printable(row.temperaturelabel);
+        keepprintable(&row.test);
+        keepprintable(&row.first);
+        keepprintable(&row.temperaturelabel);
     }
-    for (reliabilityreport& x : r->reports) x.firstvalue = printable(x.firstvalue);
+    for (reliabilityreport& x : r->reports) keepprintable(&x.firstvalue);
     for (processorverdict& v : r->verdicts)
-        for (std::string* t : {&v.place, &v.kind, &v.finding, &v.text}) *t = printable(*t);
+        for (std::string* t : {&v.place, &v.kind, &v.finding, &v.text}) keepprintable(t);
     for (auto* list : {&r->unexpected, &r->wronganswers, &r->errors})
-        for (std::string& t : *list) t = printable(t);
+        for (std::string& t : *list) keepprintable(&t);
     std::string notes;
     for (size_t at = 0; at < r->notes.size();) {
         const size_t end = std::min(r->notes.find('\n', at), r->notes.size());
@@ -84,6 +97,35 @@ tokenlist tokens(std::string_view s) {
 std::string trimmed(std::string_view s) {
     size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
+}
+
+// Where s holds what at or after from, outside a label's escapes (stateline.h).
+size_t findunescaped(std::string_view s, std::string_view what, size_t from = 0) {
+    for (size_t i = from; i + what.size() <= s.size(); i++) {
+        if (s[i] == stateline::labelescape) {
+            i++;
+            continue;
+        }
+        if (s.substr(i, what.size()) == what) return i;
+    }
+    return std::string_view::npos;
+}
+
+// A label as it was before the state line escaped it.
+std::string unescaped(std::string_view s) {
+    std::string t;
+    for (size_t i = 0; i < s.size(); i++) t += s[i] == stateline::labelescape && i + 1 < s.size() ? s[++i] : s[i];
+    return t;
+}
+
+// The end of a state item that ends with last (after its label), where the
+// separator or the line's end follows; the line's end where none does.
+size_t itemend(std::string_view f, std::string_view last) {
+    for (size_t at = findunescaped(f, last); at != std::string_view::npos; at = findunescaped(f, last, at + 1)) {
+        const size_t end = at + last.size();
+        if (end == f.size() || f.substr(end, std::string_view(stateline::separator).size()) == stateline::separator) return end;
+    }
+    return f.size();
 }
 
 // The name of a figure and what was found, for a damaged line's problem.
@@ -209,10 +251,14 @@ struct reader {
     }
 
     void closerun() {
-        if (run && !run->ended) problem(run->line, "the run that starts here was cut short: its end is missing");
+        if (run && !run->ended) {
+            problem(run->line, "the run that starts here was cut short: its end is missing");
+            if (problems <= problemlimit) out->problems.back().cutshort = true;
+        }
         if (run) {
             run->rows.shrink_to_fit();  // a table's few rows hold no room for more
             printabletexts(run);
+            if (out->finished) out->finished(*run, out->runs.size() - 1);
         }
         run = nullptr;
     }
@@ -274,11 +320,11 @@ struct reader {
         const std::string_view architecture = loglines::infoarchitecture;
         // "8 CPUs", or "1 CPU" on one processor; "13 CPUs, limited to 2.0 by
         // the cgroup quota" under a quota.
-        const std::string_view quotaprefix = loglines::prefixof(loglines::infoquota);
+        const std::string_view quotaprefix = prefix<loglines::infoquota>;
         const std::string_view quotasuffix = loglines::betweenfields(loglines::infoquota, 0);
-        const size_t limited = s.find(quotaprefix);
+        const size_t limited = endswith(s, quotasuffix) ? s.find(quotaprefix) : std::string_view::npos;
         std::string_view cpus = s;
-        if (limited != std::string_view::npos && endswith(s, quotasuffix)) {
+        if (limited != std::string_view::npos) {
             std::string_view figure = s.substr(limited + quotaprefix.size());
             figure.remove_suffix(quotasuffix.size());
             double processors;
@@ -295,14 +341,14 @@ struct reader {
             m.cpus = int(v);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::infomemory))) {
+        if (startswith(s, prefix<loglines::infomemory>)) {
             tokenlist t = tokens(s);
             if (t.size() < 3 || t[2] != "MB," || !unsignedin(t[1], 0, 1LL << 40, &v))
                 return bad(damaged("memory", t.size() < 2 ? std::string_view() : t[1]));
             m.memorymb = int(v > INT_MAX ? INT_MAX : v);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::infovirtual))) {
+        if (startswith(s, prefix<loglines::infovirtual>)) {
             // The information block closes the quorv and GPU logs' runs.
             if (run->kind != runkind::cpu) run->ended = true;
             return true;
@@ -316,6 +362,9 @@ struct reader {
             relseconds += row.seconds;
             row.minutes = relseconds / 60;
         }
+        // Room for a whole table at once, and none wasted.
+        if (run->rows.empty() && !run->reliability)
+            run->rows.reserve(run->kind == runkind::gpu ? loglines::gputablerows : loglines::cputablerows);
         run->rows.push_back(std::move(row));
     }
 
@@ -331,16 +380,14 @@ struct reader {
                 if (!startswith(f, sep)) return bad("a state line cut off or damaged");
                 f.remove_prefix(sep.size());
             }
-            // An item runs to the next separator; the temperature's label, to
-            // the parenthesis that closes it.
+            // An item runs to the next separator; one with a label, to the
+            // parenthesis that closes it or the words after it, where a
+            // separator or the line's end follows (a label's own are escaped).
             size_t end = f.find(sep);
-            if (startswith(f, std::string(hottestword) + " ")) {
-                end = f.find(")" + std::string(sep));
-                end = end == std::string_view::npos ? f.size() : end + 1;
-            } else if (startswith(f, std::string(lostword) + " ") || startswith(f, std::string(lostmanyword) + " ")) {
-                end = f.find(lostend);
-                end = end == std::string_view::npos ? f.size() : end + std::string_view(lostend).size();
-            }
+            if (startswith(f, std::string(hottestword) + " "))
+                end = itemend(f, ")");
+            else if (startswith(f, std::string(lostword) + " ") || startswith(f, std::string(lostmanyword) + " "))
+                end = itemend(f, lostend);
             if (end == std::string_view::npos) end = f.size();
             const std::string_view item = f.substr(0, end);
             f.remove_prefix(end);
@@ -384,7 +431,7 @@ struct reader {
                 state->temperature = below ? -c : c;
                 std::string_view label = t.substr(unit + 4, t.size() - unit - 5);
                 if (!readmargin(&label, state)) return false;
-                state->temperaturelabel = std::string(label);
+                state->temperaturelabel = unescaped(label);
             } else if (word == lostword || word == lostmanyword) {
                 // "sensor LABEL no longer readable", "sensors LABEL and N more no longer readable"
                 std::string_view what = rest;
@@ -433,7 +480,8 @@ struct reader {
     // A temperature label's margin to its limit, where the line gives one
     // (", 3.0 below its limit 100.0"), taken off the label into state.
     bool readmargin(std::string_view* label, rowrecord* state) {
-        const size_t comma = label->rfind(", ");
+        size_t comma = std::string_view::npos;
+        for (size_t at = findunescaped(*label, ", "); at != std::string_view::npos; at = findunescaped(*label, ", ", at + 1)) comma = at;
         if (comma == std::string_view::npos) return true;
         const tokenlist m = tokens(label->substr(comma + 2));
         if (m.size() != 5 || (m[1] != "below" && m[1] != "above") || m[2] != "its" || m[3] != "limit") return true;
@@ -522,22 +570,22 @@ struct reader {
         }
         if (startswith(s, "  State after ")) return readstate(s);
         // The device's own state, and the summary of the machine's state at the end.
-        if (startswith(s, loglines::prefixof(loglines::gpudevicestate)) || startswith(s, loglines::prefixof(loglines::summaryclock)) ||
-            startswith(s, loglines::prefixof(loglines::summaryhottest)) || startswith(s, loglines::summarynotemperature))
+        if (startswith(s, prefix<loglines::gpudevicestate>) || startswith(s, prefix<loglines::summaryclock>) ||
+            startswith(s, prefix<loglines::summaryhottest>) || startswith(s, loglines::summarynotemperature))
             return true;
-        if (startswith(s, loglines::prefixof(loglines::summarylost)) || startswith(s, loglines::prefixof(loglines::summarylostmany))) {
+        if (startswith(s, prefix<loglines::summarylost>) || startswith(s, prefix<loglines::summarylostmany>)) {
             run->lostsensors = trimmed(s);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::summarymachinechecks))) {
+        if (startswith(s, prefix<loglines::summarymachinechecks>)) {
             run->machinechecks = trimmed(s);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::summarylowshare))) {
+        if (startswith(s, prefix<loglines::summarylowshare>)) {
             run->lowshare = trimmed(s);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::summarythrottled))) {
+        if (startswith(s, prefix<loglines::summarythrottled>)) {
             run->throttled = trimmed(s);
             // " Throttled: report 4 at ..., 13.3% below the first reports' 3000 MHz": the
             // report and the clock it fell from, for the charts' marks.
@@ -552,6 +600,8 @@ struct reader {
         }
         if (startswith(s, " ERROR") || startswith(s, "cudaSafeCall()") || startswith(s, "cutilCheckMsg()")) {
             run->errors.push_back(trimmed(s));
+            // The reports that follow are checked against the first report's word 0, which is wrong.
+            if (startswith(s, prefix<loglines::gpunotknownanswer>)) run->referencewrong = true;
             return true;
         }
         if (startswith(s, loglines::unexpectedheading)) {
@@ -562,12 +612,16 @@ struct reader {
             section = wronglist;
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::errorend))) {
+        if (startswith(s, prefix<loglines::errorend>)) {
             run->endedonerror = true;
             run->ended = true;
+            // " Run ended on an error (exit status 255)"
+            const std::string_view status = s.substr(prefix<loglines::errorend>.size());
+            long long v;
+            if (endswith(status, ")") && unsignedin(status.substr(0, status.size() - 1), 0, 255, &v)) run->errorstatus = int(v);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::stopline))) {
+        if (startswith(s, prefix<loglines::stopline>)) {
             tokenlist t = tokens(s);
             if (t.size() >= 4) run->stoppedby = std::string(t[3]);
             return true;
@@ -589,11 +643,11 @@ struct reader {
 
     bool readcpu(std::string_view s) {
         long long v;
-        if (startswith(s, loglines::prefixof(loglines::endoftest))) {
+        if (startswith(s, prefix<loglines::endoftest>)) {
             run->ended = true;
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::reliabilityheading))) {
+        if (startswith(s, prefix<loglines::reliabilityheading>)) {
             tokenlist t = tokens(s);
             run->reliability = true;
             if (t.size() != 5 || t[4] != "Minutes" || !unsignedin(t[3], 0, 1000000, &v))
@@ -612,18 +666,19 @@ struct reader {
             return true;
         }
         // avxstart's record that kestrel cannot run, and a wide build's own.
-        if (startswith(s, loglines::prefixof(loglines::cannotrun)) && endswith(s, " not available")) {
+        if (startswith(s, prefix<loglines::cannotrun>) && endswith(s, " not available")) {
             run->errors.push_back(trimmed(s));
+            run->cannotrun = true;
             run->ended = true;
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::missing)) && run->ended) {
+        if (startswith(s, prefix<loglines::missing>) && run->ended) {
             run->errors.push_back(trimmed(s));
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::limitline)))
+        if (startswith(s, prefix<loglines::limitline>))
             return readmeasured(s, 2, "arithmetic limit", &run->limitline, &run->limitmflops);
-        if (startswith(s, loglines::prefixof(loglines::peakline)))
+        if (startswith(s, prefix<loglines::peakline>))
             return readmeasured(s, 1, "peak", &run->peakline, &run->peakmflops);
         if (readprocessors(s)) return true;
         return readtitle(s, loglines::betweenfields(loglines::cputitle, 1));
@@ -647,7 +702,7 @@ struct reader {
     // report's wrong words and retests (their figures are in the verdicts),
     // and the verdicts.
     bool readprocessors(std::string_view s) {
-        const std::string_view bound = loglines::prefixof(loglines::boundworkers);
+        const std::string_view bound = prefix<loglines::boundworkers>;
         if (startswith(s, bound)) {
             const std::string_view rest = s.substr(bound.size());
             std::string_view after = loglines::betweenfields(loglines::boundworkers, 0);
@@ -655,14 +710,14 @@ struct reader {
             run->boundto = std::string(rest.substr(0, rest.find(after)));
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::reportwrong)) || startswith(s, loglines::prefixof(loglines::retestline)))
+        if (startswith(s, prefix<loglines::reportwrong>) || startswith(s, prefix<loglines::retestline>))
             return true;
-        const std::string_view none = loglines::prefixof(loglines::noverdict);
+        const std::string_view none = prefix<loglines::noverdict>;
         if (startswith(s, none) && endswith(s, ")")) {
             run->noverdict = std::string(s.substr(none.size(), s.size() - none.size() - 1));
             return true;
         }
-        const std::string_view head = loglines::prefixof(loglines::verdict);
+        const std::string_view head = prefix<loglines::verdict>;
         if (!startswith(s, head) || s.size() <= head.size() || !isdigit((unsigned char)s[head.size()])) return false;
         return readverdict(s);
     }
@@ -677,7 +732,7 @@ struct reader {
         const size_t open = s.find(" (");
         const size_t close = s.find("): ", open);
         if (open == std::string_view::npos || close == std::string_view::npos) return bad("a processor's verdict cut off or damaged");
-        const std::string_view number = s.substr(loglines::prefixof(loglines::verdict).size(), open - loglines::prefixof(loglines::verdict).size());
+        const std::string_view number = s.substr(prefix<loglines::verdict>.size(), open - prefix<loglines::verdict>.size());
         if (!unsignedin(number, 0, INT_MAX, &n)) return bad(damaged("processor", number));
         v.processor = int(n);
         v.place = std::string(s.substr(open + 2, close - open - 2));
@@ -722,7 +777,7 @@ struct reader {
     }
 
     bool readquorv(std::string_view s) {
-        if (startswith(s, loglines::prefixof(loglines::quorvvia))) {
+        if (startswith(s, prefix<loglines::quorvvia>)) {
             run->build = trimmed(s);
             return true;
         }
@@ -744,7 +799,7 @@ struct reader {
             return true;
         }
         // "  Tests - W B Byte Words, O Operations Per Word, P Repeat Passes"
-        if (startswith(s, loglines::prefixof(loglines::gputests))) {
+        if (startswith(s, prefix<loglines::gputests>)) {
             if (t.size() != 13 || t[5] != "Words," || t[9] != "Word," || t[11] != "Repeat")
                 return bad("a reliability test's line cut off or damaged");
             if (!unsignedin(t[2], 1, INT_MAX, &w)) return bad(damaged("words", t[2]));
@@ -755,7 +810,7 @@ struct reader {
             relpasses = p;
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::gpushouldbe))) {
+        if (startswith(s, prefix<loglines::gpushouldbe>)) {
             if (t.size() != 8 || !wordvalue(t[7], 16)) return bad(damaged("result", t.back()));
             relfirst = std::string(t[7]);
             return true;
@@ -777,7 +832,7 @@ struct reader {
             row.passes = relpasses;
             row.seconds = r.seconds;
             row.mflops = r.mflops;
-            row.passed = r.errors == 0;
+            row.passed = r.errors == 0 && !run->referencewrong;
             if (row.passed) row.first = relfirst;
             row.report = r.number;
             relseconds += r.seconds;
@@ -791,7 +846,7 @@ struct reader {
 
     bool readgpu(std::string_view s, int line) {
         long long v;
-        const std::string_view gputitle = loglines::prefixof(loglines::gputitle);
+        const std::string_view gputitle = prefix<loglines::gputitle>;
         if (startswith(s, gputitle) && run->title.empty()) {
             std::string_view rest = s.substr(gputitle.size());
             if (rest.size() > 25) {
@@ -800,11 +855,11 @@ struct reader {
             }
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::gpudevice))) {
+        if (startswith(s, prefix<loglines::gpudevice>)) {
             run->machine.device = trimmed(s);
             return true;
         }
-        if (startswith(s, loglines::prefixof(loglines::gpuusing))) {
+        if (startswith(s, prefix<loglines::gpuusing>)) {
             tokenlist t = tokens(s);
             if (t.size() != 3 || t[2] != "Threads" || !unsignedin(t[1], 1, maxthreads, &v))
                 return bad(damaged("threads", t.size() < 2 ? std::string_view() : t[1]));
@@ -813,7 +868,7 @@ struct reader {
         }
         // The memory line ends a reliability test too; its first word is a number, as a report's is.
         if (s.find(loglines::betweenfields(loglines::gpumemory, 0)) != std::string_view::npos ||
-            startswith(s, loglines::prefixof(loglines::gpumemoryunknown)))
+            startswith(s, prefix<loglines::gpumemoryunknown>))
             return true;
         if (readgpureliability(s, line)) return true;
         if (startswith(s, "  Reliability")) return true;
@@ -824,8 +879,12 @@ struct reader {
                 run->nodevice = trimmed(s);
                 return true;
             }
-        if (startswith(s, loglines::prefixof(loglines::gpunodevices)) && endswith(trimmed(s), " devices found")) {
+        if (startswith(s, prefix<loglines::gpunodevices>) && endswith(trimmed(s), " devices found")) {
             if (run->nodevice.empty()) run->nodevice = trimmed(s);
+            return true;
+        }
+        if (s == loglines::firstline(prefix<loglines::gpuextranotrun>)) {
+            run->extratestsnotrun = true;
             return true;
         }
         static const char* const known[] = {"  CUDA devices found", "  OpenCL devices found",
@@ -846,20 +905,23 @@ struct reader {
             if (!problemtext.empty()) problem(line, problemtext);
             return;
         }
-        const bool note = startswith(s, "  ") && (s.find(" Threads invalid.") != std::string_view::npos ||
-                                                  s.find(" Words invalid.") != std::string_view::npos ||
-                                                  s.find(" is out of range: ") != std::string_view::npos);
         if (s == separator) {
             const bool second = aftercpusavailable && run && run->kind == runkind::cpu;
             aftercpusavailable = false;
             if (!second) startrun(runkind::cpu, line);
             return;
         }
-        if (!trimmed(s).empty()) aftercpusavailable = false;
+        const bool blank = s.find_first_not_of(' ') == std::string_view::npos;
+        if (!blank) aftercpusavailable = false;
         if (s == stars) {
             startrun(runkind::gpu, line);  // the kind is settled by the title line
             return;
         }
+        // (The rarer letters first: most lines hold many blanks.)
+        const bool note = startswith(s, "  ") &&
+                          ((s.find("nvalid.") != std::string_view::npos &&
+                            (s.find(" Threads invalid.") != std::string_view::npos || s.find(" Words invalid.") != std::string_view::npos)) ||
+                           (s.find("range: ") != std::string_view::npos && s.find(" is out of range: ") != std::string_view::npos));
         // quorv's option messages come before the run they belong to.
         if (note && (!run || run->ended)) {
             pendingnotes += trimmed(s) + "\n";
@@ -871,13 +933,13 @@ struct reader {
             return;
         }
         if (!run) {
-            if (trimmed(s).empty()) return;
+            if (blank) return;
             problem(line, "not a line of a TarnelLog.txt, QuorvLog.txt or CudaLog.txt");
             return;
         }
         if (run->kind == runkind::gpu && run->title.empty() && s.find(" Qpar ") != std::string_view::npos)
             run->kind = runkind::quorv;
-        if (trimmed(s).empty()) {
+        if (blank) {
             if (section != reportlist) section = plain;
             return;
         }
@@ -1034,12 +1096,13 @@ void readlog(const std::string& file, const std::string& text, logcontents* out)
     endlog(r, firstrun, text.empty());
 }
 
-void readlogfile(const std::string& file, FILE* in, logcontents* out) {
+void readlogfile(const std::string& file, FILE* in, logcontents* out, std::string_view head) {
     reader r(file, out);
     const size_t firstrun = out->runs.size();
     linesplitter split{&r, firstrun, {}};
     static char buffer[1 << 16];
-    size_t total = 0;
+    split.feed(head.data(), head.size());
+    size_t total = head.size();
     for (size_t n; !split.stopped && (n = fread(buffer, 1, sizeof buffer, in)) > 0;) {
         split.feed(buffer, n);
         total += n;

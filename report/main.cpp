@@ -27,7 +27,7 @@
 static const char usage[] =
     "Usage: zorbin-report [--csv | --json] LOG...\n"
     "       zorbin-report compare LOG...\n"
-    "       zorbin-report check BASELINE LOG... [--tolerance N%]\n"
+    "       zorbin-report check BASELINE LOG... [--tolerance N%] [--accept-partial]\n"
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "       zorbin-report html LOG... -o FILE.html\n"
     "       zorbin-report processors LOG...\n"
@@ -50,8 +50,11 @@ static const char usage[] =
     "                the first column\n"
     "  check         lists each row of the logs below the baseline's median for its\n"
     "                program, threads, test, words and operations by more than the\n"
-    "                tolerance (default: the baseline's spread, at least 5%), and\n"
-    "                each failed row; BASELINE is a log or a JSON of --json\n"
+    "                tolerance (default: the baseline's spread, at least 5%), each\n"
+    "                failed row, and each run that failed, did not run, or did not\n"
+    "                finish its table or reliability test (stopped, cut short, rows\n"
+    "                missing), which fails the check unless --accept-partial accepts\n"
+    "                the unfinished ones; BASELINE is a log or a JSON of --json\n"
     "  plot          MFLOPS against words for 2, 8 and 32 operations per word, a\n"
     "                line per column (and MFLOPS against minutes for reliability\n"
     "                runs), drawn by gnuplot\n"
@@ -59,7 +62,8 @@ static const char usage[] =
     "                machine and how each run ended, and a grid of each reliability\n"
     "                run's processors with the failing ones marked\n"
     "  processors    where the CPU reliability runs found wrong words, a line each:\n"
-    "                \"on processor 5 (package 0, core 5), again in 9 of 10 retests\"\n"
+    "                \"on processor 5 (package 0, core 5), again in 9 of 10 retests\",\n"
+    "                and each run that did not pass without naming a processor\n"
     "  fleet         each node (NAME=LOG, a log that is not there included) against\n"
     "                the fleet's median of each row, the nodes that stand out first\n"
     "                (no log, no rows, failed rows, below the fleet by more than its\n"
@@ -72,7 +76,7 @@ static const char usage[] =
     "error with file and line; the rest is still read.\n"
     "\n"
     "Exit status: 0; 1 when anything could not be read, or check listed a row or\n"
-    "checked none; 2 for a wrong command line.\n";
+    "a run that did not pass, or checked none; 2 for a wrong command line.\n";
 
 static int wrongcommandline(const std::string& what) {
     fprintf(stderr, "zorbin-report: %s\n\n%s", what.c_str(), usage);
@@ -144,20 +148,23 @@ static baselineread readbaseline(const logsource& s, baseline* b) {
         fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", b->name.c_str(), strerror(errno));
         return baselineread::unusable;
     }
-    int c;
-    while ((c = fgetc(in)) == ' ' || c == '\n' || c == '\r' || c == '\t') {
+    // Its kind by its first byte that is no blank; the bytes read to find
+    // it are the start of either reading.
+    std::string head;
+    for (int c; head.size() < longestline && (c = fgetc(in)) != EOF;) {
+        head += char(c);
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
     }
-    if (c != EOF) ungetc(c, in);
     baselineread result = baselineread::whole;
-    if (c == '{') {
-        const std::string why = baselinefromjson(in, b);
+    if (!head.empty() && head.back() == '{') {
+        const std::string why = baselinefromjson(head, in, b);
         if (!why.empty()) {
             fprintf(stderr, "zorbin-report: %s: %s\n", b->name.c_str(), why.c_str());
             result = baselineread::unusable;
         }
     } else {
         logcontents logs;
-        readlogfile(b->name, in, &logs);
+        readlogfile(b->name, in, &logs, head);
         writeproblems(logs);
         if (!logs.problems.empty()) result = baselineread::damaged;
         baselinefromlogs(logs, b);
@@ -183,14 +190,26 @@ static bool readstatuses(const std::string& path, fleetreport* f) {
     return true;
 }
 
-// The page or the plot must not replace a file it is made from.
-static bool outputisinput(const std::string& output, const std::vector<logsource>& sources) {
+// No output may replace a file it is made from: a log, the baseline, the
+// fleet's status file, or the other output.
+static bool outputisinput(const std::string& output, const std::vector<logsource>& sources, const std::string& statusfile,
+                          const std::string& otheroutput) {
     for (const logsource& s : sources)
         if (samefile(output, s.path)) {
             fprintf(stderr, "zorbin-report: %s: is %s, one of the logs read; the output would replace it\n",
                     shownpath(output).c_str(), shownpath(s.path).c_str());
             return true;
         }
+    if (!statusfile.empty() && (output == statusfile || samefile(output, statusfile))) {
+        fprintf(stderr, "zorbin-report: %s: is %s, the status file read; the output would replace it\n", shownpath(output).c_str(),
+                shownpath(statusfile).c_str());
+        return true;
+    }
+    if (!otheroutput.empty() && (output == otheroutput || samefile(output, otheroutput))) {
+        fprintf(stderr, "zorbin-report: %s: is %s, the other output; one would replace the other\n", shownpath(output).c_str(),
+                shownpath(otheroutput).c_str());
+        return true;
+    }
     return false;
 }
 
@@ -206,6 +225,7 @@ static int run(int argc, char** argv) {
     }
     std::string mode = "summary", image;
     double tolerance = -1;
+    bool acceptpartial = false;
     std::string jsonfile, statusfile;
     for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors", "fleet"})
         if (args[0] == m) {
@@ -221,6 +241,10 @@ static int run(int argc, char** argv) {
         if (mode == "fleet" && (args[i] == "--json" || args[i] == "--status") && i + 1 < args.size()) {
             (args[i] == "--json" ? jsonfile : statusfile) = args[i + 1];
             i++;
+            continue;
+        }
+        if (mode == "check" && args[i] == "--accept-partial") {
+            acceptpartial = true;
             continue;
         }
         if (mode == "check" && args[i] == "--tolerance" && i + 1 < args.size()) {
@@ -241,8 +265,8 @@ static int run(int argc, char** argv) {
         fputs(usage, stderr);
         return 2;
     }
-    if (!image.empty() && outputisinput(image, sources)) return 2;
-    if (!jsonfile.empty() && outputisinput(jsonfile, sources)) return 2;
+    if (!image.empty() && outputisinput(image, sources, statusfile, jsonfile)) return 2;
+    if (!jsonfile.empty() && outputisinput(jsonfile, sources, statusfile, "")) return 2;
     baseline base;
     bool baselinewhole = true;
     if (mode == "check") {
@@ -260,8 +284,25 @@ static int run(int argc, char** argv) {
     sources = distinctsources(sources);
     labelsources(&sources);
     logcontents logs;
+    // The summary, CSV and JSON are written run by run as the reader finishes
+    // each, and the run let go: a log of any length is read in little memory.
+    const bool streamed = mode == "summary" || mode == "--csv" || mode == "--json";
+    jsonwriter json{stdout, {}, {}, {}};
+    std::string label;  // of the source being read
+    if (streamed) {
+        if (mode == "--csv") writecsvheader(stdout);
+        if (mode == "--json") jsonstart(&json);
+        logs.finished = [&](runrecord& r, size_t index) {
+            r.source = label;
+            if (mode == "summary") writesummary(stdout, r);
+            if (mode == "--csv") writecsvrun(stdout, r, index + 1);
+            if (mode == "--json") jsonrun(&json, r, index + 1);
+            r = mode == "--json" ? ownfieldsof(std::move(r)) : runrecord{};
+        };
+    }
     std::vector<std::string> nodes, missing;
     for (const logsource& s : sources) {
+        label = s.label;
         // A fleet's node without a log is one of its findings, not a problem.
         if (mode == "fleet") {
             nodes.push_back(s.label);
@@ -296,16 +337,11 @@ static int run(int argc, char** argv) {
         }
     }
     bool listed = false;
-    if (mode == "summary") writesummaries(stdout, logs);
-    if (mode == "--csv") writecsv(stdout, logs);
-    if (mode == "--json") writejson(stdout, logs);
+    if (mode == "--json") jsonfinish(&json, logs);
     if (mode == "compare") writecomparison(stdout, logs);
-    if (mode == "processors") {
-        std::vector<const runrecord*> runs;
-        for (const runrecord& r : logs.runs) runs.push_back(&r);
-        for (const std::string& p : verdictphrases(runs)) printf("%s\n", p.c_str());
-    }
-    if (mode == "check") listed = !writecheck(stdout, base, logs, tolerance, sources.size());
+    if (mode == "processors")
+        for (const std::string& p : processorlines(logs)) printf("%s\n", p.c_str());
+    if (mode == "check") listed = !writecheck(stdout, base, logs, tolerance, sources.size(), acceptpartial);
     if (mode == "plot" || mode == "html") {
         const std::string error = mode == "plot" ? writeplot(logs, image) : writehtml(logs, image);
         if (!error.empty()) {
@@ -317,7 +353,10 @@ static int run(int argc, char** argv) {
         fprintf(stderr, "zorbin-report: cannot write standard output: %s\n", strerror(errno ? errno : EIO));
         return 1;
     }
-    return logs.problems.empty() && baselinewhole && !listed ? 0 : 1;
+    // Partial runs accepted, a run cut short is no reading problem either.
+    const bool unread = std::any_of(logs.problems.begin(), logs.problems.end(),
+                                    [&](const readproblem& p) { return !(acceptpartial && p.cutshort); });
+    return !unread && baselinewhole && !listed ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

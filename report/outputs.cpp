@@ -14,11 +14,12 @@
 #include "machinestate.h"
 #include "outsidetext.h"
 #include "outputfile.h"
+#include "runoutcome.h"
 #include "series.h"
 #include "verdictphrases.h"
 
-void writesummaries(FILE* out, const logcontents& logs) {
-    for (const runrecord& r : logs.runs) {
+void writesummary(FILE* out, const runrecord& r) {
+    {
         const machinerecord& m = r.machine;
         fprintf(out, "%s:%d: %s, %s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
                 r.date.c_str());
@@ -89,7 +90,8 @@ void writesummaries(FILE* out, const logcontents& logs) {
         if (!r.reports.empty()) {
             long long errors = 0;
             for (const reliabilityreport& x : r.reports) errors += x.errors;
-            fprintf(out, "  reports  %zu, %lld wrong words\n", r.reports.size(), errors);
+            fprintf(out, "  reports  %zu, %lld wrong words%s\n", r.reports.size(), errors,
+                    r.referencewrong ? " against report 1's word 0, which is not the known answer" : "");
         }
         if (!r.unexpected.empty()) fprintf(out, "  checks   %zu unexpected words listed\n", r.unexpected.size());
         if (!r.wronganswers.empty()) fprintf(out, "  checks   %zu first results not the known answer\n", r.wronganswers.size());
@@ -102,37 +104,71 @@ void writesummaries(FILE* out, const logcontents& logs) {
             fprintf(out, "  note     %s\n", notes.substr(0, at).c_str());
             notes.erase(0, at + 1);
         }
-        fprintf(out, "  end      %s%s%s\n\n", endingof(r), r.stoppedby.empty() ? "" : " by ", r.stoppedby.c_str());
+        fprintf(out, "  end      %s%s%s\n", endingof(r), r.stoppedby.empty() ? "" : " by ", r.stoppedby.c_str());
+        fprintf(out, "  result   %s\n\n", outcometext(outcomeof(r)).c_str());
     }
 }
 
+void writesummaries(FILE* out, const logcontents& logs) {
+    for (const runrecord& r : logs.runs) writesummary(out, r);
+}
+
 // A JSON string; damaged input may hold bytes that are not UTF-8, which are replaced.
-static std::string jsontext(const std::string& s) {
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+static void appendjsontext(std::string* out, std::string_view s) {
+    // Printable ASCII without a quote or backslash is written as it is.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; })) {
+        *out += '"';
+        *out += s;
+        *out += '"';
+    } else {
+        *out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+}
+
+static std::string jsontext(std::string_view s) {
+    std::string t;
+    appendjsontext(&t, s);
+    return t;
 }
 
 // The shortest text that reads back as v, with ".0" on whole numbers, as
 // the JSON library writes it.
-static std::string jsonnumber(double v) {
-    if (!std::isfinite(v)) return "null";
+static void appendjsonnumber(std::string* out, double v) {
+    if (!std::isfinite(v)) {
+        *out += "null";
+        return;
+    }
     char b[64];
     const auto r = std::to_chars(b, b + sizeof b, v);
-    std::string t(b, r.ptr);
-    if (t.find_first_of(".e") == std::string::npos) t += ".0";
-    return t;
+    const std::string_view t(b, size_t(r.ptr - b));
+    *out += t;
+    if (t.find_first_of(".e") == std::string_view::npos) *out += ".0";
+}
+
+static void appendwhole(std::string* out, long long n) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, n);
+    out->append(b, r.ptr);
 }
 
 // A text cell (the reader passes on printable UTF-8 only), never a formula
 // when a spreadsheet opens the file: a title, a processor's name or a path
 // that starts with =, +, -, @, a tab or a CR gets a leading '. Quoted where
 // it holds a comma or a quote.
-static std::string csvtext(const std::string& text) {
-    std::string s = text;
-    if (!s.empty() && strchr("=+-@\t\r", s[0])) s = "'" + s;
-    if (s.find_first_of(",\"") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
+static void appendcsvtext(std::string* out, std::string_view text) {
+    const bool formula = !text.empty() && strchr("=+-@\t\r", text[0]);
+    if (text.find_first_of(",\"") == std::string_view::npos) {
+        if (formula) *out += '\'';
+        *out += text;
+        return;
+    }
+    *out += '"';
+    if (formula) *out += '\'';
+    for (char c : text) {
+        if (c == '"') *out += '"';
+        *out += c;
+    }
+    *out += '"';
 }
 
 namespace {
@@ -140,12 +176,12 @@ namespace {
 // One field of a record: its kind says how CSV and JSON write it.
 struct fieldvalue {
     enum { text, figure, whole, number, flag, none } kind;
-    std::string s;  // text; figure: a figure as the log printed it
+    std::string_view s;  // text; figure: a figure as the log printed it (the run's own text)
     long long n = 0;
     double d = 0;
     bool b = false;
 };
-fieldvalue textof(const std::string& s) { return {fieldvalue::text, s}; }
+fieldvalue textof(std::string_view s) { return {fieldvalue::text, s}; }
 fieldvalue wholeof(long long n) { return {fieldvalue::whole, "", n}; }
 fieldvalue numberof(double d) { return {fieldvalue::number, "", 0, d}; }
 fieldvalue flagof(bool b) { return {fieldvalue::flag, "", 0, 0, b}; }
@@ -153,13 +189,15 @@ fieldvalue nonevalue() { return {fieldvalue::none, ""}; }
 // A share or quota the log gave (-1: none).
 fieldvalue shareof(double v) { return v >= 0 ? numberof(v) : nonevalue(); }
 
-// A row's record, or (verdict set) a processor's verdict: its run's fields,
-// no row's.
+// A row's record, a processor's verdict (verdict set) or the run's own
+// record (wholerun): the last two have their run's fields, no row's.
 struct recordview {
     const runrecord& r;
     const rowrecord& row;
     size_t run;  // from 1
+    const runoutcome& outcome;
     const processorverdict* verdict = nullptr;
+    bool wholerun = false;
 };
 
 const char* kindtext(runkind k) { return k == runkind::cpu ? "cpu" : k == runkind::quorv ? "quorv" : "gpu"; }
@@ -170,12 +208,14 @@ const char* kindtext(runkind k) { return k == runkind::cpu ? "cpu" : k == runkin
 struct fielddef {
     const char* name;
     fieldvalue (*get)(const recordview& v);
-    bool ofrow = false;  // a row's figure, which a verdict's record leaves empty
+    bool ofrow = false;     // a row's figure, which a verdict's record leaves empty
+    bool ofrecord = false;  // the record's own (its line, kind, verdict); the others are the run's
+    bool ofstate = false;   // a row's report and the machine's state after it (samestate), the same for a table's rows
 };
 const fielddef fields[] = {
     {"file", [](const recordview& v) { return textof(v.r.file); }},
     {"run", [](const recordview& v) { return wholeof((long long)v.run); }},
-    {"line", [](const recordview& v) { return wholeof(v.row.line); }},
+    {"line", [](const recordview& v) { return wholeof(v.row.line); }, false, true},
     {"kind", [](const recordview& v) { return textof(kindtext(v.r.kind)); }},
     {"title", [](const recordview& v) { return textof(v.r.title); }},
     {"date", [](const recordview& v) { return textof(v.r.date); }},
@@ -198,125 +238,261 @@ const fielddef fields[] = {
     {"stopped_by", [](const recordview& v) { return textof(v.r.stoppedby); }},
     {"limit_mflops", [](const recordview& v) { return v.r.limitmflops > 0 ? numberof(v.r.limitmflops) : nonevalue(); }},
     {"reliability", [](const recordview& v) { return flagof(v.r.reliability); }},
-    {"report", [](const recordview& v) { return v.r.reliability ? wholeof(v.row.report) : nonevalue(); }, true},
-    {"minutes", [](const recordview& v) { return v.r.reliability ? numberof(v.row.minutes) : nonevalue(); }, true},
-    {"wrong_words", [](const recordview& v) { return v.row.wrongwords >= 0 ? wholeof(v.row.wrongwords) : nonevalue(); }, true},
-    {"clock_mhz", [](const recordview& v) { return v.row.clockmhz > 0 ? numberof(v.row.clockmhz) : nonevalue(); }, true},
-    {"temperature_c", [](const recordview& v) { return v.row.hastemperature ? numberof(v.row.temperature) : nonevalue(); }, true},
+    {"report", [](const recordview& v) { return v.r.reliability ? wholeof(v.row.report) : nonevalue(); }, true, false, true},
+    {"minutes", [](const recordview& v) { return v.r.reliability ? numberof(v.row.minutes) : nonevalue(); }, true, false, true},
+    {"wrong_words", [](const recordview& v) { return v.row.wrongwords >= 0 ? wholeof(v.row.wrongwords) : nonevalue(); }, true, false, true},
+    {"clock_mhz", [](const recordview& v) { return v.row.clockmhz > 0 ? numberof(v.row.clockmhz) : nonevalue(); }, true, false, true},
+    {"temperature_c", [](const recordview& v) { return v.row.hastemperature ? numberof(v.row.temperature) : nonevalue(); }, true, false, true},
     {"temperature_label",
-     [](const recordview& v) { return v.row.hastemperature ? textof(v.row.temperaturelabel) : nonevalue(); }, true},
+     [](const recordview& v) { return v.row.hastemperature ? textof(v.row.temperaturelabel) : nonevalue(); }, true, false, true},
     // Added: what the record is ("row", or "verdict" for a processor's
     // verdict at the end of a CPU reliability run) and the verdict's fields.
-    {"record", [](const recordview& v) { return textof(v.verdict ? "verdict" : "row"); }},
-    {"verdict_processor", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->processor) : nonevalue(); }},
-    {"verdict_place", [](const recordview& v) { return v.verdict ? textof(v.verdict->place) : nonevalue(); }},
-    {"verdict", [](const recordview& v) { return v.verdict ? textof(v.verdict->kind) : nonevalue(); }},
-    {"verdict_wrong_words", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->wrongwords) : nonevalue(); }},
-    {"verdict_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->reports) : nonevalue(); }},
-    {"verdict_of_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->ofreports) : nonevalue(); }},
-    {"verdict_first_report", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->firstreport) : nonevalue(); }},
-    {"verdict_finding", [](const recordview& v) { return v.verdict ? textof(v.verdict->finding) : nonevalue(); }},
+    {"record", [](const recordview& v) { return textof(v.wholerun ? "run" : v.verdict ? "verdict" : "row"); }, false, true},
+    {"verdict_processor", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->processor) : nonevalue(); }, false, true},
+    {"verdict_place", [](const recordview& v) { return v.verdict ? textof(v.verdict->place) : nonevalue(); }, false, true},
+    {"verdict", [](const recordview& v) { return v.verdict ? textof(v.verdict->kind) : nonevalue(); }, false, true},
+    {"verdict_wrong_words", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->wrongwords) : nonevalue(); }, false, true},
+    {"verdict_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->reports) : nonevalue(); }, false, true},
+    {"verdict_of_reports", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->ofreports) : nonevalue(); }, false, true},
+    {"verdict_first_report", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->firstreport) : nonevalue(); }, false, true},
+    {"verdict_finding", [](const recordview& v) { return v.verdict ? textof(v.verdict->finding) : nonevalue(); }, false, true},
     // Added: the vector builds' peak line, and the bytes of a CPU run's words.
     {"peak_mflops", [](const recordview& v) { return v.r.peakmflops > 0 ? numberof(v.r.peakmflops) : nonevalue(); }},
     {"word_bytes", [](const recordview& v) { return v.r.kind == runkind::cpu ? wholeof(v.r.wordbytes) : nonevalue(); }},
     // Added: the state line's shares (percent) and quota (processors).
-    {"steal_percent", [](const recordview& v) { return shareof(v.row.stealpercent); }, true},
-    {"processor_time_percent", [](const recordview& v) { return shareof(v.row.processortimepercent); }, true},
-    {"pressure_percent", [](const recordview& v) { return shareof(v.row.pressurepercent); }, true},
-    {"quota_processors", [](const recordview& v) { return shareof(v.row.quotaprocessors); }, true},
-    {"throttled_percent", [](const recordview& v) { return shareof(v.row.throttledpercent); }, true},
-    {"memory_errors", [](const recordview& v) { return wholeof(v.row.memoryerrors); }, true},
-    {"machine_checks", [](const recordview& v) { return wholeof(v.row.machinechecks); }, true},
+    {"steal_percent", [](const recordview& v) { return shareof(v.row.stealpercent); }, true, false, true},
+    {"processor_time_percent", [](const recordview& v) { return shareof(v.row.processortimepercent); }, true, false, true},
+    {"pressure_percent", [](const recordview& v) { return shareof(v.row.pressurepercent); }, true, false, true},
+    {"quota_processors", [](const recordview& v) { return shareof(v.row.quotaprocessors); }, true, false, true},
+    {"throttled_percent", [](const recordview& v) { return shareof(v.row.throttledpercent); }, true, false, true},
+    {"memory_errors", [](const recordview& v) { return wholeof(v.row.memoryerrors); }, true, false, true},
+    {"machine_checks", [](const recordview& v) { return wholeof(v.row.machinechecks); }, true, false, true},
     {"cpu_quota", [](const recordview& v) { return v.r.machine.quotaprocessors > 0 ? numberof(v.r.machine.quotaprocessors) : nonevalue(); }},
     // Added: the hottest sensor's limit, and the sensors the state line could no longer read.
     {"temperature_limit_c",
-     [](const recordview& v) { return v.row.hastemperaturelimit ? numberof(v.row.temperaturelimit) : nonevalue(); }, true},
-    {"lost_sensors", [](const recordview& v) { return wholeof(v.row.lostsensors); }, true},
+     [](const recordview& v) { return v.row.hastemperaturelimit ? numberof(v.row.temperaturelimit) : nonevalue(); }, true, false, true},
+    {"lost_sensors", [](const recordview& v) { return wholeof(v.row.lostsensors); }, true, false, true},
     // Added: the clock sampled within the report.
-    {"clock_within_low_mhz", [](const recordview& v) { return v.row.withinlowest > 0 ? numberof(v.row.withinlowest) : nonevalue(); }, true},
+    {"clock_within_low_mhz", [](const recordview& v) { return v.row.withinlowest > 0 ? numberof(v.row.withinlowest) : nonevalue(); }, true, false, true},
     {"clock_within_high_mhz",
-     [](const recordview& v) { return v.row.withinhighest > 0 ? numberof(v.row.withinhighest) : nonevalue(); }, true},
+     [](const recordview& v) { return v.row.withinhighest > 0 ? numberof(v.row.withinhighest) : nonevalue(); }, true, false, true},
+    // Added: how the run came out (runoutcome.h), and the rows its table lacks.
+    {"run_result", [](const recordview& v) { return textof(outcomename(v.outcome.kind)); }},
+    {"run_reason", [](const recordview& v) { return textof(v.outcome.reason); }},
+    {"rows_missing", [](const recordview& v) { return v.outcome.expectedrows ? wholeof(v.outcome.missingrows) : nonevalue(); }},
 };
 
-fieldvalue fieldof(const fielddef& f, const recordview& v) { return v.verdict && f.ofrow ? nonevalue() : f.get(v); }
+fieldvalue fieldof(const fielddef& f, const recordview& v) { return (v.verdict || v.wholerun) && f.ofrow ? nonevalue() : f.get(v); }
 
-std::string csvvalue(const fieldvalue& f) {
+void appendcsv(std::string* out, const fieldvalue& f) {
     switch (f.kind) {
-    case fieldvalue::text: return csvtext(f.s);
-    case fieldvalue::figure: return f.s;
-    case fieldvalue::whole: return std::to_string(f.n);
-    case fieldvalue::number: return jsonnumber(f.d);
-    case fieldvalue::flag: return f.b ? "yes" : "no";
-    default: return "";
+    case fieldvalue::text: appendcsvtext(out, f.s); break;
+    case fieldvalue::figure: *out += f.s; break;
+    case fieldvalue::whole: appendwhole(out, f.n); break;
+    case fieldvalue::number: appendjsonnumber(out, f.d); break;
+    case fieldvalue::flag: *out += f.b ? "yes" : "no"; break;
+    default: break;
     }
 }
 
-std::string jsonvalue(const fieldvalue& f) {
+void appendjson(std::string* out, const fieldvalue& f) {
     switch (f.kind) {
     case fieldvalue::text:
-    case fieldvalue::figure: return jsontext(f.s);
-    case fieldvalue::whole: return std::to_string(f.n);
-    case fieldvalue::number: return jsonnumber(f.d);
-    case fieldvalue::flag: return f.b ? "true" : "false";
-    default: return "null";
+    case fieldvalue::figure: appendjsontext(out, f.s); break;
+    case fieldvalue::whole: appendwhole(out, f.n); break;
+    case fieldvalue::number: appendjsonnumber(out, f.d); break;
+    case fieldvalue::flag: *out += f.b ? "true" : "false"; break;
+    default: out->append("null", 4); break;
     }
 }
 
-// Each row's record (rows), each verdict's (verdicts), in the order of the
-// runs: a run's rows, then its verdicts.
-template <class F>
-void eachrecord(const logcontents& logs, bool rows, bool verdicts, F each) {
-    for (size_t n = 0; n < logs.runs.size(); n++) {
-        const runrecord& r = logs.runs[n];
-        if (rows)
-            for (const rowrecord& row : r.rows) each(recordview{r, row, n + 1});
-        if (verdicts)
-            for (const processorverdict& v : r.verdicts) {
-                rowrecord at;
-                at.line = v.line;
-                each(recordview{r, at, n + 1, &v});
+enum recordkinds { rowrecords = 1, verdictrecords = 2, runrecords = 4 };
+
+// Whether two rows have the same report fields and state (the fields
+// marked ofstate).
+bool samestate(const rowrecord& a, const rowrecord& b) {
+    return a.report == b.report && a.minutes == b.minutes && a.wrongwords == b.wrongwords && a.clockmhz == b.clockmhz &&
+           a.withinlowest == b.withinlowest && a.withinhighest == b.withinhighest && a.hastemperature == b.hastemperature &&
+           a.temperature == b.temperature && a.temperaturelabel == b.temperaturelabel &&
+           a.hastemperaturelimit == b.hastemperaturelimit && a.temperaturelimit == b.temperaturelimit &&
+           a.lostsensors == b.lostsensors && a.stealpercent == b.stealpercent && a.processortimepercent == b.processortimepercent &&
+           a.pressurepercent == b.pressurepercent && a.quotaprocessors == b.quotaprocessors &&
+           a.throttledpercent == b.throttledpercent && a.memoryerrors == b.memoryerrors && a.machinechecks == b.machinechecks;
+}
+
+// A run's records in one form (CSV's or JSON's): the run's own fields are
+// the same in each of its records, so each record is the text before its
+// first field of its own, then each such field's value and the text after it.
+struct recordform {
+    std::string head;
+    std::vector<std::pair<size_t, std::string>> own;  // a field of the record's own, and the text after it
+};
+
+// The text before each field: its separator, and JSON's key.
+const std::vector<std::string>& fieldleads(bool json) {
+    static const std::vector<std::string> leads[2] = {
+        [] {
+            std::vector<std::string> l(std::size(fields), ",");
+            l[0] = "";
+            return l;
+        }(),
+        [] {
+            std::vector<std::string> l;
+            for (size_t i = 0; i < std::size(fields); i++) l.push_back((i ? ", \"" : "{\"") + std::string(fields[i].name) + "\": ");
+            return l;
+        }()};
+    return leads[json];
+}
+
+// The form of one kind of record (rows, verdicts or the run's), from one of
+// them (like): a field that does not vary between them is written in it.
+template <class A, class V>
+recordform formof(const recordview& like, A add, bool json, V varies) {
+    recordform form;
+    std::string* text = &form.head;
+    const std::vector<std::string>& leads = fieldleads(json);
+    for (size_t i = 0; i < std::size(fields); i++) {
+        *text += leads[i];
+        if (!varies(fields[i])) {
+            add(text, fieldof(fields[i], like));
+        } else {
+            form.own.push_back({i, ""});
+            text = &form.own.back().second;
+        }
+    }
+    *text += json ? "}" : "\n";
+    return form;
+}
+
+// A run's records of the kinds asked for, in order: its rows, its verdicts,
+// then the run's own record; each appended to out after the text between
+// records (JSON's list separator; none in CSV).
+template <class A>
+void appendrecords(std::string* out, const runrecord& r, size_t run, int kinds, A add, bool json, bool* first,
+                   const runoutcome* known = nullptr) {
+    if (!(kinds & runrecords) && !((kinds & rowrecords) && !r.rows.empty()) && !((kinds & verdictrecords) && !r.verdicts.empty()))
+        return;
+    const runoutcome outcome = known ? *known : outcomeof(r);
+    auto records = [&](const recordview& like, auto varies, auto each) {
+        const recordform form = formof(like, add, json, varies);
+        each([&](const recordview& v) {
+            if (json) *out += *first ? "\n  " : ",\n  ";
+            *first = false;
+            *out += form.head;
+            for (const auto& [i, after] : form.own) {
+                add(out, fieldof(fields[i], v));
+                *out += after;
             }
+        });
+    };
+    const rowrecord none;
+    if ((kinds & rowrecords) && !r.rows.empty()) {
+        // A table's rows share their state: written once in the form.
+        const bool shared = std::all_of(r.rows.begin(), r.rows.end(), [&](const rowrecord& row) { return samestate(row, r.rows[0]); });
+        records(
+            recordview{r, r.rows[0], run, outcome},
+            [&](const fielddef& f) { return (f.ofrow && !(shared && f.ofstate)) || strcmp(f.name, "line") == 0; },
+            [&](auto record) {
+                for (const rowrecord& row : r.rows) record(recordview{r, row, run, outcome});
+            });
+    }
+    if ((kinds & verdictrecords) && !r.verdicts.empty())
+        records(
+            recordview{r, none, run, outcome, &r.verdicts[0]}, [](const fielddef& f) { return f.ofrecord && strcmp(f.name, "record") != 0; },
+            [&](auto record) {
+                for (const processorverdict& v : r.verdicts) {
+                    rowrecord line;
+                    line.line = v.line;
+                    record(recordview{r, line, run, outcome, &v});
+                }
+            });
+    if (kinds & runrecords) {
+        rowrecord line;
+        line.line = r.line;
+        records(
+            recordview{r, line, run, outcome, nullptr, true}, [](const fielddef&) { return false; },
+            [&](auto record) { record(recordview{r, line, run, outcome, nullptr, true}); });
     }
 }
 
-// The records as JSON objects in the field order; the library escapes the strings.
-void writejsonrecords(FILE* out, const logcontents& logs, bool rows) {
-    bool first = true;
-    eachrecord(logs, rows, !rows, [&](const recordview& v) {
-        std::string record;
-        for (size_t i = 0; i < std::size(fields); i++)
-            record += std::string(i ? ", " : "{") + "\"" + fields[i].name + "\": " + jsonvalue(fieldof(fields[i], v));
-        fprintf(out, "%s\n  %s}", first ? "" : ",", record.c_str());
-        first = false;
-    });
+void appendjsonrecords(std::string* out, bool* first, const runrecord& r, size_t run, int kinds, const runoutcome* known = nullptr) {
+    appendrecords(out, r, run, kinds, appendjson, true, first, known);
 }
 
 }  // namespace
 
-void writecsv(FILE* out, const logcontents& logs) {
+void writecsvheader(FILE* out) {
     for (size_t i = 0; i < std::size(fields); i++) fprintf(out, "%s%s", i ? "," : "", fields[i].name);
     fprintf(out, "\n");
-    eachrecord(logs, true, true, [&](const recordview& v) {
-        std::string line;
-        for (size_t i = 0; i < std::size(fields); i++) line += (i ? "," : "") + csvvalue(fieldof(fields[i], v));
-        fprintf(out, "%s\n", line.c_str());
-    });
 }
 
-// The rows, the problems, and (added at the end) the verdicts, whose
-// records have the rows' fields, a row's own ones null.
-void writejson(FILE* out, const logcontents& logs) {
-    fprintf(out, "{\"format\": \"zorbin-report rows\", \"version\": 1,\n \"rows\": [");
-    writejsonrecords(out, logs, true);
-    fprintf(out, "],\n \"problems\": [");
+void writecsvrun(FILE* out, const runrecord& r, size_t run) {
+    std::string text;
+    bool first = true;
+    appendrecords(&text, r, run, rowrecords | verdictrecords | runrecords, appendcsv, false, &first);
+    fwrite(text.data(), 1, text.size(), out);
+}
+
+void writecsv(FILE* out, const logcontents& logs) {
+    writecsvheader(out);
+    for (size_t n = 0; n < logs.runs.size(); n++) writecsvrun(out, logs.runs[n], n + 1);
+}
+
+void jsonstart(jsonwriter* w) { fprintf(w->out, "{\"format\": \"zorbin-report rows\", \"version\": 1,\n \"rows\": ["); }
+
+void jsonrun(jsonwriter* w, const runrecord& r, size_t run) {
+    std::string& rows = w->buffer;
+    rows.clear();
+    appendjsonrecords(&rows, &w->firstrow, r, run, rowrecords);
+    fwrite(rows.data(), 1, rows.size(), w->out);
+    appendjsonrecords(&w->verdicts, &w->firstverdict, r, run, verdictrecords);
+    w->outcomes.push_back(outcomeof(r));
+}
+
+// The rows, the problems, and (added at the end) the verdicts and the runs,
+// whose records have the rows' fields, a row's own ones null.
+void jsonfinish(jsonwriter* w, const logcontents& logs) {
+    fprintf(w->out, "],\n \"problems\": [");
     for (size_t i = 0; i < logs.problems.size(); i++) {
         const readproblem& p = logs.problems[i];
-        fprintf(out, "%s\n  {\"file\": %s, \"line\": %d, \"what\": %s}", i ? "," : "", jsontext(p.file).c_str(), p.line,
+        fprintf(w->out, "%s\n  {\"file\": %s, \"line\": %d, \"what\": %s}", i ? "," : "", jsontext(p.file).c_str(), p.line,
                 jsontext(p.what).c_str());
     }
-    fprintf(out, "],\n \"verdicts\": [");
-    writejsonrecords(out, logs, false);
-    fprintf(out, "]}\n");
+    fprintf(w->out, "],\n \"verdicts\": [%s],\n \"runs\": [", w->verdicts.c_str());
+    bool first = true;
+    for (size_t n = 0; n < logs.runs.size() && n < w->outcomes.size(); n++) {
+        std::string record;
+        appendjsonrecords(&record, &first, logs.runs[n], n + 1, runrecords, &w->outcomes[n]);
+        fwrite(record.data(), 1, record.size(), w->out);
+    }
+    fprintf(w->out, "]}\n");
+}
+
+runrecord ownfieldsof(runrecord&& r) {
+    runrecord kept;
+    kept.file = std::move(r.file);
+    kept.source = std::move(r.source);
+    kept.line = r.line;
+    kept.kind = r.kind;
+    kept.title = std::move(r.title);
+    kept.date = std::move(r.date);
+    kept.threads = r.threads;
+    kept.wordbytes = r.wordbytes;
+    kept.reliability = r.reliability;
+    kept.machine = std::move(r.machine);
+    kept.limitmflops = r.limitmflops;
+    kept.peakmflops = r.peakmflops;
+    kept.ended = r.ended;
+    kept.stoppedby = std::move(r.stoppedby);
+    kept.endedonerror = r.endedonerror;
+    return kept;
+}
+
+void writejson(FILE* out, const logcontents& logs) {
+    jsonwriter w{out, {}, {}, {}};
+    jsonstart(&w);
+    for (size_t n = 0; n < logs.runs.size(); n++) jsonrun(&w, logs.runs[n], n + 1);
+    jsonfinish(&w, logs);
 }
 
 void writecomparison(FILE* out, const logcontents& logs) {
@@ -341,6 +517,20 @@ void writecomparison(FILE* out, const logcontents& logs) {
             }
             fprintf(out, "  %s  %s: %zu run%s%s\n", c.label.c_str(), columntext(t, c).c_str(), c.runs.size(),
                     c.runs.size() == 1 ? "" : "s", ended.c_str());
+            // Why its runs did not pass, each reason once.
+            std::vector<std::pair<std::string, int>> notpassed;
+            for (const runrecord* r : c.runs) {
+                const runoutcome o = outcomeof(*r);
+                if (o.kind == outcome::passed) continue;
+                const std::string text = outcometext(o);
+                auto same = std::find_if(notpassed.begin(), notpassed.end(), [&](const auto& x) { return x.first == text; });
+                if (same == notpassed.end())
+                    notpassed.push_back({text, 1});
+                else
+                    same->second++;
+            }
+            for (const auto& [text, n] : notpassed)
+                fprintf(out, "  %*s  %s%s\n", int(c.label.size()), "", n > 1 ? (std::to_string(n) + " runs ").c_str() : "", text.c_str());
             // Where its reliability runs found words computed wrong.
             for (const std::string& p : verdictphrases(c.runs))
                 fprintf(out, "  %*s  wrong words %s\n", int(c.label.size()), "", p.c_str());
@@ -376,6 +566,16 @@ void writecomparison(FILE* out, const logcontents& logs) {
         }
         fprintf(out, "\n");
     }
+    // The runs that left no row for a table, and why.
+    bool heading = false;
+    for (const runrecord& r : logs.runs) {
+        if (!r.rows.empty()) continue;
+        if (!heading) fprintf(out, "Runs without rows:\n");
+        heading = true;
+        fprintf(out, "  %s:%d: %s: %s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
+                outcometext(outcomeof(r)).c_str());
+    }
+    if (heading) fprintf(out, "\n");
     fprintf(out, "MFLOPS: the median of the passed rows behind it; n: how many; spread: largest less smallest,\n"
                  "as a share of the median. A ratio within the spreads is no difference.\n");
 }

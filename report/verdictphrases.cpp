@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "loglines.h"
+#include "runoutcome.h"
 
 // The package and core of a place: what names a part to take out.
 static std::string shortplace(const std::string& place) {
@@ -34,5 +35,18 @@ std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& run
             const std::string p = verdictphrase(v);
             if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
         }
+    return out;
+}
+
+std::vector<std::string> processorlines(const logcontents& logs) {
+    std::vector<const runrecord*> runs;
+    for (const runrecord& r : logs.runs) runs.push_back(&r);
+    std::vector<std::string> out = verdictphrases(runs);
+    for (const runrecord& r : logs.runs) {
+        const runoutcome o = outcomeof(r);
+        if (o.kind == outcome::passed || !r.verdicts.empty()) continue;
+        out.push_back("no processor named in " + r.file + ":" + std::to_string(r.line) + " (" + (r.title.empty() ? "no title" : r.title) +
+                      "): " + outcometext(o));
+    }
     return out;
 }

@@ -15,3 +15,8 @@ std::string verdictphrase(const processorverdict& v);
 
 // The distinct phrases of the runs' verdicts, in the order they come.
 std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& runs);
+
+// The processors command's lines: the phrases of every run's verdicts, then
+// each run that did not pass without a verdict to say where: "no processor
+// named in CudaLog.txt:1 (TITLE): failed: ...".
+std::vector<std::string> processorlines(const logcontents& logs);

@@ -71,6 +71,18 @@ constexpr int gpufirstdecimals = 13;
 constexpr char gpureport[] = "%4d %9.3f %8.0f %s";
 constexpr int reportsecondsdecimals = 3;
 
+// The rows of a whole table: the CPU benchmark's and quorv's 2, 8 and 32
+// operations at three sizes; the GPU benchmark's three tests at each, and
+// the six extra tests after the last size, unless it says they were not run.
+constexpr int cputablerows = 9;
+constexpr int gputablerows = 33;
+constexpr int gpuextrarows = 6;
+constexpr char gpuextranotrun[] = "\n Extra tests not run as 2 second timeout is possible\n\n";
+
+// The GPU reliability test's first report whose word 0, the value every
+// word is then checked against, is not the known answer.
+constexpr char gpunotknownanswer[] = " ERROR - Not the known answer of %lld passes, %18.16f\n";
+
 // The GPU benchmark's graphics memory at its end (table or reliability
 // test), or why it is unknown.
 constexpr char gpumemory[] = "  %d MB Graphics RAM, Used %d Minimum, %d Maximum\n\n";

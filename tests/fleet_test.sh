@@ -205,7 +205,7 @@ FAULT
         expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?, .*$" "$run"
         expect "$log" "^  Processor [0-9]* (.*): [0-9]* wrong words\? in .*" "$run node2's verdict"
       else
-        expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15, [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of [0-9]* rows\)\?$" "$run"
+        expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15, unfinished: the run was stopped by SIGTERM after [1-9][0-9]* reports\?, at [0-9.]* of its 5 minutes, [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of [0-9]* rows\)\?$" "$run"
       fi
       expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
     done

@@ -63,11 +63,21 @@ const std::string verdictcolumns =
     ",record,verdict_processor,verdict_place,verdict,verdict_wrong_words,verdict_reports,verdict_of_reports,"
     "verdict_first_report,verdict_finding,peak_mflops,word_bytes,"
     "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota,"
-    "temperature_limit_c,lost_sensors,clock_within_low_mhz,clock_within_high_mhz";
+    "temperature_limit_c,lost_sensors,clock_within_low_mhz,clock_within_high_mhz,run_result,run_reason,rows_missing";
 // A row's record after its state: no verdict, no peak (a reliability run's),
 // and the words' bytes of a CPU run (none for the GPU); then the state
 // line's shares and quota, here none, and no limit or sensor lost.
 const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,,,0,,";
+// A CSV record without its last three fields, how its run came out.
+std::string beforeresult(const std::string& line) {
+    std::vector<size_t> commas;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ',' && !quoted) commas.push_back(i);
+    }
+    return commas.size() < 3 ? line : line.substr(0, commas[commas.size() - 3]);
+}
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
 // Every field the reader gives back is what the program printed.
@@ -560,7 +570,9 @@ TEST(ReportCompare, ColumnsAreFilesBuildsAndReliabilityRuns) {
     r = runprogram(report, {"compare", "node02/TarnelLog.txt", std::string(CORPUSDIR) + "/tarnel-reliability.txt"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n64 Bit MP SSE Zorbin C2, reliability runs\n  A  tarnel-reliability.txt: Intel(R) Xeon(R) Processor @ "
-                         "2.00GHz, 2 CPUs, 24103 MB, Linux  Version 6.1, build 0, #1 SMP, 2 threads: 1 run, 1 stopped by SIGINT\n\n"),
+                         "2.00GHz, 2 CPUs, 24103 MB, Linux  Version 6.1, build 0, #1 SMP, 2 threads: 1 run, 1 stopped by SIGINT\n"
+                         "     failed: 1 of 2 reports failed its check; ERROR WILL EXIT; the run was stopped by SIGINT after 2 reports, at 0.5 "
+                         "of its 1 minutes\n\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\n  Data in & out     102400   32 |      87370  1      - A 1 failed\n"), std::string::npos) << r.out;
@@ -589,7 +601,7 @@ TEST(ReportExport, ReliabilityRowsAndGpuReports) {
     } expected[] = {
         {9, 1, 15.002 / 60, 87370, true, "Data in & out", 102400, 400000, nullptr},
         {10, 2, (15.002 + 15.101) / 60, 86797, false, "Data in & out", 102400, 400000, nullptr},
-        {11, 1, 15.001 / 60, 225969, true, "Calculate", 10000000, 10593, 0},
+        {11, 1, 15.001 / 60, 225969, false, "Calculate", 10000000, 10593, 0},
         {12, 2, (15.001 + 15.002) / 60, 225954, false, "Calculate", 10000000, 10593, 3},
     };
     for (const auto& e : expected) {
@@ -605,13 +617,19 @@ TEST(ReportExport, ReliabilityRowsAndGpuReports) {
         EXPECT_EQ(r["passes"], e.passes) << e.row;
         EXPECT_EQ(r["wrong_words"], e.wrong) << e.row;
     }
-    EXPECT_EQ(rows[11]["first"], "0.3513404536247253");
+    // Its reports are checked against report 1's word 0, which is not the
+    // known answer: none of them passes, and none keeps a first result.
+    EXPECT_EQ(rows[11]["first"], "");
+    EXPECT_EQ(rows[11]["run_result"], "failed");
+    EXPECT_EQ(rows[11]["run_reason"], "2 of 2 reports failed their check; ERROR - Not the known answer of 10593 passes, 0.3513404536247254; "
+                                      "cudaSafeCall() Runtime API error in file <dispatcher.cpp>, line 60 : unspecified launch failure.; "
+                                      "the log ends before the run's end after 2 reports, at 0.5 of its 1 minutes");
     runresult c = runprogram(report, {"--csv", corpus + "cuda-reliability.txt"}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
-    ASSERT_EQ(lines.size(), 4u);  // the header, two reports, the empty end
+    ASSERT_EQ(lines.size(), 5u);  // the header, two reports, the run's record, the empty end
     EXPECT_EQ(lines[0].substr(lines[0].rfind(",limit_mflops")),
               ",limit_mflops,reliability,report,minutes,wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
-    EXPECT_EQ(lines[2].substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3,,," + rowrecordtail);
+    EXPECT_EQ(beforeresult(lines[2]).substr(lines[2].rfind(",cut short")), ",cut short,,,yes,2,0.50005,3,,," + rowrecordtail);
 }
 
 // The machine's state after each report goes to its row, the state after a
@@ -654,12 +672,13 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
                             "  clock    3068 to 3244 MHz under load, hottest 82.0 C (k10temp Tctl), steal up to 2.4%\n"),
               std::string::npos);
     std::vector<std::string> csv = splitlines(runprogram(report, {"--csv", "burn-in.txt"}, dir.path).out);
-    ASSERT_EQ(csv.size(), 8u);
+    ASSERT_EQ(csv.size(), 9u);  // the header, six reports, the run's record, the last line's end
     EXPECT_EQ(csv[0].substr(csv[0].rfind(",wrong_words")), ",wrong_words,clock_mhz,temperature_c,temperature_label" + verdictcolumns);
     // No wrong-word count, then the state; report 4's steal and no other share.
     const std::string tail = ",,3194.0,79.8,k10temp Tccd1" + cpurowrecordtail + ",2.4,,,,,0,0,,,0,,";
-    ASSERT_GT(csv[4].size(), tail.size());
-    EXPECT_EQ(csv[4].substr(csv[4].size() - tail.size()), tail);
+    const std::string record = beforeresult(csv[4]);
+    ASSERT_GT(record.size(), tail.size());
+    EXPECT_EQ(record.substr(record.size() - tail.size()), tail);
 
     // Damaged state lines: a clock that is no figure, a report that is not the one before.
     std::string damaged = burnin;
@@ -777,6 +796,23 @@ TEST(ReportState, ClockAndTemperatureOfEachReportAndOfATable) {
                            "  sensors  Sensors k10temp Tccd1 and 2 more no longer readable from report 2\n"),
               std::string::npos)
         << summary;
+    // Labels as the programs escape them (a backslash before each of
+    // "\\(),"): read back as themselves, whatever words they hold.
+    std::string escaped = burnin;
+    escaped.replace(escaped.find("(k10temp Tctl), steal 0.1%"), 26,
+                    "(k10temp a\\)\\, machine checks 9\\, quota 0.25 processors \\\\, 3.0 below its limit 90.0), "
+                    "sensors x\\, steal 9.0% no longer readable and 1 more no longer readable, steal 0.1%");
+    writefile(dir.file("escaped.txt"), escaped);
+    d = runprogram(report, {"--json", "escaped.txt"}, dir.path);
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.err, "");
+    const nlohmann::json escapedrow = readjson(d.out)["rows"][1];
+    EXPECT_EQ(escapedrow["temperature_label"], "k10temp a), machine checks 9, quota 0.25 processors \\");
+    EXPECT_EQ(escapedrow["temperature_limit_c"], 90.0);
+    EXPECT_EQ(escapedrow["lost_sensors"], 2);
+    EXPECT_EQ(escapedrow["steal_percent"], 0.1);
+    EXPECT_EQ(escapedrow["machine_checks"], 0);
+    EXPECT_TRUE(escapedrow["quota_processors"].is_null());
     // The clock sampled within a report goes to its row; a range that runs
     // backwards or has one sample is damaged.
     std::string within = burnin;
@@ -921,8 +957,17 @@ TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
           std::string("zorbin-report: missing.txt: cannot be read: No such file or directory")})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << r.err;
     // The readable rows still come out: 8 of the damaged run, 4 of the
-    // truncated one, 9 of the good one, and a header.
-    EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 4 + 9 + 1) << r.out;
+    // truncated one, 9 of the good one, a header, and each run's record
+    // with how it came out.
+    lines = splitlines(r.out);
+    EXPECT_EQ(lines.size(), 1u + 8 + 4 + 9 + 3 + 1) << r.out;
+    std::vector<std::string> results;
+    for (size_t i = 1; i < lines.size(); i++)
+        if (lines[i].find(",run,") != std::string::npos) results.push_back(lines[i].substr(beforeresult(lines[i]).size() + 1));
+    EXPECT_EQ(results, (std::vector<std::string>{"unfinished,1 of 9 rows is missing from the log,1",
+                                                 "unfinished,5 of 9 rows were never measured: the log ends before the run's end,5",
+                                                 "passed,,0"}))
+        << r.out;
 }
 
 // Figures are read only as the programs print them: each damage here makes
@@ -966,7 +1011,7 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
         runresult r = csvof(log);
         EXPECT_EQ(r.status, 1) << c.to;
         EXPECT_EQ(r.err.rfind("zorbin-report: log.txt:" + std::to_string(rowline) + ": " + c.what, 0), 0u) << c.to << "\n" << r.err;
-        EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 1) << c.to;  // the header, the rows, the empty end
+        EXPECT_EQ(splitlines(r.out).size(), 1u + 8 + 1 + 1) << c.to;  // the header, the rows, the run's record, the empty end
     }
     // Figures outside the rows: the title's threads, the clock, the memory.
     const damage lines[] = {
@@ -991,7 +1036,7 @@ TEST(ReportBadInput, DamagedFiguresAreNamedNotRead) {
         const std::string& log;
         size_t rows;
     } whole[] = {{early, 9}, {nosystem, 10}};
-    for (const auto& w : whole) EXPECT_EQ(splitlines(csvof(w.log).out).size(), 1u + w.rows + 1) << w.log;
+    for (const auto& w : whole) EXPECT_EQ(splitlines(csvof(w.log).out).size(), 1u + w.rows + 1 + 1) << w.log;  // and the run's record
 }
 
 // Input no program writes: a line of 200 000 bytes is named and skipped
@@ -1006,7 +1051,7 @@ TEST(ReportBadInput, LongLinesEncodingsAndBytes) {
     EXPECT_EQ(r.status, 1);
     const int longline = 1 + int(std::count(run.begin(), run.end(), '\n'));
     EXPECT_EQ(r.err, "zorbin-report: long.txt:" + std::to_string(longline) + ": a line longer than 65536 bytes: damaged, skipped\n");
-    EXPECT_EQ(splitlines(r.out).size(), 1u + 18 + 1);
+    EXPECT_EQ(splitlines(r.out).size(), 1u + 18 + 2 + 1);  // the rows and the two runs' records
     r = runprogram(report, {"/dev/zero"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("zorbin-report: /dev/zero: no log: its first run did not start within the first 65536 bytes"),
@@ -1115,6 +1160,54 @@ TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
     EXPECT_NE(r.out.find("\nNo row of the logs has a baseline row: nothing was checked\n"), std::string::npos) << r.out;
 }
 
+// Every program's log is a baseline, as the log itself and as its JSON, and a
+// damaged line of it is named by the number the summary gives it.
+TEST(ReportCheck, EveryLogKindIsABaseline) {
+    const struct {
+        std::string path;
+        std::vector<std::string> args;
+        const char* log;
+    } kinds[] = {
+        {program("tarnel-sse"), {"R", "100", "T", "2"}, "TarnelLog.txt"},
+        {program("quorv"), {"R", "100", "W", "1000"}, "QuorvLog.txt"},
+        {program("vendrel-dp-sim"), {"R", "100", "W", "1000"}, "CudaLog.txt"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.log);
+        tempdir dir;
+        ASSERT_EQ(runprogram(k.path, k.args, dir.path).status, 0);
+        const std::string log = readfile(dir.file(k.log));
+        writefile(dir.file("run.txt"), log);
+        const size_t rows = printedrows(log).size();
+        ASSERT_GT(rows, 0u);
+        // (A row too short to measure, 0 MFLOPS, is no baseline row.)
+        const std::regex checked("Checked ([0-9]+) rows: 0 below the baseline, 0 failed, ([0-9]+) without a baseline row");
+        runresult j = runprogram(report, {"--json", k.log}, dir.path);
+        ASSERT_EQ(j.status, 0) << j.err;
+        writefile(dir.file("base.json"), j.out);
+        for (const char* base : {k.log, "base.json"}) {
+            runresult r = runprogram(report, {"check", base, "run.txt"}, dir.path);
+            EXPECT_EQ(r.status, 0) << base << "\n" << r.out << r.err;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(r.out, m, checked)) << base << "\n" << r.out;
+            EXPECT_EQ(std::stoul(m[1]) + std::stoul(m[2]), rows) << r.out;
+            EXPECT_GT(std::stoul(m[1]), 0u) << r.out;
+        }
+        // The second row damaged: named as the summary names it, once.
+        std::string damaged = log;
+        const size_t row = damaged.find(" Data in & out", damaged.find(" Data in & out") + 1);
+        ASSERT_NE(row, std::string::npos);
+        damaged.insert(row + 1, "x");
+        writefile(dir.file("damaged.txt"), damaged);
+        const std::string at = "damaged.txt:" + std::to_string(std::count(damaged.begin(), damaged.begin() + long(row), '\n') + 1) + ": ";
+        runresult summary = runprogram(report, {"damaged.txt"}, dir.path);
+        runresult r = runprogram(report, {"check", "damaged.txt", "run.txt"}, dir.path);
+        EXPECT_NE(summary.err.find(at), std::string::npos) << summary.err;
+        EXPECT_NE(r.err.find(at), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+    }
+}
+
 // A CSV record's fields (quoted fields may hold commas and doubled quotes).
 std::vector<std::string> csvfields(const std::string& line) {
     std::vector<std::string> f(1);
@@ -1169,6 +1262,7 @@ TEST(ReportHtml, TheRenderedPageShowsTheCsvFigures) {
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);
         ASSERT_EQ(f.size(), header.size()) << lines[i];
+        if (field(f, "record") != "row") continue;
         const std::string key = std::string(field(f, "file") == "old.txt" ? "A" : "B") + "|" + field(f, "test") + "|" +
                                 field(f, "words") + "|" + field(f, "ops");
         if (field(f, "passed") == "yes")
@@ -1204,7 +1298,7 @@ TEST(ReportHtml, TheRenderedPageShowsTheCsvFigures) {
     EXPECT_EQ(std::count_if(failed.begin(), failed.end(), [](const auto& f) { return f.second > 0; }), 1);
     // The reliability run has its table and chart; its error line and the run are marked.
     EXPECT_NE(dom.out.find("<h2>64 Bit MP SSE Zorbin C2, reliability runs</h2>"), std::string::npos);
-    EXPECT_NE(dom.out.find("<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"6\">ERROR WILL EXIT</td></tr>"), std::string::npos);
+    EXPECT_NE(dom.out.find("<tr class=\"bad\"><td></td><td class=\"text error\" colspan=\"7\">ERROR WILL EXIT</td></tr>"), std::string::npos);
     EXPECT_NE(dom.out.find("<td class=\"text end\">stopped by SIGINT</td>"), std::string::npos);
     EXPECT_NE(dom.out.find("<svg viewBox="), std::string::npos);
     // Nothing is fetched: no address outside the page.
@@ -1235,6 +1329,14 @@ TEST(ReportOutputs, NoLogReplacedAndAFailedWriteLeavesTheOldFile) {
         {{"html", "TarnelLog.txt", "-o", "hard.html"}, "zorbin-report: hard.html: is TarnelLog.txt, one of the logs read; the output would replace it"},
         {{"html", "TarnelLog.txt", "-o", "soft.html"}, "zorbin-report: soft.html: is TarnelLog.txt, one of the logs read; the output would replace it"},
         {{"plot", "log.svg", "-o", "log.svg"}, "zorbin-report: log.svg: is log.svg, one of the logs read; the output would replace it"},
+        {{"fleet", "a=TarnelLog.txt", "--status", "log.svg", "--json", "log.svg"},
+         "zorbin-report: log.svg: is log.svg, the status file read; the output would replace it"},
+        {{"fleet", "a=TarnelLog.txt", "--status", "log.svg", "-o", "./log.svg"},
+         "zorbin-report: ./log.svg: is log.svg, the status file read; the output would replace it"},
+        {{"fleet", "a=TarnelLog.txt", "--json", "hard.html", "-o", "page.html"},
+         "zorbin-report: hard.html: is TarnelLog.txt, one of the logs read; the output would replace it"},
+        {{"fleet", "a=TarnelLog.txt", "--json", "nodes.json", "-o", "nodes.json"},
+         "zorbin-report: nodes.json: is nodes.json, the other output; one would replace the other"},
     };
     for (const auto& c : refused) {
         runresult r = runprogram(report, c.args, dir.path);
@@ -1279,11 +1381,11 @@ TEST(ReportExport, CellsAreNoFormulasAndTheOutputsAreUtf8) {
     runresult r = runprogram(report, {"--csv", "=formula.txt"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_EQ(lines.size(), 1u + 9 * std::size(formulas) + 1);  // the last line's end
+    ASSERT_EQ(lines.size(), 1u + 10 * std::size(formulas) + 1);  // each run's rows and record, the last line's end
     const std::vector<std::string> header = csvfields(lines[0]);
     const size_t processor = size_t(std::find(header.begin(), header.end(), "processor") - header.begin());
     for (size_t i = 0; i < std::size(formulas); i++) {
-        const std::vector<std::string> f = csvfields(lines[1 + 9 * i]);
+        const std::vector<std::string> f = csvfields(lines[1 + 10 * i]);
         EXPECT_EQ(f[0], "'=formula.txt");
         EXPECT_EQ(f[processor], formulas[i].shown);
     }
@@ -1296,7 +1398,7 @@ TEST(ReportExport, CellsAreNoFormulasAndTheOutputsAreUtf8) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(validutf8(r.out)) << r.out;
     lines = splitlines(r.out);
-    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(csvfields(lines[1])[0], "bad?name?.txt");
     EXPECT_EQ(csvfields(lines[1])[processor], "Bad \u00E0\u20AC\u00BC \u00ED\u00A0\u20AC \u00F4\uFFFD\u20AC\u20AC \u00F5");
     r = runprogram(report, {name}, dir.path);
@@ -1307,6 +1409,47 @@ TEST(ReportExport, CellsAreNoFormulasAndTheOutputsAreUtf8) {
     EXPECT_TRUE(validutf8(page));
     EXPECT_NE(page.find("bad?name?.txt"), std::string::npos);
     for (char c : page) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
+}
+
+// A processor list as long as a line may be, its ranges repeated, draws each
+// processor once; many runs of thousands of processors keep the page in
+// proportion to their logs, in bounded memory.
+TEST(ReportHtml, ProcessorListsAreBounded) {
+    tempdir dir;
+    const std::string run = readfile(std::string(CORPUSDIR) + "/tarnel-processors.txt");
+    const std::string from = "processors 0-1, the slices";
+    std::string repeated = "0-8191";
+    while (repeated.size() < 63000) repeated += ",0-8191";
+    std::string longlist = run;
+    longlist.replace(longlist.find(from), from.size(), "processors " + repeated + ", the slices");
+    writefile(dir.file("long.txt"), longlist);
+    std::string many;
+    for (int i = 0; i < 60; i++) many += run;
+    for (size_t at; (at = many.find(from)) != std::string::npos;) many.replace(at, from.size(), "processors 0-8191, the slices");
+    writefile(dir.file("many.txt"), many);
+    const struct {
+        const char* log;
+        size_t cells, ranges;  // processors drawn alone, and ranges of them drawn as one cell
+        size_t most;           // the page's largest size
+    } cases[] = {
+        // The first run's 8192 and the second's 2.
+        {"long.txt", 8192 + 2, 0, 1 << 20},
+        // 120 runs of 8192 each: the first 8 drawn whole, each of the others as
+        // its two processors a verdict names and the range above them.
+        {"many.txt", 8 * 8192 + 112 * 2, 112, 4 << 20},
+    };
+    for (const auto& c : cases) {
+        runresult r = runprogram("/usr/bin/prlimit", {"--as=2000000000", report, "html", c.log, "-o", "page.html"}, dir.path);
+        ASSERT_EQ(r.status, 0) << c.log << "\n" << r.err;
+        const std::string page = readfile(dir.file("page.html"));
+        EXPECT_LT(page.size(), c.most) << c.log;
+        EXPECT_NE(page.find("</html>"), std::string::npos) << c.log;
+        size_t cells = 0, ranges = 0;
+        for (size_t at = 0; (at = page.find("data-processor=\"", at)) != std::string::npos; at++) cells++;
+        for (size_t at = 0; (at = page.find("data-processors=\"", at)) != std::string::npos; at++) ranges++;
+        EXPECT_EQ(cells, c.cells) << c.log;
+        EXPECT_EQ(ranges, c.ranges) << c.log;
+    }
 }
 
 // In a real browser: a processor's name of 60000 characters without a blank
@@ -1472,14 +1615,15 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "clock_within_high_mhz");
+    ASSERT_EQ(header.back(), "rows_missing");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);
         ASSERT_EQ(f.size(), header.size()) << lines[i];
         records.push_back(f[size_t(std::find(header.begin(), header.end(), "record") - header.begin())]);
     }
-    EXPECT_EQ(records, (std::vector<std::string>{"row", "row", "row", "row", "verdict", "row", "row", "row", "row", "verdict", "verdict"}));
+    EXPECT_EQ(records, (std::vector<std::string>{"row", "row", "row", "row", "verdict", "run", "row", "row", "row", "row", "verdict",
+                                                 "verdict", "run"}));
 
     runresult cmp = runprogram(report, {"compare", "one=" + log}, dir.path);
     EXPECT_NE(cmp.out.find("\n     wrong words on processor 1 (package 0, core 1), again in 40 of 40 retests\n"), std::string::npos) << cmp.out;

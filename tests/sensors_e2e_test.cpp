@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct fixture {
     const char* what;
     std::vector<std::string> tree;  // hwmon/..., thermal/..., pci/... (under class/), cpu/... and stat
     std::string temperature;        // the state line's temperature part, a pattern
+    std::string label = "";         // the label zorbin-report's JSON reads back, where checked
 };
 
 TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
@@ -86,6 +88,15 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
          {"hwmon/hwmon0/name=coretemp\n", "hwmon/hwmon0/temp1_input=70000\n",
           "hwmon/hwmon0/temp1_label=Core\r Data in & out 102400 2 Yes\x1b]0;x\x07\x1b[2J\n", "thermal/", "stat=" + real},
          lit(", hottest 70.0 C (coretemp Core? Data in & out 102400 2 Yes?]0;x??[2J)")},
+        // A label that holds the state line's separator, its brackets and
+        // its words is escaped, and read back as itself: it forges no figure.
+        {"a label that holds the state line's own words",
+         {"hwmon/hwmon0/name=coretemp\n", "hwmon/hwmon0/temp1_input=70000\n", "hwmon/hwmon0/temp1_max=90000\n",
+          "hwmon/hwmon0/temp1_label=x), machine checks 9, f (y no longer readable \\\n",
+          "thermal/", "stat=" + real},
+         lit(", hottest 70.0 C (coretemp x\\)\\, machine checks 9\\, f \\(y no longer readable \\\\, 20.0 "
+             "below its limit 90.0)"),
+         "coretemp x), machine checks 9, f (y no longer readable \\"},
         // A FIFO in a sensor's place (a fixture's, or a broken driver's
         // file that never answers) is passed over at once.
         {"sensor files that would block",
@@ -125,6 +136,15 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
         runresult report = runprogram(std::string(BINDIR) + "/zorbin-report", {"TarnelLog.txt"}, dir.path);
         EXPECT_EQ(report.status, 0) << c.what << report.err;
         EXPECT_NE(report.out.find("\n  rows     9, 9 passed, 0 failed\n"), std::string::npos) << report.out;
+        if (c.label.empty()) continue;
+        runresult json = runprogram(std::string(BINDIR) + "/zorbin-report", {"--json", "TarnelLog.txt"}, dir.path);
+        EXPECT_EQ(json.status, 0) << json.err;
+        for (const nlohmann::json& row : nlohmann::json::parse(json.out)["rows"]) {
+            EXPECT_EQ(row["temperature_label"], c.label);
+            EXPECT_EQ(row["temperature_limit_c"], 90.0);
+            EXPECT_EQ(row["machine_checks"], 0);
+            EXPECT_TRUE(row["throttled_percent"].is_null()) << row.dump();
+        }
     }
 }
 
