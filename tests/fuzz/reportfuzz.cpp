@@ -5,10 +5,12 @@
 #include <string>
 
 #include "check.h"
+#include "fleet.h"
 #include "html.h"
 #include "logmodel.h"
 #include "outputs.h"
 #include "outsidetext.h"
+#include "verdictphrases.h"
 
 namespace {
 
@@ -53,16 +55,48 @@ void fuzzreport(const uint8_t* data, size_t size) {
     if (whole.runs.size() != streamed.runs.size() || whole.problems.size() != streamed.problems.size()) abort();
     baseline fromjson;
     if (FILE* in = memoryfile(data, size)) {
-        baselinefromjson(in, &fromjson);
+        baselinefromjson({}, in, &fromjson);
         fclose(in);
     }
     baseline fromlogs;
     baselinefromlogs(whole, &fromlogs);
-    expecttext(written([&](FILE* out) { writesummaries(out, whole); }));
-    expecttext(written([&](FILE* out) { writecsv(out, whole); }));
-    expecttext(written([&](FILE* out) { writejson(out, whole); }));
+    const std::string summaries = written([&](FILE* out) { writesummaries(out, whole); });
+    const std::string csv = written([&](FILE* out) { writecsv(out, whole); });
+    const std::string json = written([&](FILE* out) { writejson(out, whole); });
+    expecttext(summaries);
+    expecttext(csv);
+    expecttext(json);
+    // Written run by run as the reader finishes each, each run let go after
+    // (as zorbin-report does): the same text.
+    std::string bysummary, bycsv;
+    const std::string byjson = written([&](FILE* out) {
+        jsonwriter w{out, {}, {}, {}};
+        jsonstart(&w);
+        logcontents streaming;
+        streaming.finished = [&](runrecord& r, size_t index) {
+            bysummary += written([&](FILE* o) { writesummary(o, r); });
+            bycsv += written([&](FILE* o) { writecsvrun(o, r, index + 1); });
+            jsonrun(&w, r, index + 1);
+            r = ownfieldsof(std::move(r));
+        };
+        readlog("fuzz", text, &streaming);
+        jsonfinish(&w, streaming);
+    });
+    if (bysummary != summaries || written([](FILE* o) { writecsvheader(o); }) + bycsv != csv || byjson != json) abort();
     expecttext(written([&](FILE* out) { writecomparison(out, whole); }));
-    expecttext(written([&](FILE* out) { writecheck(out, fromlogs, whole, -1, 1); }));
-    expecttext(written([&](FILE* out) { writecheck(out, fromjson, whole, 0.1, 1); }));
+    expecttext(written([&](FILE* out) { writecheck(out, fromlogs, whole, -1, 1, false); }));
+    expecttext(written([&](FILE* out) { writecheck(out, fromjson, whole, 0.1, 1, true); }));
     expecttext(htmlpage(whole));
+    std::string lines;
+    for (const std::string& l : processorlines(whole)) lines += l + "\n";
+    expecttext(lines);
+    // The runs as a fleet's: the first two nodes hold them by turns, the
+    // third has none, the fourth no log; the first ended with a status.
+    logcontents fleetlogs = whole;
+    for (size_t i = 0; i < fleetlogs.runs.size(); i++) fleetlogs.runs[i].source = i % 2 ? "node2" : "node1";
+    fleetreport f = fleetof(fleetlogs, {"node1", "node2", "node3", "node4"}, {"node4"});
+    f.nodes[0].status = 143;
+    expecttext(written([&](FILE* out) { writefleet(out, f); }));
+    expecttext(fleetjson(f));
+    expecttext(fleetpage(f));
 }
