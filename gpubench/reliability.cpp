@@ -17,8 +17,10 @@
 
 int callsperreport(int seconds, double t1) {
     if (!(t1 > 0)) return 1;
+    // At least one call: a call longer than the report (a loaded machine)
+    // must not leave every report computing and checking nothing.
     gpubuild::hostreal n = gpubuild::hostreal(seconds) / gpubuild::hostreal(t1);
-    return n >= gpubuild::hostreal(INT_MAX) ? INT_MAX : int(n);
+    return n >= gpubuild::hostreal(INT_MAX) ? INT_MAX : n < 1 ? 1 : int(n);
 }
 
 int reportcount(int minutes, int seconds) {

@@ -6,8 +6,8 @@
 
 void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun);
 
-// Calls of runtest per report for a calibrated call of t1 seconds; a timer
-// that did not advance gives one call.
+// Calls of runtest per report for a calibrated call of t1 seconds, at least
+// one; a timer that did not advance gives one call.
 int callsperreport(int seconds, double t1);
 // Number of reports in minutes at one every seconds, at least 1.
 int reportcount(int minutes, int seconds);

@@ -306,7 +306,8 @@ TEST(GpuReport, CountsAndMegabytes) {
     EXPECT_EQ(reportcount(1, 7), 8);
     EXPECT_EQ(reportcount(1, 15), 4);
     EXPECT_EQ(callsperreport(15, 1.75), 8);
-    EXPECT_EQ(callsperreport(1, 1.75), 0);
+    EXPECT_EQ(callsperreport(1, 1.75), 1);   // a call longer than the report: still one
+    EXPECT_EQ(callsperreport(2, 2.5), 1);
     EXPECT_EQ(callsperreport(15, 0.0), 1);
     EXPECT_EQ(gpumegabytes(uint64_t(1) << 30), 1000);
     EXPECT_EQ(gpumegabytes(uint64_t(24) << 30), 24000);  // beyond 4 GiB
