@@ -19,47 +19,49 @@ std::string columnletters(size_t n) {
     return label;
 }
 
-std::vector<programtable> groupruns(const logcontents& logs) {
-    std::vector<programtable> tables;
-    std::vector<std::map<rowkey, size_t>> keyindex;
-    for (const runrecord& r : logs.runs) {
-        if (r.rows.empty()) continue;
-        auto t = std::find_if(tables.begin(), tables.end(),
-                              [&](const programtable& x) { return x.title == r.title && x.reliability == r.reliability; });
-        if (t == tables.end()) {
-            tables.push_back({r.title, r.reliability, {}, {}, false});
-            keyindex.emplace_back();
-            t = tables.end() - 1;
-        }
-        std::map<rowkey, size_t>& keys = keyindex[size_t(t - tables.begin())];
-        const std::string machine = machineof(r);
-        auto c = std::find_if(t->columns.begin(), t->columns.end(), [&](const column& x) {
-            return x.source == r.source && x.machine == machine && x.build == r.build;
-        });
-        if (c == t->columns.end()) {
-            if (!t->columns.empty() && t->columns[0].build != r.build) t->buildsdiffer = true;
-            t->columns.push_back({columnletters(t->columns.size()), r.source, machine, r.build, {}, {}, {}});
-            c = t->columns.end() - 1;
-        }
-        c->runs.push_back(&r);
-        for (const rowrecord& row : r.rows) {
-            rowkey key{row.test, row.words, row.ops};
-            auto k = keys.find(key);
-            if (k == keys.end()) {
-                k = keys.emplace(key, t->rowkeys.size()).first;
-                t->rowkeys.push_back(std::move(key));
-            }
-            if (c->passed.size() <= k->second) {
-                c->passed.resize(k->second + 1);
-                c->failed.resize(k->second + 1);
-            }
-            if (row.passed)
-                c->passed[k->second].push_back(row.mflops);
-            else
-                c->failed[k->second]++;
-        }
+void addtogroups(rungroups* g, const runrecord& r) {
+    if (r.rows.empty()) return;
+    std::vector<programtable>& tables = g->tables;
+    auto t = std::find_if(tables.begin(), tables.end(),
+                          [&](const programtable& x) { return x.title == r.title && x.reliability == r.reliability; });
+    if (t == tables.end()) {
+        tables.push_back({r.title, r.reliability, {}, {}, false});
+        g->keyindex.emplace_back();
+        t = tables.end() - 1;
     }
-    return tables;
+    std::map<rowkey, size_t>& keys = g->keyindex[size_t(t - tables.begin())];
+    const std::string machine = machineof(r);
+    auto c = std::find_if(t->columns.begin(), t->columns.end(), [&](const column& x) {
+        return x.source == r.source && x.machine == machine && x.build == r.build;
+    });
+    if (c == t->columns.end()) {
+        if (!t->columns.empty() && t->columns[0].build != r.build) t->buildsdiffer = true;
+        t->columns.push_back({columnletters(t->columns.size()), r.source, machine, r.build, {}, {}, {}});
+        c = t->columns.end() - 1;
+    }
+    c->runs.push_back(&r);
+    for (const rowrecord& row : r.rows) {
+        rowkey key{row.test, row.words, row.ops};
+        auto k = keys.find(key);
+        if (k == keys.end()) {
+            k = keys.emplace(key, t->rowkeys.size()).first;
+            t->rowkeys.push_back(std::move(key));
+        }
+        if (c->passed.size() <= k->second) {
+            c->passed.resize(k->second + 1);
+            c->failed.resize(k->second + 1);
+        }
+        if (row.passed)
+            c->passed[k->second].push_back(row.mflops);
+        else
+            c->failed[k->second]++;
+    }
+}
+
+std::vector<programtable> groupruns(const logcontents& logs) {
+    rungroups g;
+    for (const runrecord& r : logs.runs) addtogroups(&g, r);
+    return g.tables;
 }
 
 cellfigures figuresofvalues(std::vector<double> v) {

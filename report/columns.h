@@ -5,6 +5,7 @@
 #pragma once
 
 #include <compare>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ struct programtable {
 };
 
 std::vector<programtable> groupruns(const logcontents& logs);
+// The same built run by run: a run added keeps its place in runs (the
+// column points at it), but its rows may be let go once added.
+struct rungroups {
+    std::vector<programtable> tables;
+    std::vector<std::map<rowkey, size_t>> keyindex;  // per table: each row key's place
+};
+void addtogroups(rungroups* g, const runrecord& r);
 
 // The letters of the column at place n, from 0: A, B, ..., Z, AA, AB, ...
 std::string columnletters(size_t n);

@@ -284,10 +284,12 @@ static int run(int argc, char** argv) {
     sources = distinctsources(sources);
     labelsources(&sources);
     logcontents logs;
-    // The summary, CSV and JSON are written run by run as the reader finishes
-    // each, and the run let go: a log of any length is read in little memory.
-    const bool streamed = mode == "summary" || mode == "--csv" || mode == "--json";
+    // The summary, CSV, JSON and comparison are written or gathered run by run
+    // as the reader finishes each, and the run let go: a log of any length is
+    // read in little memory.
+    const bool streamed = mode == "summary" || mode == "--csv" || mode == "--json" || mode == "compare";
     jsonwriter json{stdout, {}, {}, {}};
+    comparison compared;
     std::string label;  // of the source being read
     if (streamed) {
         if (mode == "--csv") writecsvheader(stdout);
@@ -297,7 +299,8 @@ static int run(int argc, char** argv) {
             if (mode == "summary") writesummary(stdout, r);
             if (mode == "--csv") writecsvrun(stdout, r, index + 1);
             if (mode == "--json") jsonrun(&json, r, index + 1);
-            r = mode == "--json" ? ownfieldsof(std::move(r)) : runrecord{};
+            if (mode == "compare") comparerun(&compared, r);
+            r = mode == "--json" || mode == "compare" ? ownfieldsof(std::move(r)) : runrecord{};
         };
     }
     std::vector<std::string> nodes, missing;
@@ -338,7 +341,7 @@ static int run(int argc, char** argv) {
     }
     bool listed = false;
     if (mode == "--json") jsonfinish(&json, logs);
-    if (mode == "compare") writecomparison(stdout, logs);
+    if (mode == "compare") writecomparison(stdout, compared);
     if (mode == "processors")
         for (const std::string& p : processorlines(logs)) printf("%s\n", p.c_str());
     if (mode == "check") listed = !writecheck(stdout, base, logs, tolerance, sources.size(), acceptpartial);

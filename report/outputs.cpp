@@ -485,6 +485,7 @@ runrecord ownfieldsof(runrecord&& r) {
     kept.ended = r.ended;
     kept.stoppedby = std::move(r.stoppedby);
     kept.endedonerror = r.endedonerror;
+    kept.verdicts = std::move(r.verdicts);
     return kept;
 }
 
@@ -495,8 +496,14 @@ void writejson(FILE* out, const logcontents& logs) {
     jsonfinish(&w, logs);
 }
 
-void writecomparison(FILE* out, const logcontents& logs) {
-    for (const programtable& t : groupruns(logs)) {
+void comparerun(comparison* c, const runrecord& r) {
+    addtogroups(&c->groups, r);
+    c->outcomes[&r] = outcomeof(r);
+    if (r.rows.empty()) c->rowless.push_back(&r);
+}
+
+void writecomparison(FILE* out, const comparison& cmp) {
+    for (const programtable& t : cmp.groups.tables) {
         fprintf(out, "%s\n", tabletitle(t).c_str());
         for (const column& c : t.columns) {
             // How the column's runs ended, where one did not end as it should:
@@ -520,7 +527,7 @@ void writecomparison(FILE* out, const logcontents& logs) {
             // Why its runs did not pass, each reason once.
             std::vector<std::pair<std::string, int>> notpassed;
             for (const runrecord* r : c.runs) {
-                const runoutcome o = outcomeof(*r);
+                const runoutcome& o = cmp.outcomes.at(r);
                 if (o.kind == outcome::passed) continue;
                 const std::string text = outcometext(o);
                 auto same = std::find_if(notpassed.begin(), notpassed.end(), [&](const auto& x) { return x.first == text; });
@@ -568,16 +575,21 @@ void writecomparison(FILE* out, const logcontents& logs) {
     }
     // The runs that left no row for a table, and why.
     bool heading = false;
-    for (const runrecord& r : logs.runs) {
-        if (!r.rows.empty()) continue;
+    for (const runrecord* r : cmp.rowless) {
         if (!heading) fprintf(out, "Runs without rows:\n");
         heading = true;
-        fprintf(out, "  %s:%d: %s: %s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
-                outcometext(outcomeof(r)).c_str());
+        fprintf(out, "  %s:%d: %s: %s\n", r->file.c_str(), r->line, r->title.empty() ? "(no title)" : r->title.c_str(),
+                outcometext(cmp.outcomes.at(r)).c_str());
     }
     if (heading) fprintf(out, "\n");
     fprintf(out, "MFLOPS: the median of the passed rows behind it; n: how many; spread: largest less smallest,\n"
                  "as a share of the median. A ratio within the spreads is no difference.\n");
+}
+
+void writecomparison(FILE* out, const logcontents& logs) {
+    comparison c;
+    for (const runrecord& r : logs.runs) comparerun(&c, r);
+    writecomparison(out, c);
 }
 
 // Text from the logs made safe inside a gnuplot string: no quotes, no

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "columns.h"
 #include "logmodel.h"
 #include "runoutcome.h"
 
@@ -34,12 +36,23 @@ struct jsonwriter {
 void jsonstart(jsonwriter* w);
 void jsonrun(jsonwriter* w, const runrecord& r, size_t run);
 void jsonfinish(jsonwriter* w, const logcontents& logs);
-// A run with what its own record needs only, the rest let go.
+// A run with what its own record and the comparison need only (its own
+// fields and its verdicts), the rest let go.
 runrecord ownfieldsof(runrecord&& r);
 
 // One table per program, a line per row, a column per machine: the median of
 // its runs, how many runs and their spread, and the ratio to the first column.
 void writecomparison(FILE* out, const logcontents& logs);
+// The same gathered run by run (comparerun as the reader finishes each run;
+// the run must stay in its place, but only its own fields and verdicts need
+// stay: ownfieldsof).
+struct comparison {
+    rungroups groups;
+    std::map<const runrecord*, runoutcome> outcomes;
+    std::vector<const runrecord*> rowless;  // the runs without a row, in order
+};
+void comparerun(comparison* c, const runrecord& r);
+void writecomparison(FILE* out, const comparison& c);
 // MFLOPS against words for each operation count, a line per machine, drawn
 // by gnuplot into image (.png or .svg). Returns an error text, or empty.
 std::string writeplot(const logcontents& logs, const std::string& image);

@@ -63,17 +63,21 @@ void fuzzreport(const uint8_t* data, size_t size) {
     const std::string summaries = written([&](FILE* out) { writesummaries(out, whole); });
     const std::string csv = written([&](FILE* out) { writecsv(out, whole); });
     const std::string json = written([&](FILE* out) { writejson(out, whole); });
+    const std::string comparisontext = written([&](FILE* out) { writecomparison(out, whole); });
     expecttext(summaries);
     expecttext(csv);
     expecttext(json);
+    expecttext(comparisontext);
     // Written run by run as the reader finishes each, each run let go after
     // (as zorbin-report does): the same text.
     std::string bysummary, bycsv;
+    comparison compared;
+    logcontents streaming;  // the comparison points at its runs
     const std::string byjson = written([&](FILE* out) {
         jsonwriter w{out, {}, {}, {}};
         jsonstart(&w);
-        logcontents streaming;
         streaming.finished = [&](runrecord& r, size_t index) {
+            comparerun(&compared, r);
             bysummary += written([&](FILE* o) { writesummary(o, r); });
             bycsv += written([&](FILE* o) { writecsvrun(o, r, index + 1); });
             jsonrun(&w, r, index + 1);
@@ -82,8 +86,9 @@ void fuzzreport(const uint8_t* data, size_t size) {
         readlog("fuzz", text, &streaming);
         jsonfinish(&w, streaming);
     });
-    if (bysummary != summaries || written([](FILE* o) { writecsvheader(o); }) + bycsv != csv || byjson != json) abort();
-    expecttext(written([&](FILE* out) { writecomparison(out, whole); }));
+    if (bysummary != summaries || written([](FILE* o) { writecsvheader(o); }) + bycsv != csv || byjson != json ||
+        written([&](FILE* out) { writecomparison(out, compared); }) != comparisontext)
+        abort();
     expecttext(written([&](FILE* out) { writecheck(out, fromlogs, whole, -1, 1, false); }));
     expecttext(written([&](FILE* out) { writecheck(out, fromjson, whole, 0.1, 1, true); }));
     expecttext(htmlpage(whole));
