@@ -1439,7 +1439,14 @@ TEST(ReportHtml, ProcessorListsAreBounded) {
         {"many.txt", 8 * 8192 + 112 * 2, 112, 4 << 20},
     };
     for (const auto& c : cases) {
-        runresult r = runprogram("/usr/bin/prlimit", {"--as=2000000000", report, "html", c.log, "-o", "page.html"}, dir.path);
+        std::vector<std::string> args = {"html", c.log, "-o", "page.html"};
+        std::string program = report;
+#ifndef SANITIZED
+        // Within 2 GB of address space, which the sanitizers' shadow memory alone exceeds.
+        args.insert(args.begin(), {"--as=2000000000", report});
+        program = "/usr/bin/prlimit";
+#endif
+        runresult r = runprogram(program, args, dir.path);
         ASSERT_EQ(r.status, 0) << c.log << "\n" << r.err;
         const std::string page = readfile(dir.file("page.html"));
         EXPECT_LT(page.size(), c.most) << c.log;

@@ -139,7 +139,9 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
         if (c.label.empty()) continue;
         runresult json = runprogram(std::string(BINDIR) + "/zorbin-report", {"--json", "TarnelLog.txt"}, dir.path);
         EXPECT_EQ(json.status, 0) << json.err;
-        for (const nlohmann::json& row : nlohmann::json::parse(json.out)["rows"]) {
+        const nlohmann::json doc = nlohmann::json::parse(json.out);
+        ASSERT_FALSE(doc["rows"].empty());
+        for (const nlohmann::json& row : doc["rows"]) {
             EXPECT_EQ(row["temperature_label"], c.label);
             EXPECT_EQ(row["temperature_limit_c"], 90.0);
             EXPECT_EQ(row["machine_checks"], 0);
