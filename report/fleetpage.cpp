@@ -18,12 +18,13 @@ tr.failed td,tr.unfinished td,tr.missing td{color:#b00000}
 @media print{body{max-width:none;padding:0;font-size:10pt}}
 )";
 
-// A node's kind for its colour: no log or no rows, failed (rows or status),
-// below the fleet, or within it.
+// A node's kind for its colour: no log, failed (rows, a run or status), a run
+// unfinished, no rows, below the fleet, or within it.
 static const char* kindof(const fleetnode& n) {
+    if (!n.haslog) return "missing";
     if (n.failed > 0 || n.status > 0 || n.result == "failed") return "failed";
     if (n.result == "unfinished") return "unfinished";
-    if (!n.haslog || n.rows == 0) return "missing";
+    if (n.rows == 0) return "missing";
     return n.standsout ? "below" : "ok";
 }
 

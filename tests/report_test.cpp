@@ -24,6 +24,18 @@ namespace {
 const std::string report = std::string(BINDIR) + "/zorbin-report";
 std::string program(const char* name) { return std::string(BINDIR) + "/" + name; }
 
+// zorbin-report within an address space of bytes (not in the sanitizer
+// build, whose shadow memory alone exceeds any such limit).
+runresult reportwithin(long long bytes, std::vector<std::string> args, const std::string& dir) {
+#ifndef SANITIZED
+    args.insert(args.begin(), {"--as=" + std::to_string(bytes), report});
+    return runprogram("/usr/bin/prlimit", args, dir);
+#else
+    (void)bytes;
+    return runprogram(report, args, dir);
+#endif
+}
+
 void writefile(const std::string& path, const std::string& text) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
@@ -1142,14 +1154,7 @@ TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
         {{"check", "link.txt", "good.txt"}, 2, "zorbin-report: link.txt: the baseline is also one of the logs to check (good.txt)"},
     };
     for (const auto& c : refused) {
-        std::vector<std::string> args = c.args;
-        std::string program = report;
-#ifndef SANITIZED
-        // Within 300 MB of address space, which the sanitizers' shadow memory alone exceeds.
-        args.insert(args.begin(), {"--as=300000000", report});
-        program = "/usr/bin/prlimit";
-#endif
-        runresult r = runprogram(program, args, dir.path);
+        runresult r = reportwithin(300000000, c.args, dir.path);
         EXPECT_EQ(r.status, c.status) << c.args[1] << "\n" << r.out << r.err;
         EXPECT_EQ(splitlines(r.err).empty() ? "" : splitlines(r.err)[0], c.err) << c.args[1];
         EXPECT_EQ(r.out.find("0 below the baseline"), std::string::npos) << r.out;
@@ -1439,14 +1444,7 @@ TEST(ReportHtml, ProcessorListsAreBounded) {
         {"many.txt", 8 * 8192 + 112 * 2, 112, 4 << 20},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"html", c.log, "-o", "page.html"};
-        std::string program = report;
-#ifndef SANITIZED
-        // Within 2 GB of address space, which the sanitizers' shadow memory alone exceeds.
-        args.insert(args.begin(), {"--as=2000000000", report});
-        program = "/usr/bin/prlimit";
-#endif
-        runresult r = runprogram(program, args, dir.path);
+        runresult r = reportwithin(2000000000, {"html", c.log, "-o", "page.html"}, dir.path);
         ASSERT_EQ(r.status, 0) << c.log << "\n" << r.err;
         const std::string page = readfile(dir.file("page.html"));
         EXPECT_LT(page.size(), c.most) << c.log;
