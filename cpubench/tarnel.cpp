@@ -378,19 +378,7 @@ static int endrun(tarnelrun* run) {
 // where the system cannot say.
 static void boundprocessors(const processorwatch& w, char* text, size_t size) {
     const size_t used = std::min(w.processors.size(), size_t(w.slices));
-    std::string list;
-    for (size_t i = 0; i < used;) {
-        size_t j = i;
-        while (j + 1 < used && w.processors[j + 1] == w.processors[j] + 1) j++;
-        if (!list.empty()) list += ",";
-        list += std::to_string(w.processors[i]);
-        if (j > i) {
-            list += '-';
-            list += std::to_string(w.processors[j]);
-        }
-        i = j + 1;
-    }
-    snprintf(text, size, "%s", list.c_str());
+    snprintf(text, size, "%s", cpulisttext(std::vector<int>(w.processors.begin(), w.processors.begin() + long(used))).c_str());
 }
 
 int tarnelmain(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // CPU lists as sysfs and the reliability test's log write them.
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
 #include "processors.h"
 
@@ -33,3 +34,19 @@ std::vector<int> parsecpulist(const char* text) {
     return out;
 }
 
+
+std::string cpulisttext(const std::vector<int>& numbers) {
+    std::string list;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) j++;
+        if (!list.empty()) list += ",";
+        list += std::to_string(numbers[i]);
+        if (j > i) {
+            list += '-';
+            list += std::to_string(numbers[j]);
+        }
+        i = j + 1;
+    }
+    return list;
+}

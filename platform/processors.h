@@ -4,11 +4,15 @@
 // and /proc/cpuinfo; processors_windows.cpp the Windows services.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // The logical processors this process may run on, in increasing order;
 // empty where the system cannot say.
 std::vector<int> allowedprocessors();
+// The logical processors the system has online, in increasing order; empty
+// where it cannot say.
+std::vector<int> onlineprocessors();
 
 // Binds the calling thread to logical processor n; false where the system
 // refuses (n not allowed, or offline).
@@ -34,6 +38,8 @@ processorplace readprocessorplace(int n);
 // ("0-3,8,10-11", a line end allowed) as its numbers, ascending and each
 // once; empty for a damaged one.
 std::vector<int> parsecpulist(const char* text);
+// Ascending numbers as such a list: "0-7,16-23".
+std::string cpulisttext(const std::vector<int>& numbers);
 // The Linux reader's piece, for the tests: the microcode of processor n in a
 // /proc/cpuinfo text.
 bool microcodeof(const char* cpuinfo, int n, char* out, unsigned size);

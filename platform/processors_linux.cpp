@@ -27,6 +27,12 @@ std::vector<int> allowedprocessors() {
     return out;
 }
 
+std::vector<int> onlineprocessors() {
+    std::string text;
+    if (!readsystemtext("/sys/devices/system/cpu/online", &text, 65536)) return {};
+    return parsecpulist(text.c_str());
+}
+
 static bool setaffinity(const std::vector<int>& numbers) {
     cpu_set_t* set = CPU_ALLOC(mostprocessors);
     const size_t size = CPU_ALLOC_SIZE(mostprocessors);

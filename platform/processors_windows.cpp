@@ -20,6 +20,14 @@ std::vector<int> allowedprocessors() {
     return out;
 }
 
+std::vector<int> onlineprocessors() {
+    // The processors of the process's group: those its affinity can name.
+    std::vector<int> out;
+    const DWORD count = GetActiveProcessorCount(GetActiveProcessorGroupCount() > 1 ? 0 : ALL_PROCESSOR_GROUPS);
+    for (int n = 0; n < int(count) && n < groupprocessors; n++) out.push_back(n);
+    return out;
+}
+
 bool pinthread(int n) {
     if (n < 0 || n >= groupprocessors) return false;
     return SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << n) != 0;

@@ -17,6 +17,7 @@ struct machinerecord {
     int memorymb = 0;       // physical memory
     int cpus = 0;           // processors the run could use
     double quotaprocessors = 0;  // the cgroup quota on them, where the log names one
+    std::string bound;      // where they are fewer than the machine's: "processor 3 (1 of 16 online)"
     std::string device;     // the GPU's device line, GPU runs only
 };
 

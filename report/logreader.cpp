@@ -332,6 +332,13 @@ struct reader {
             m.quotaprocessors = processors;
             cpus = s.substr(0, limited);
         }
+        // "2 CPUs, bound to processors 0-1 (2 of 16 online)": kept as written.
+        const std::string_view boundprefix = prefix<loglines::infobound>;
+        const size_t bound = endswith(cpus, " online)") ? cpus.find(boundprefix) : std::string_view::npos;
+        if (bound != std::string_view::npos) {
+            m.bound = "processors " + std::string(cpus.substr(bound + boundprefix.size()));
+            cpus = cpus.substr(0, bound);
+        }
         size_t arch = endswith(cpus, " CPUs") || endswith(cpus, " CPU") ? cpus.find(architecture) : std::string_view::npos;
         if (arch != std::string_view::npos) {
             tokenlist t = tokens(cpus.substr(arch + architecture.size()));

@@ -137,7 +137,10 @@ constexpr char infoclock[] = " %d MHz";
 constexpr char infomeasuredword[] = " Measured ";
 constexpr char infoonecpu[] = "1 CPU ";
 constexpr char infocpus[] = "%d CPUs ";
-// After the CPUs (their blank taken off) where a cgroup quota allows fewer.
+// After the CPUs (their blank taken off) where the process may use fewer
+// processors than the system has online, then where a cgroup quota allows
+// fewer.
+constexpr char infobound[] = ", bound to processors %s (%d of %d online)";
 constexpr char infoquota[] = ", limited to %.2f by the cgroup quota";
 constexpr char infoarchitecture[] = " processor architecture, ";
 constexpr char infomemory[] = "  Memory %d MB, Free %d MB";

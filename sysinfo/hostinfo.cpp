@@ -1,5 +1,7 @@
 #include "hostinfo.h"
 
+#include "processors.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -125,13 +127,21 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
             appendline(infolines[infoprocessors], "%s", loglines::infoonecpu);
         else if (cpuident.cpucount > 1)
             appendline(infolines[infoprocessors], loglines::infocpus, cpuident.cpucount);
-        // A quota below the processors: "13 CPUs, limited to 2.00 by the cgroup quota".
-        if (in.quotaprocessors > 0 && in.quotaprocessors < cpuident.cpucount) {
-            char* line = infolines[infoprocessors];
-            const size_t end = strlen(line);
-            if (end > 0 && line[end - 1] == ' ') line[end - 1] = 0;
-            appendline(line, loglines::infoquota, in.quotaprocessors);
+        // Bound to fewer processors than the system has online (a task's
+        // affinity, a cgroup's CPU set): "2 CPUs, bound to processors 0-1 (2
+        // of 16 online)", a long list cut short; a quota below the
+        // processors: "13 CPUs, limited to 2.00 by the cgroup quota".
+        const bool bound = !in.allowed.empty() && in.allowed.size() < in.online.size();
+        const bool limited = in.quotaprocessors > 0 && in.quotaprocessors < cpuident.cpucount;
+        char* line = infolines[infoprocessors];
+        const size_t end = strlen(line);
+        if ((bound || limited) && end > 0 && line[end - 1] == ' ') line[end - 1] = 0;
+        if (bound) {
+            std::string list = cpulisttext(in.allowed);
+            if (list.size() > 40) list = list.substr(0, list.rfind(',', 40)) + ",...";
+            appendline(line, loglines::infobound, list.c_str(), int(in.allowed.size()), int(in.online.size()));
         }
+        if (limited) appendline(line, loglines::infoquota, in.quotaprocessors);
 
         applyfeaturerules(&cpuident, withavx);
         appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
@@ -167,6 +177,8 @@ void gathersystem(hostinputs* in) {
     in->clock = clockmhz;
     cpuquota quota;
     in->quotaprocessors = readcpuquota(&quota) ? quota.processors : 0;
+    in->allowed = allowedprocessors();
+    in->online = onlineprocessors();
 }
 
 hostrecord hostinfo(infoform form) {

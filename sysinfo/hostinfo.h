@@ -1,6 +1,8 @@
 // The block of system-information lines every program prints and logs.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "cpuident.h"
@@ -53,6 +55,9 @@ struct hostinputs {
     cpuidfn cpuid;
     int (*clock)();
     double quotaprocessors;  // the cgroup quota the process runs under; 0: none
+    // The processors the process may use and those the system has online,
+    // where it can say: fewer of the first are named.
+    std::vector<int> allowed, online;
 };
 // This machine's values, the real CPUID instruction and the clock measurement.
 void gathersystem(hostinputs* in);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "runprogram.h"
@@ -23,7 +24,7 @@ TEST(SysinfoViewer, PrintsTheBlockAndThePrompt) {
         R"(  \S.* Measured [1-9][0-9]* MHz|   Measured [1-9][0-9]* MHz)",
         R"(  (Has|No) MMX, (Has|No) SSE, (Has|No) SSE2, (Has|No) SSE3, (Has|No) AVX, (Has 3DNow, |No 3DNow,))",
         R"(  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus)",
-        R"(  AMD64 processor architecture, ([2-9]|[1-9][0-9]+) CPUs |  AMD64 processor architecture, 1 CPU )",
+        R"(  AMD64 processor architecture, (([2-9]|[1-9][0-9]+) CPUs|1 CPU)( |, bound to processors [0-9,-]+(,\.\.\.)? \([0-9]+ of [0-9]+ online\)))",
         R"(  Linux  Version [0-9]+\.[0-9]+, build [0-9]+, .*)",
         R"(  Memory [1-9][0-9]* MB, Free [0-9]+ MB)",
         R"(  User Virtual Space 134217728 MB, Free [0-9]+ MB)",
@@ -36,12 +37,30 @@ TEST(SysinfoViewer, PrintsTheBlockAndThePrompt) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
-TEST(SysinfoViewer, CountsTheProcessorsItMayUse) {
-    if (access("/usr/bin/taskset", X_OK) != 0) GTEST_SKIP() << "taskset not installed";
-    tempdir dir;
-    runresult r = runprogram("/usr/bin/taskset", {"-c", "0", sysinfo}, dir.path);
-    ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(splitlines(r.out)[5], "  AMD64 processor architecture, 1 CPU ");
+// The processors it may use, and those the system has online where they
+// are more: a fixture of the online list mounted over the system's own.
+TEST(SysinfoViewer, CountsTheProcessorsItMayUseAndNamesABinding) {
+    if (access("/usr/bin/taskset", X_OK) != 0 || access("/usr/bin/unshare", X_OK) != 0 || geteuid() != 0)
+        GTEST_SKIP() << "taskset, unshare and root needed";
+    const struct {
+        const char* online;
+        const char* cpus;
+        const char* line;
+    } cases[] = {{"0\n", "0", "  AMD64 processor architecture, 1 CPU "},
+                 {"0-3\n", "0", "  AMD64 processor architecture, 1 CPU, bound to processors 0 (1 of 4 online)"},
+                 {"0-1\n", "0,1", "  AMD64 processor architecture, 2 CPUs "},
+                 {"0-4095\n", "0,1", "  AMD64 processor architecture, 2 CPUs, bound to processors 0-1 (2 of 4096 online)"}};
+    for (const auto& c : cases) {
+        tempdir dir;
+        std::ofstream(dir.file("online")) << c.online;
+        const std::string script = "mount --bind \"$0/online\" /sys/devices/system/cpu/online || exit 99; exec taskset -c \"$1\" \"$2\"";
+        runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path, c.cpus, sysinfo},
+                                 dir.path);
+        if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(splitlines(r.out).size(), 6u);
+        EXPECT_EQ(splitlines(r.out)[5], c.line) << c.online;
+    }
 }
 
 }  // namespace

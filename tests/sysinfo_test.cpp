@@ -274,6 +274,30 @@ TEST(HostInfo, ProcessorCounts) {
         built = buildinfolines(in, infoform::featurescode);
         EXPECT_STREQ(infolines[5], q.line) << q.quota;
     }
+    // Fewer processors than the system has online are named, a long list cut
+    // at a comma; with a quota too, both.
+    std::vector<int> every(64), evens;
+    for (int n = 0; n < 64; n++) every[size_t(n)] = n;
+    for (int n = 0; n < 64; n += 2) evens.push_back(n);
+    const struct {
+        std::vector<int> allowed, online;
+        double quota;
+        const char* line;
+    } bindings[] = {
+        {{3}, every, 0, "  AMD64 processor architecture, 1 CPU, bound to processors 3 (1 of 64 online)"},
+        {every, every, 0, "  AMD64 processor architecture, 64 CPUs "},
+        {{0, 1, 2, 3}, {}, 0, "  AMD64 processor architecture, 4 CPUs "},
+        {evens, every, 0, "  AMD64 processor architecture, 32 CPUs, bound to processors 0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,... (32 of 64 online)"},
+        {{0, 1}, every, 1.5, "  AMD64 processor architecture, 2 CPUs, bound to processors 0-1 (2 of 64 online), limited to 1.50 by the cgroup quota"},
+    };
+    for (const auto& b : bindings) {
+        in = machine(c, uint32_t(b.allowed.size()));
+        in.allowed = b.allowed;
+        in.online = b.online;
+        in.quotaprocessors = b.quota;
+        built = buildinfolines(in, infoform::featurescode);
+        EXPECT_STREQ(infolines[5], b.line) << b.allowed.size();
+    }
 }
 
 // The vendor and brand (a hypervisor sets them), the system's name and its
