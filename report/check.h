@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -30,4 +31,16 @@ std::string baselinefromjson(std::string_view head, FILE* in, baseline* b);
 // and each run that did not pass (runoutcome.h). Returns true when a row
 // was checked and nothing failed: no row below or failed, no run failed,
 // not run or, unless acceptpartial, unfinished.
+// A node's rows against the baseline, as the check judges them: the rows
+// that have a baseline row, those below it and the largest shortfall.
+struct baselinestanding {
+    int checked = 0, below = 0;
+    double worstshortfall = 0;  // a share of the baseline's median
+};
+struct baselinecells;  // the baseline's figures per row, made once
+std::shared_ptr<const baselinecells> cellsof(const baseline& b);
+void addstanding(const baselinecells& cells, const runrecord& r, double tolerance, baselinestanding* s);
+
+// The same as text, passed set as writecheck returns.
+std::string checktext(const baseline& b, const logcontents& logs, double tolerance, size_t logcount, bool acceptpartial, bool* passed);
 bool writecheck(FILE* out, const baseline& b, const logcontents& logs, double tolerance, size_t logcount, bool acceptpartial);

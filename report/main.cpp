@@ -31,7 +31,8 @@ static const char usage[] =
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "       zorbin-report html LOG... -o FILE.html\n"
     "       zorbin-report processors LOG...\n"
-    "       zorbin-report fleet NODE=LOG... [--json FILE] [--status FILE] [-o FILE.html]\n"
+    "       zorbin-report fleet NODE=LOG... [--status FILE] [--baseline FILE [--check FILE]]\n"
+    "                           [--title TEXT] [--json FILE] [--states FILE] [-o FILE.html]\n"
     "\n"
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
     "Windows) and splits them into runs; - reads standard input. NAME=LOG names\n"
@@ -54,7 +55,8 @@ static const char usage[] =
     "                failed row, and each run that failed, did not run, or did not\n"
     "                finish its table or reliability test (stopped, cut short, rows\n"
     "                missing), which fails the check unless --accept-partial accepts\n"
-    "                the unfinished ones; BASELINE is a log or a JSON of --json\n"
+    "                the unfinished ones; BASELINE is a log or a JSON of --json;\n"
+    "                a BASELINE alone is read and its passed rows counted\n"
     "  plot          MFLOPS against words for 2, 8 and 32 operations per word, a\n"
     "                line per column (and MFLOPS against minutes for reliability\n"
     "                runs), drawn by gnuplot\n"
@@ -64,13 +66,17 @@ static const char usage[] =
     "  processors    where the CPU reliability runs found wrong words, a line each:\n"
     "                \"on processor 5 (package 0, core 5), again in 9 of 10 retests\",\n"
     "                and each run that did not pass without naming a processor\n"
-    "  fleet         each node (NAME=LOG, a log that is not there included) against\n"
-    "                the fleet's median of each row, the nodes that stand out first\n"
-    "                (no log, no rows, failed rows, below the fleet by more than its\n"
-    "                spread, at least 5%, on half their rows), and the host list to\n"
-    "                run again; --json FILE writes the nodes' figures as JSON,\n"
-    "                --status FILE reads \"NODE STATUS\" lines of the nodes' exit\n"
-    "                statuses, -o FILE.html a page with a grid of the nodes\n"
+    "  fleet         each node (NAME=LOG, a log that is not there included) in one\n"
+    "                state: failed, stopped, killed or hung, no log, never ran, below\n"
+    "                the baseline, below the fleet (its median of each row, by more\n"
+    "                than its spread, at least 5%, on half the node's rows), passed;\n"
+    "                the nodes that do not pass first, and the host list to run\n"
+    "                again. --status FILE reads the fleet job's \"NODE STATUS\" lines\n"
+    "                (an exit status, or running, nostatus, never); --baseline FILE\n"
+    "                checks each node against it, --check FILE writes that check;\n"
+    "                --title TEXT heads every output; --json FILE writes the nodes\n"
+    "                as JSON, --states FILE their \"NODE STATUS STATE\" lines, -o\n"
+    "                FILE.html a page with a grid of the nodes\n"
     "\n"
     "Lines that cannot be read (a damaged figure among them) are named on standard\n"
     "error with file and line; the rest is still read.\n"
@@ -173,22 +179,33 @@ static baselineread readbaseline(const logsource& s, baseline* b) {
     return result;
 }
 
-// "NODE STATUS" lines: each node's exit status as the fleet job recorded it.
-static bool readstatuses(const std::string& path, fleetreport* f) {
-    FILE* in = fopen(path.c_str(), "r");
+// The fleet job's record of its nodes' tasks, at most 16 MiB of it.
+static bool readstatuses(const std::string& path, std::string* text) {
+    FILE* in = fopen(path.c_str(), "rb");
     if (!in) {
         fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", shownpath(path).c_str(), strerror(errno));
         return false;
     }
-    char line[400], node[300];
-    int status;
-    while (fgets(line, sizeof line, in))
-        if (sscanf(line, "%299s %d", node, &status) == 2)
-            for (fleetnode& n : f->nodes)
-                if (n.name == node && status >= 0 && status <= 255) n.status = status;
+    char block[65536];
+    for (size_t n; text->size() < (16u << 20) && (n = fread(block, 1, sizeof block, in)) > 0;) text->append(block, n);
     fclose(in);
     return true;
 }
+
+// A baseline checked alone: that it reads whole and holds a passed row to
+// check against, before a fleet's runs need it.
+static int baselinealone(const logsource& s) {
+    baseline b;
+    const baselineread read = readbaseline(s, &b);
+    if (read == baselineread::unusable) return 1;
+    if (b.rows == 0) {
+        fprintf(stderr, "zorbin-report: %s: holds no passed row to check against\n", b.name.c_str());
+        return 1;
+    }
+    printf("Baseline %s: %zu passed rows%s\n", b.name.c_str(), b.rows, read == baselineread::whole ? "" : ", some lines damaged");
+    return read == baselineread::whole ? 0 : 1;
+}
+
 
 // No output may replace a file it is made from: a log, the baseline, the
 // fleet's status file, or the other output.
@@ -226,7 +243,7 @@ static int run(int argc, char** argv) {
     std::string mode = "summary", image;
     double tolerance = -1;
     bool acceptpartial = false;
-    std::string jsonfile, statusfile;
+    std::string jsonfile, statusfile, fleetbaseline, checkfile, statesfile, title;
     for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors", "fleet"})
         if (args[0] == m) {
             mode = m;
@@ -238,10 +255,18 @@ static int run(int argc, char** argv) {
             image = args[++i];
             continue;
         }
-        if (mode == "fleet" && (args[i] == "--json" || args[i] == "--status") && i + 1 < args.size()) {
-            (args[i] == "--json" ? jsonfile : statusfile) = args[i + 1];
-            i++;
-            continue;
+        if (mode == "fleet" && i + 1 < args.size()) {
+            std::string* value = args[i] == "--json"       ? &jsonfile
+                                 : args[i] == "--status"   ? &statusfile
+                                 : args[i] == "--baseline" ? &fleetbaseline
+                                 : args[i] == "--check"    ? &checkfile
+                                 : args[i] == "--states"   ? &statesfile
+                                 : args[i] == "--title"    ? &title
+                                                           : nullptr;
+            if (value) {
+                *value = args[++i];
+                continue;
+            }
         }
         if (mode == "check" && args[i] == "--accept-partial") {
             acceptpartial = true;
@@ -260,15 +285,30 @@ static int run(int argc, char** argv) {
         if (args[i].size() > 1 && args[i][0] == '-') return wrongcommandline("unknown option " + printable(args[i]));
         sources.push_back(sourceof(args[i]));
     }
-    const size_t needed = mode == "check" ? 2 : 1;
-    if (sources.size() < needed || ((mode == "plot" || mode == "html") && image.empty())) {
+    if (mode == "check" && sources.size() == 1) return baselinealone(sources[0]);
+    if (sources.empty() || ((mode == "plot" || mode == "html") && image.empty()) || (!checkfile.empty() && fleetbaseline.empty())) {
         fputs(usage, stderr);
         return 2;
     }
-    if (!image.empty() && outputisinput(image, sources, statusfile, jsonfile)) return 2;
-    if (!jsonfile.empty() && outputisinput(jsonfile, sources, statusfile, "")) return 2;
+    // No output may replace an input or another output.
+    {
+        std::vector<logsource> inputs = sources;
+        if (!fleetbaseline.empty()) inputs.push_back({fleetbaseline, fleetbaseline});
+        const std::vector<std::string> outputs = {image, jsonfile, checkfile, statesfile};
+        for (size_t i = 0; i < outputs.size(); i++) {
+            if (outputs[i].empty()) continue;
+            for (size_t k = i + 1; k < outputs.size(); k++)
+                if (!outputs[k].empty() && outputisinput(outputs[i], inputs, statusfile, outputs[k])) return 2;
+            if (outputisinput(outputs[i], inputs, statusfile, "")) return 2;
+        }
+    }
     baseline base;
     bool baselinewhole = true;
+    if (mode == "fleet" && !fleetbaseline.empty()) {
+        const baselineread read = readbaseline({fleetbaseline, fleetbaseline}, &base);
+        if (read == baselineread::unusable) return 1;
+        baselinewhole = read == baselineread::whole;
+    }
     if (mode == "check") {
         for (size_t i = 1; i < sources.size(); i++)
             if (samefile(sources[0].path, sources[i].path)) {
@@ -321,23 +361,38 @@ static int run(int argc, char** argv) {
     }
     writeproblems(logs);
     if (mode == "fleet") {
-        fleetreport f = fleetof(logs, nodes, missing);
-        if (!statusfile.empty() && !readstatuses(statusfile, &f)) return 1;
+        fleetreport f = fleetof(logs, nodes, missing, fleetbaseline.empty() ? nullptr : &base);
+        f.title = printable(title);
+        if (!statusfile.empty()) {
+            std::string text;
+            if (!readstatuses(statusfile, &text)) return 1;
+            takestatuses(text, &f);
+        }
+        std::string checked;
+        if (f.checked) {
+            bool passed = false;
+            checked = checktext(base, logs, -1, sources.size(), false, &passed);
+            f.checkpassed = passed && baselinewhole;
+            f.checkfile = checkfile.empty() ? "" : shownpath(checkfile);
+        }
+        // The text first, where a fleet job writes its summary: the other
+        // outputs after it.
         writefleet(stdout, f);
-        if (!image.empty()) {
-            const std::string error = writewhole(image, fleetpage(f));
+        fflush(stdout);
+        bool failed = false;
+        auto write = [&](const std::string& path, const std::string& text) {
+            if (path.empty()) return;
+            const std::string error = writewhole(path, text);
             if (!error.empty()) {
-                fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(image).c_str(), error.c_str());
-                return 1;
+                fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(path).c_str(), error.c_str());
+                failed = true;
             }
-        }
-        if (!jsonfile.empty()) {
-            const std::string error = writewhole(jsonfile, fleetjson(f));
-            if (!error.empty()) {
-                fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(jsonfile).c_str(), error.c_str());
-                return 1;
-            }
-        }
+        };
+        write(checkfile, checked);
+        write(statesfile, fleetstates(f));
+        write(jsonfile, fleetjson(f));
+        if (!image.empty()) write(image, fleetpage(f));
+        if (failed) return 1;
     }
     bool listed = false;
     if (mode == "--json") jsonfinish(&json, logs);
@@ -356,9 +411,10 @@ static int run(int argc, char** argv) {
         fprintf(stderr, "zorbin-report: cannot write standard output: %s\n", strerror(errno ? errno : EIO));
         return 1;
     }
-    // Partial runs accepted, a run cut short is no reading problem either.
+    // Partial runs accepted, or in a fleet (where a cut log is a node's
+    // state), a run cut short is no reading problem either.
     const bool unread = std::any_of(logs.problems.begin(), logs.problems.end(),
-                                    [&](const readproblem& p) { return !(acceptpartial && p.cutshort); });
+                                    [&](const readproblem& p) { return !((acceptpartial || mode == "fleet") && p.cutshort); });
     return !unread && baselinewhole && !listed ? 0 : 1;
 }
 

@@ -152,7 +152,8 @@ TEST_P(failureoutputs, EveryOutputSaysTheRunDidNotPass) {
     const nlohmann::json nodes = nlohmann::json::parse(readfile(dir.file("nodes.json")));
     EXPECT_EQ(nodes["nodes"][0]["result"], e.result) << nodes.dump();
     EXPECT_EQ(nodes["nodes"][0]["stands_out"], true);
-    EXPECT_FALSE(has(readfile(dir.file("fleet.html")), "<span class=\"ok\" title=\"node1")) << e.name;
+    EXPECT_NE(nodes["nodes"][0]["state"], "passed") << nodes.dump();
+    EXPECT_FALSE(has(readfile(dir.file("fleet.html")), "<span class=\"passed\" title=\"node1")) << e.name;
 
     runprogram(report, {"html", e.log, "-o", "results.html"}, dir.path);
     const std::string page = readfile(dir.file("results.html"));

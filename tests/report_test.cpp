@@ -463,79 +463,162 @@ TEST(ReportPlot, AnImagePathIsPlainUnlessItHoldsAQuote) {
     EXPECT_FALSE(fileexists(dir.file("it's.png")));
 }
 
-// A fleet against itself: a slow node, a node without a log, one whose row
-// failed and one stopped are named first, with their reasons, and make the
-// host list to run again; the others are within the fleet's spread.
-TEST(ReportFleet, TheNodesThatStandOutComeFirst) {
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A fleet in every state a node can be in: each node's state and what shows
+// it, the same in the text, the states file, the JSON and the page; the
+// nodes that do not pass named first, the worst first, and in the host list
+// to run again. No cut log, missing status or failed check is ever passed.
+TEST(ReportFleet, EveryNodeInOneStateInEveryOutput) {
     tempdir dir;
-    std::vector<std::string> args = {"fleet", "--json", "nodes.json", "--status", "statuses.txt"};
-    std::string statuses;
-    for (int k = 1; k <= 8; k++) {
-        const std::string node = "node" + std::to_string(k);
-        if (k != 3) statuses += node + " " + (k == 6 ? "143" : "0") + "\n";
-        args.push_back(node + "=" + node + "/TarnelLog.txt");
-        if (k == 3) continue;  // no log
-        ASSERT_EQ(mkdir(dir.file(node).c_str(), 0755), 0);
-        if (k == 4) {  // a directory in the log's place, as a run that could not open its log leaves
-            ASSERT_EQ(mkdir(dir.file(node + "/TarnelLog.txt").c_str(), 0755), 0);
-            continue;
-        }
+    const std::string corpus = readfile(std::string(CORPUSDIR) + "/tarnel-processors.txt");
+    // Its first run blames processor 1, its second memory.
+    const size_t second = corpus.find("\n" + std::string(46, '#') + "\n", corpus.find("End of test"));
+    ASSERT_NE(second, std::string::npos);
+    auto figures = [](double scale, int slowrows) {
         std::vector<double> mflops(9);
-        for (int i = 0; i < 9; i++) mflops[size_t(i)] = (1000 + ((k + i) % 3)) * (k == 5 ? 0.7 : 1.0);
-        std::string log = tarnelrun("Some CPU", 8, mflops);
-        if (k == 7) {  // its first row failed its check, as a program writes it
-            const size_t yes = log.find("   Yes\n"), first = log.rfind(' ', yes - 1);
-            log.replace(first + 1, yes + 7 - first - 1, "See later   No\n");
-        }
-        writefile(dir.file(node + "/TarnelLog.txt"), log);
+        for (int i = 0; i < 9; i++) mflops[size_t(i)] = (1000 + i % 3) * (i < slowrows ? scale : 1.0);
+        return mflops;
+    };
+    std::string failedrow = tarnelrun("Some CPU", 8, figures(1, 0));
+    const size_t yes = failedrow.find("   Yes\n"), first = failedrow.rfind(' ', yes - 1);
+    failedrow.replace(first + 1, yes + 7 - first - 1, "See later   No\n");
+    const std::string whole = tarnelrun("Some CPU", 8, figures(1, 0));
+    const std::string cut = whole.substr(0, whole.find(" Data in & out", whole.find(" Data in & out") + 1));
+    std::string bound = whole;
+    bound.replace(bound.find("8 CPUs  \n"), 9, "1 CPU, bound to processors 3 (1 of 8 online) \n");
+    const struct {
+        const char* node;
+        std::string log;  // "" for none, "/" for a directory in its place
+        const char* task; // the job's record: a status or a word
+        const char* state;
+        const char* finding;  // what follows "NODE: "
+        const char* label;
+    } nodes[] = {
+        {"node01", whole, "0", "passed", "passed: 1.00 of the fleet median", "1.00"},
+        {"node02", tarnelrun("Some CPU", 8, figures(0.7, 9)), "0", "below the fleet", "below the fleet: 0.70 of the fleet median on 7 of 9 rows", "0.70"},
+        {"node03", tarnelrun("Some CPU", 8, figures(0.5, 3)), "0", "below the baseline",
+         "below the baseline: 3 of 9 rows below the baseline, at most 29% below; 1.00 of the fleet median on 3 of 9 rows", "-29% base"},
+        {"node04", "", "0", "no log", "no log", "no log"},
+        {"node05", "/", "1", "failed", "failed: status 1: ended on an error; no log", "failed"},
+        {"node06", failedrow, "2", "failed",
+         "failed: 1 of 9 rows failed its check; status 2: failed a check; 1.00 of the fleet median", "failed"},
+        {"node07", corpus.substr(0, second), "2", "failed",
+         "failed: wrong words on processor 1 (package 0, core 1), again in 40 of 40 retests; 4 of 4 reports failed their check; "
+         "status 2: failed a check", "cpu 1"},
+        {"node08", corpus.substr(second), "143", "failed",
+         "failed: wrong words in memory at words 51203-51203, not on a processor; 4 of 4 reports failed their check; "
+         "stopped by signal 15 (status 143)", "memory"},
+        {"node09", whole, "143", "stopped", "stopped: stopped by signal 15 (status 143); 1.00 of the fleet median", "stopped"},
+        {"node10", cut, "nostatus", "killed or hung",
+         "killed or hung: no status: its task ended without one (killed); 8 of 9 rows were never measured: the log ends before the run's "
+         "end; 1.00 of the fleet median", "killed"},
+        {"node11", whole, "running", "killed or hung", "killed or hung: no status: still running at the end; 1.00 of the fleet median", "hung"},
+        {"node12", cut, "", "killed or hung",
+         "killed or hung: no status; 8 of 9 rows were never measured: the log ends before the run's end; 1.00 of the fleet median", "killed"},
+        {"node13", "", "never", "never ran", "never ran: no task started", "never ran"},
+        {"node14", bound, "0", "passed", "passed: 1.00 of the fleet median; bound to processors 3 (1 of 8 online)", "1.00"},
+    };
+    std::vector<std::string> args = {"fleet", "--status", "exits.txt", "--baseline", "baseline.txt", "--check", "check.txt", "--title",
+                                     "Nodes of job 7: tarnel-sse R 100\n  node01: forged", "--json", "nodes.json", "--states", "statuses.txt",
+                                     "-o", "fleet.html"};
+    std::string exits;
+    for (const auto& n : nodes) {
+        const std::string folder = dir.file(n.node);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        if (n.log == "/")
+            ASSERT_EQ(mkdir((folder + "/TarnelLog.txt").c_str(), 0755), 0);
+        else if (!n.log.empty())
+            writefile(folder + "/TarnelLog.txt", n.log);
+        if (*n.task) exits += std::string(n.node) + " " + n.task + "\n";
+        args.push_back(std::string(n.node) + "=" + n.node + "/TarnelLog.txt");
     }
-    writefile(dir.file("statuses.txt"), statuses + "damaged line\n");
+    writefile(dir.file("exits.txt"), exits + "damaged line\nnode01 999\n");
+    // A baseline the fleet beats but on node03's three slow rows.
+    writefile(dir.file("baseline.txt"), tarnelrun("Some CPU", 8, figures(0.7, 9)));
     runresult r = runprogram(report, args, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_GE(lines.size(), 18u) << r.out;
-    EXPECT_EQ(lines[0], "Fleet of 8 nodes, 9 rows: each node's MFLOPS against the fleet's median of each row");
-    EXPECT_EQ(lines[2], "Standing out: 5 of 8 nodes");
-    EXPECT_EQ(lines[3], "  node3: no log");
-    EXPECT_EQ(lines[4], "  node4: no log");
-    EXPECT_EQ(lines[5], "  node6: stopped by signal 15, 1.00 of the fleet median");
-    EXPECT_EQ(lines[6], "  node7: 1 failed row, 1.00 of the fleet median");
-    EXPECT_EQ(lines[7], "  node5: 0.70 of the fleet median on 9 of 9 rows");
-    EXPECT_EQ(lines[8], "Every node:");
-    EXPECT_EQ(lines[9], "  node1: 1.00 of the fleet median");
-    EXPECT_EQ(lines[13], "  node5: 0.70 of the fleet median on 9 of 9 rows");
-    EXPECT_EQ(lines[17], "Run again: node[3-7]");
-    const nlohmann::json j = readjson(readfile(dir.file("nodes.json")));
-    EXPECT_EQ(j["format"], "zorbin-report fleet");
-    ASSERT_EQ(j["nodes"].size(), 8u);
-    EXPECT_EQ(j["nodes"][4]["node"], "node5");
-    EXPECT_NEAR(j["nodes"][4]["ratio"].get<double>(), 0.7, 0.005);
-    EXPECT_EQ(j["nodes"][4]["below"], 9);
-    EXPECT_EQ(j["nodes"][2]["log"], false);
-    EXPECT_TRUE(j["nodes"][2]["ratio"].is_null());
-    EXPECT_EQ(j["nodes"][5]["status"], 143);
-    EXPECT_EQ(j["nodes"][0]["stands_out"], false);
-    EXPECT_EQ(j["run_again"], "node[3-7]");
+    ASSERT_GE(lines.size(), 35u) << r.out;
+    EXPECT_EQ(lines[0], "Nodes of job 7: tarnel-sse R 100?  node01: forged");
+    EXPECT_EQ(lines[4], "States: 4 failed, 1 stopped, 3 killed or hung, 1 no log, 1 never ran, 1 below the baseline, 1 below the fleet, "
+                        "2 passed");
+    EXPECT_EQ(lines[5], "Standing out: 12 of 14 nodes");
+    // The worst first: failed, stopped, killed or hung, no log, never ran, below the baseline, below the fleet.
+    std::vector<std::string> order;
+    for (size_t i = 6; i < 18; i++) order.push_back(lines[i].substr(2, 6));
+    EXPECT_EQ(order, (std::vector<std::string>{"node05", "node06", "node07", "node08", "node09", "node10", "node11", "node12", "node04",
+                                                "node13", "node03", "node02"}));
+    EXPECT_EQ(lines[18], "Every node:");
+    for (size_t i = 0; i < std::size(nodes); i++) EXPECT_EQ(lines[19 + i], "  " + std::string(nodes[i].node) + ": " + nodes[i].finding);
+    EXPECT_EQ(lines[33], "Run again: node[02-13]");
+    EXPECT_EQ(lines[34], "Check against baseline.txt: FAILED (check.txt)");
+    EXPECT_TRUE(has(readfile(dir.file("check.txt")), "\n  below   node03/TarnelLog.txt:")) << readfile(dir.file("check.txt"));
 
-    // The page, as the browser renders it: the outliers in their order, and a
-    // cell per node coloured by its finding.
-    args.insert(args.begin() + 1, {"-o", "fleet.html"});
-    ASSERT_EQ(runprogram(report, args, dir.path).status, 0);
+    std::string states;
+    const nlohmann::json j = readjson(readfile(dir.file("nodes.json")));
+    EXPECT_EQ(j["version"], 2);
+    EXPECT_EQ(j["title"], "Nodes of job 7: tarnel-sse R 100?  node01: forged");
+    EXPECT_EQ(j["check"], "failed");
+    EXPECT_EQ(j["states"]["killed or hung"], 3);
+    EXPECT_EQ(j["run_again"], "node[02-13]");
+    ASSERT_EQ(j["nodes"].size(), std::size(nodes));
+    for (size_t i = 0; i < std::size(nodes); i++) {
+        const auto& n = nodes[i];
+        const bool numbered = std::isdigit((unsigned char)n.task[0]);
+        states += std::string(n.node) + " " + (numbered ? n.task : "-") + " " + n.state + "\n";
+        const nlohmann::json& x = j["nodes"][i];
+        EXPECT_EQ(x["state"], n.state) << n.node;
+        EXPECT_EQ(x["finding"], n.finding) << n.node;
+        EXPECT_EQ(x["label"], n.label) << n.node;
+        EXPECT_EQ(x["stands_out"], std::string(n.state) != "passed") << n.node;
+        EXPECT_EQ(x["status"].is_null(), !numbered) << n.node;
+    }
+    EXPECT_EQ(readfile(dir.file("statuses.txt")), states);
+    EXPECT_EQ(j["nodes"][6]["verdicts"][0]["kind"], "processor");
+    EXPECT_EQ(j["nodes"][6]["verdicts"][0]["processor"], 1);
+    EXPECT_EQ(j["nodes"][9]["task"], "nostatus");
+    EXPECT_EQ(j["nodes"][2]["below_baseline"], 3);
+    EXPECT_EQ(j["nodes"][13]["bound"], "processors 3 (1 of 8 online)");
+
+    // The page, as the browser lays it out in a first screen of 1280 x 800:
+    // the title, then a cell per node showing its name and state, in the
+    // order given; a node that does not pass links to its line, which holds
+    // its verdict lines. (A copy of the page with a script that writes the
+    // layout into the document.)
+    const std::string page = readfile(dir.file("fleet.html"));
+    EXPECT_TRUE(has(page, "<p class=\"title\">Nodes of job 7: tarnel-sse R 100?  node01: forged</p>"));
     if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium not installed";
+    std::string probe = page;
+    probe.insert(probe.rfind("</body>"),
+                 "<script>for(const c of document.querySelectorAll('.grid > *')){const b=c.getBoundingClientRect();"
+                 "c.setAttribute('data-at',Math.round(b.top)+','+Math.round(b.bottom)+','+Math.round(b.width))}</script>");
+    writefile(dir.file("probe.html"), probe);
     runresult dom = runprogram("/bin/sh", {"-c", "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
-                                                 "--dump-dom file://" + dir.file("fleet.html") + " 2>/dev/null"},
+                                                 "--window-size=1280,800 --dump-dom file://" + dir.file("probe.html") + " 2>/dev/null"},
                                dir.path);
     ASSERT_EQ(dom.status, 0);
-    std::vector<std::string> outliers, cells;
-    static const std::regex outlier(R"re(<tr class="[a-z]+" data-node="([a-z0-9]+)">)re"), cell(R"re(<span class="([a-z]+)" title="node[0-9]+: [^"]+">(node[0-9]+)</span>)re");
-    for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), outlier); it != std::sregex_iterator(); ++it) outliers.push_back((*it)[1]);
-    for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell); it != std::sregex_iterator(); ++it)
-        cells.push_back(std::string((*it)[2]) + " " + std::string((*it)[1]));
-    EXPECT_EQ(outliers, (std::vector<std::string>{"node3", "node4", "node6", "node7", "node5"}));
-    EXPECT_EQ(cells, (std::vector<std::string>{"node1 ok", "node2 ok", "node3 missing", "node4 missing", "node5 below", "node6 failed",
-                                                "node7 failed", "node8 ok"}));
-    EXPECT_NE(dom.out.find("<code class=\"again\">node[3-7]</code>"), std::string::npos);
+    static const std::regex cell(R"re(<(a|span) (?:href="#([^"]+)" )?class="([a-z]+)" title="([^"]+)" data-at="(-?[0-9]+),(-?[0-9]+),([0-9]+)">(node[0-9]+)<i>([^<]*)</i></(?:a|span)>)re");
+    size_t i = 0;
+    for (auto it = std::sregex_iterator(dom.out.begin(), dom.out.end(), cell); it != std::sregex_iterator(); ++it, ++i) {
+        const std::smatch& m = *it;
+        ASSERT_LT(i, std::size(nodes));
+        const auto& n = nodes[i];
+        const bool passed = std::string(n.state) == "passed";
+        EXPECT_EQ(m[8], n.node);
+        EXPECT_EQ(m[9], n.label) << n.node;
+        EXPECT_EQ(m[4], std::string(n.node) + ": " + n.finding) << n.node;
+        EXPECT_EQ(m[1], passed ? "span" : "a") << n.node;
+        if (!passed) {
+            EXPECT_TRUE(has(dom.out, "<tr id=\"" + std::string(m[2]) + "\" class=\"" + std::string(m[3]) + "\" data-node=\"" + n.node + "\">"))
+                << n.node;
+        }
+        EXPECT_GT(std::stoi(m[7]), 20) << n.node << ": a cell too narrow to read";
+        EXPECT_LT(std::stoi(m[6]), 800) << n.node << ": below the first screen";
+    }
+    EXPECT_EQ(i, std::size(nodes)) << "cells found in the page as rendered";
+    EXPECT_TRUE(has(dom.out, "Processor 1 (package 0, die 0, core 1, thread 0, APIC 1, microcode 0x1000065): 4 wrong words in 4 of 4 reports"));
+    EXPECT_NE(dom.out.find("<code class=\"again\">node[02-13]</code>"), std::string::npos);
 }
 
 TEST(ReportFleet, HostLists) {
@@ -547,6 +630,7 @@ TEST(ReportFleet, HostLists) {
                  {{"node10", "node9"}, "node[9-10]"},
                  {{"n01", "n02", "n03"}, "n[01-03]"},
                  {{"gpu7"}, "gpu7"},
+                 {{"node09", "node10", "node11", "node100", "node007"}, "node[09-11],node[007,100]"},
                  {{"a1", "b2", "a2", "login"}, "a[1-2],b2,login"},
                  {{}, ""}};
     for (const auto& c : cases) EXPECT_EQ(hostlist(c.names), c.list);
@@ -1114,12 +1198,15 @@ TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
         {{"check", "old.txt", "failed.txt"}, 1,
          "  failed  failed.txt:24: 64 Bit MP SSE Zorbin C2, 4 threads, Data in & out, 102400 words, 2 ops: the row failed its check"},
         {{"check", "old.txt", "other.txt"}, 1, "No row of the logs has a baseline row: nothing was checked"},
-        {{"check", "old.txt"}, 2, ""},
+        // A baseline alone is read and its passed rows counted (a fleet job
+        // asks so before its nodes run); one without a passed row cannot serve.
+        {{"check", "old.txt"}, 0, "Baseline old.txt: 18 passed rows"},
+        {{"check", "other.txt", "--tolerance", "much"}, 2, ""},
         {{"check", "old.txt", "good.txt", "--tolerance", "much"}, 2, ""},
     };
     for (const auto& c : cases) {
         runresult r = runprogram(report, c.args, dir.path);
-        EXPECT_EQ(r.status, c.status) << c.args[2] << "\n" << r.out << r.err;
+        EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.out << r.err;
         if (!c.line.empty()) {
             const std::vector<std::string> lines = splitlines(r.out);
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line << "\n" << r.out;
@@ -1152,6 +1239,9 @@ TEST(ReportCheck, RowsBelowTheBaselineFailedRowsAndStatus) {
         {{"check", "array.json", "good.txt"}, 1, "zorbin-report: array.json: row 1 is no object"},
         {{"check", "good.txt", "slow.txt", "good.txt"}, 2, "zorbin-report: good.txt: the baseline is also one of the logs to check (good.txt)"},
         {{"check", "link.txt", "good.txt"}, 2, "zorbin-report: link.txt: the baseline is also one of the logs to check (good.txt)"},
+        // Alone, as a fleet job asks before its nodes run.
+        {{"check", "bad.json"}, 1, "zorbin-report: bad.json: not the JSON of zorbin-report --json"},
+        {{"check", "failed.txt"}, 1, "zorbin-report: failed.txt: holds no passed row to check against"},
     };
     for (const auto& c : refused) {
         runresult r = reportwithin(300000000, c.args, dir.path);
