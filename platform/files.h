@@ -21,6 +21,9 @@ size_t folderlength(const std::string& path);
 
 // Whether a and b name one regular file (by any link).
 bool sameregularfile(const std::string& a, const std::string& b);
+// What names a regular file whatever its path (its device and number);
+// empty for a path that is no regular file.
+std::string regularfileidentity(const std::string& path);
 
 // Letters and digits, hard to foresee, for names of temporary files.
 std::string randomletters(int count);

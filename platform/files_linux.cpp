@@ -59,6 +59,12 @@ std::string newtemporaryfolder(const std::string& prefix, std::string* error) {
     return pattern;
 }
 
+std::string regularfileidentity(const std::string& path) {
+    struct stat x;
+    if (stat(path.c_str(), &x) != 0 || !S_ISREG(x.st_mode)) return "";
+    return std::to_string(x.st_dev) + ":" + std::to_string(x.st_ino);
+}
+
 bool sameregularfile(const std::string& a, const std::string& b) {
     struct stat x, y;
     return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && S_ISREG(x.st_mode) && x.st_dev == y.st_dev &&

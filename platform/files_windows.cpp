@@ -103,6 +103,12 @@ static bool fileidentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* in
     return ok;
 }
 
+std::string regularfileidentity(const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION x;
+    if (!fileidentity(path, &x)) return "";
+    return std::to_string(x.dwVolumeSerialNumber) + ":" + std::to_string(x.nFileIndexHigh) + ":" + std::to_string(x.nFileIndexLow);
+}
+
 bool sameregularfile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION x, y;
     return fileidentity(a, &x) && fileidentity(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&

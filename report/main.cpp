@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -119,14 +120,17 @@ static bool samefile(const std::string& a, const std::string& b) {
 // The same file named twice (by any path) is read once.
 static std::vector<logsource> distinctsources(const std::vector<logsource>& given) {
     std::vector<logsource> kept;
+    std::map<std::string, std::string> seen;  // each regular file's identity, and the path it was first given by
     for (const logsource& s : given) {
-        auto same = s.path == "-" ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const logsource& k) {
-            return k.path != "-" && samefile(k.path, s.path);
-        });
-        if (same != kept.end()) {
-            fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", shownpath(s.path).c_str(),
-                    shownpath(same->path).c_str());
-            continue;
+        const std::string identity = s.path == "-" ? "" : regularfileidentity(s.path);
+        if (!identity.empty()) {
+            auto same = seen.find(identity);
+            if (same != seen.end()) {
+                fprintf(stderr, "zorbin-report: %s: the same file as %s, read once\n", shownpath(s.path).c_str(),
+                        shownpath(same->second).c_str());
+                continue;
+            }
+            seen[identity] = s.path;
         }
         kept.push_back(s);
     }
