@@ -15,36 +15,47 @@
 # sbatch was called from). The job's directory is ZORBIN_OUT (default:
 # zorbin-JOBID in the directory sbatch was called from):
 #   job               the id of the job whose results the directory holds
-#   NODE/             the node's log, console.txt and status (the exit status)
-#   comparison.txt    each node's outcome and its MFLOPS against the fleet's median
-#                     ("node5: passed, 0.70 of the fleet median on 9 of 9 rows"), the
-#                     nodes that stand out and the host list to run again, then
-#                     zorbin-report compare of the nodes' logs (up to 16 nodes);
-#                     a node whose reliability run computed a wrong word names where:
-#                     "node2: FAILED a check on processor 5 (package 0, core 5), again in 9 of 10 retests"
-#   fleet.txt         zorbin-report fleet of the nodes, every node a line
-#   nodes.json        the nodes' outcomes and figures as JSON, for monitoring
-#   statuses.txt      each node's exit status, "NODE STATUS"
-#   fleet.html        the fleet's page: the nodes that stand out, a grid of every node
+#   NODE/             the node's log, console.txt, status (the exit status) and job
+#                     (the id of the job that made the folder)
+#   comparison.txt    written first: the job, its program, options and start, the
+#                     count of each state and each node's state with what shows it
+#                     ("node5: below the fleet: 0.70 of the fleet median on 9 of 9
+#                     rows", "node2: failed: wrong words on processor 5 (package 0,
+#                     core 5), again in 9 of 10 retests; ..."), the nodes that do not
+#                     pass, the host list to run again and the check against the
+#                     baseline; then zorbin-report compare of the nodes' logs (up to
+#                     16 nodes)
+#   fleet.txt         the same without the compare
+#   statuses.txt      each node's "NODE STATUS STATE", STATUS "-" where it has none
+#   nodes.json        the nodes' states and figures as JSON, for monitoring
+#   fleet.html        the fleet's page: a grid of every node showing its state, then
+#                     the nodes that do not pass
 #   results.html      the results page with a column per node (up to 16 nodes)
 #   check.txt         the check against ZORBIN_BASELINE, where it is set
+# A node's state is one of: passed; failed (wrong words, naming the processor,
+# a failed row, an error, a run that could not measure); below the baseline;
+# below the fleet; stopped (scancel, the time limit); killed or hung (no
+# status: still running at the end, or killed, with what its log shows); no
+# log; never ran.
 # A directory that holds another job's results is refused (status 2), so
 # that no outcome is read from an earlier job's status; ZORBIN_REPLACE=yes
-# removes them first, unless that job is still running.
-# The job's exit status is 0 when every node's run passed; 1 when a node's
-# run failed a check, ended on an error, could not run or was stopped
-# (scancel, the time limit); those nodes are named on standard error and in
-# comparison.txt. 2: a wrong command line, or a directory that is not this
-# job's.
+# replaces them, unless that job is still running: only the node folders
+# that job made are removed. A folder of one of this job's nodes that holds
+# a log no job of this directory made is refused, named.
+# The job's exit status is 0 when every node passed (and the check, where a
+# baseline is given); 1 when a node did not, named on standard error and in
+# comparison.txt. 2: a wrong command line, no zorbin-report in ZORBIN_BIN, a
+# baseline that cannot serve, or a directory that is not this job's.
 # A stop lets each node finish its row or report in progress and write its
 # stop line: keep Slurm's KillWait (30 s by default) above a report's 15 s
 # and its retests (a few seconds more where it computed a wrong word). Once
 # a stop is under way the job waits for the nodes' statuses at most KillWait
-# less 10 seconds, then writes its summary; a node still running then is
-# named "no status (still running at the end)".
+# less 10 seconds, then writes its summary (a few seconds for a thousand
+# nodes, comparison.txt first); a node still running then is killed or hung.
 # The job asks for whole nodes (--exclusive): a benchmark measures the
 # processors its task was given, and on a node shared with other jobs (or
-# bound by task/affinity to the job's share) that is not the machine.
+# bound by task/affinity to the job's share) that is not the machine; a
+# node's run bound to fewer processors than its machine has names them.
 set -u
 
 programs="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
@@ -64,8 +75,14 @@ if [ ! -x "$bin/$program" ]; then
   echo "zorbin.sbatch: $bin/$program is not there; set ZORBIN_BIN to the suite's bin directory" >&2
   exit 2
 fi
-# The baseline is checked before any node runs: a missing one is found now,
-# not after the whole fleet's run.
+# The summary is zorbin-report's: without it no node could be judged.
+report=$bin/zorbin-report
+if [ ! -x "$report" ]; then
+  echo "zorbin.sbatch: $report is not there: it writes the job's summary and check; set ZORBIN_BIN to the suite's bin directory" >&2
+  exit 2
+fi
+# The baseline is checked before any node runs: one that is missing or
+# cannot serve is found now, not after the whole fleet's run.
 baseline=${ZORBIN_BASELINE:-}
 if [ -n "$baseline" ]; then
   case $baseline in /*) ;; *) baseline=${SLURM_SUBMIT_DIR:-$(pwd)}/$baseline ;; esac
@@ -73,8 +90,13 @@ if [ -n "$baseline" ]; then
     echo "zorbin.sbatch: the baseline $baseline cannot be read" >&2
     exit 2
   fi
+  if ! why=$("$report" check "$baseline" 2>&1 >/dev/null); then
+    why=${why//$'\n'/; }
+    echo "zorbin.sbatch: the baseline $baseline cannot serve: ${why:0:2000}" >&2
+    exit 2
+  fi
 fi
-report=$bin/zorbin-report
+printf -v started '%(%Y-%m-%d %H:%M:%S %Z)T' -1
 jobid=${SLURM_JOB_ID:-local}
 out=${ZORBIN_OUT:-${SLURM_SUBMIT_DIR:-.}/zorbin-${jobid}}
 case $out in /*) ;; *) out=${SLURM_SUBMIT_DIR:-$(pwd)}/$out ;; esac
@@ -106,7 +128,11 @@ done < <(scontrol show hostnames "${SLURM_JOB_NODELIST:-$(hostname -s)}" 2>/dev/
 # A directory with results but no id (an older job script's) counts as another
 # job's.
 claim() { (set -C && echo "$jobid" >"$out/job") 2>/dev/null; }
-if ! claim; then
+other="" claimed=""
+if claim; then
+  claimed=yes
+fi
+if [ -z "$claimed" ]; then
   other=$(cat "$out/job" 2>/dev/null || echo "")
   if [ "$other" != "$jobid" ]; then
     if [ "${ZORBIN_REPLACE:-}" != yes ]; then
@@ -126,16 +152,32 @@ elif [ -e "$out/comparison.txt" ] || ls "$out"/*/status >/dev/null 2>&1; then
     exit 2
   fi
 fi
-# What an earlier job (or this one, requeued) left: the nodes' files, the
-# summaries. The logs go too: the programs append, and a comparison of old
-# and new runs would pass a node on its old results.
+# What an earlier job left (or this one, requeued): the node folders it made,
+# each holding its id, are removed, logs included (the programs append, and
+# a node would pass on its old results). Folders no job of this directory
+# made are left alone; one of this job's nodes is refused, named.
+isnode() {
+  local n
+  for n in "${nodes[@]}"; do [ "$n" = "$1" ] && return 0; done
+  return 1
+}
 for d in "$out"/*/; do
-  [ -e "$d/status" ] || [ -e "$d/console.txt" ] || continue
-  rm -f "$d/status" "$d/console.txt" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt"
-  rmdir "$d" 2>/dev/null
+  d=${d%/}
+  [ -d "$d" ] || continue
+  maker=""
+  [ -f "$d/job" ] && read -r maker <"$d/job"
+  if [ -n "$maker" ] && { [ "$maker" = "$jobid" ] || [ "$maker" = "$other" ]; }; then
+    rm -f "$d/status" "$d/console.txt" "$d/job" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt"
+    rmdir "$d" 2>/dev/null
+  elif isnode "${d##*/}" && [ -n "$(ls -A "$d" 2>/dev/null)" ]; then
+    echo "zorbin.sbatch: $d holds files no job of $out made (${maker:+job $maker}${maker:-no job id}); move them away or set ZORBIN_OUT to a new directory" >&2
+    # The directory is left as it was found.
+    [ -z "$claimed" ] || rm -f "$out/job"
+    exit 2
+  fi
 done
 rm -f "$out/comparison.txt" "$out/results.html" "$out/check.txt" "$out/srun.pid" "$out/fleet.txt" "$out/nodes.json" \
-  "$out/statuses.txt" "$out/fleet.html"
+  "$out/statuses.txt" "$out/fleet.html" "$out/exits.tmp" "$out/fleet.err"
 
 # A stop reaches this script too: it waits for the nodes and still writes
 # the comparison, which then names them as stopped.
@@ -154,7 +196,8 @@ task='
   mkdir -p "$1/$node" && cd "$1/$node" || exit 1
   trap "" HUP
   rm -f status
-  "${@:2}" </dev/null >console.txt 2>&1 &
+  echo "$2" >job
+  "${@:3}" </dev/null >console.txt 2>&1 &
   program=$!
   trap "kill -TERM $program 2>/dev/null" TERM
   trap "kill -INT $program 2>/dev/null" INT
@@ -173,19 +216,25 @@ task='
 # node's report in progress and its stop line. The tasks get their SIGTERM
 # from their nodes' slurmd all the same.
 setsid -f bash -c 'echo $$ >"$1/srun.pid"; exec srun --ntasks-per-node=1 --kill-on-bad-exit=0 --wait=0 \
-  bash -c "$0" zorbin-node "$@"' "$task" "$out" "$bin/$program" "$@"
+  bash -c "$0" zorbin-node "$@"' "$task" "$out" "$jobid" "$bin/$program" "$@"
 for _ in $(seq 600); do [ -s "$out/srun.pid" ] && break; sleep 0.1; done
 srun=$(cat "$out/srun.pid" 2>/dev/null || echo "")
-allstatus() {
-  for n in "${nodes[@]}"; do [ -f "$out/$n/status" ] || return 1; done
-}
-# A stop is under way where this script was signalled or a node's run was.
-stopping() {
-  [ -n "$stopped" ] && return 0
+# One pass over the nodes' status files, by the shell's own reads (no
+# process per node): how many have none yet, and whether one names a stop.
+unfinished=0
+stopseen=""
+poll() {
+  local n s
+  unfinished=0
   for n in "${nodes[@]}"; do
-    case $(cat "$out/$n/status" 2>/dev/null) in 129 | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) return 0 ;; esac
+    if [ -f "$out/$n/status" ]; then
+      s=""
+      read -r s <"$out/$n/status"
+      case $s in 129 | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) stopseen=yes ;; esac
+    else
+      unfinished=$((unfinished + 1))
+    fi
   done
-  return 1
 }
 # The grace a stop leaves before Slurm kills what still runs: KillWait less
 # 10 seconds for this summary, at least 5.
@@ -193,93 +242,80 @@ killwait=$(scontrol show config 2>/dev/null | sed -n 's/^KillWait *= *\([0-9]*\)
 grace=$(( ${killwait:-30} - 10 ))
 [ "$grace" -ge 5 ] || grace=5
 # Until srun has ended or every node has its status, and once a stop is
-# under way no longer than its grace; then, bounded alike, for the statuses
-# of tasks that end after srun.
+# under way (this script or a node's run signalled) no longer than its
+# grace; then, a few seconds at most, for the statuses of tasks that end
+# after srun (a shared file system shows them late).
 deadline=""
 overdue() {
-  if [ -z "$deadline" ] && stopping; then deadline=$((SECONDS + grace)); fi
+  if [ -z "$deadline" ] && { [ -n "$stopped" ] || [ -n "$stopseen" ]; }; then deadline=$((SECONDS + grace)); fi
   [ -n "$deadline" ] && [ "$SECONDS" -ge "$deadline" ]
 }
-while [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && ! allstatus && ! overdue; do sleep 1; done
-for _ in $(seq 120); do allstatus || overdue && break; sleep 0.5; done
+poll
+while [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && [ "$unfinished" -gt 0 ] && ! overdue; do
+  sleep 0.5
+  poll
+done
+for _ in $(seq 10); do
+  [ "$unfinished" -eq 0 ] || overdue && break
+  sleep 0.5
+  poll
+done
 running=""
 [ -n "$srun" ] && kill -0 "$srun" 2>/dev/null && running=yes
 
-bad=""
-# Each node against the fleet's median of each row: its figures (without the
-# statuses, which the outcome lines below give in words) for its line, and
-# the nodes that stand out, the host list to run them again and the nodes'
-# JSON for monitoring, with the statuses.
-: >"$out/statuses.txt"
-fleetargs=()
-for n in "${nodes[@]}"; do
-  s=$(cat "$out/$n/status" 2>/dev/null || echo "")
-  [ -n "$s" ] && echo "$n $s" >>"$out/statuses.txt"
-  fleetargs+=("$n=$out/$n/$log")
-done
-: >"$out/figures.tmp"
-: >"$out/fleet.txt"
-if [ -x "$report" ]; then
-  "$report" fleet "${fleetargs[@]}" >"$out/figures.tmp" 2>/dev/null
-  "$report" fleet --json "$out/nodes.json" --status "$out/statuses.txt" -o "$out/fleet.html" "${fleetargs[@]}" \
-    >"$out/fleet.txt" 2>/dev/null
-fi
+# Each node's task as the job saw it: its exit status, or why it has none.
 {
-  # The options as typed, quoted where they hold a blank or a line end, so
-  # that none can add a line of its own.
-  printf 'Nodes of job %s: %s' "$jobid" "$program"
-  for a in "$@"; do printf ' %q' "$a"; done
-  printf '\n'
   for n in "${nodes[@]}"; do
-    s=$(cat "$out/$n/status" 2>/dev/null || echo "")
-    case $s in
-      0) what="passed" ;;
-      1) what="ENDED ON AN ERROR: see its log" ;;
-      2) what="FAILED a check" ;;
-      3) what="COULD NOT RUN: this node lacks what the program measures" ;;
-      129 | 1[3-9][0-9] | 2[0-4][0-9] | 25[0-4]) what="STOPPED by signal $((s - 128))" ;;
-      255) what="DEVICE ERROR: see its log" ;;
-      "") if [ -n "$running" ]; then what="no status (still running at the end)"; else what="STOPPED: no status, the run was killed or never started"; fi ;;
-      *) what="COULD NOT RUN (status $s)" ;;
-    esac
-    # Where the node's reliability run found wrong words, as zorbin-report reads its log.
-    found=""
-    if [ -x "$report" ] && [ -f "$out/$n/$log" ]; then
-      # (Its lines for runs that name no processor are said by the figures.)
-      found=$("$report" processors "$out/$n/$log" 2>/dev/null | grep -v '^no processor named in ' | head -n 4 |
-        sed ':a;N;$!ba;s/\n/; /g')
+    s=""
+    [ -f "$out/$n/status" ] && read -r s <"$out/$n/status"
+    if [ -n "$s" ]; then
+      echo "$n $s"
+    elif [ ! -d "$out/$n" ]; then
+      echo "$n never"
+    elif [ -n "$running" ]; then
+      echo "$n running"
+    else
+      echo "$n nostatus"
     fi
-    if [ -n "$found" ]; then
-      if [ "$s" = 2 ]; then what="$what $found"; else what="$what; wrong words $found"; fi
-    fi
-    [ "$what" = passed ] || bad="$bad $n"
-    figures=$(sed -n "/^Every node:/,\$ s/^  ${n//./\\.}: //p" "$out/figures.tmp" | head -n 1)
-    echo "  $n: $what${figures:+, $figures}"
   done
-  echo
-  # The nodes that stand out, with their reasons, and the host list to run
-  # them again ("sbatch -w node[3,5] ...").
-  sed -n '/^Standing out: /,/^Every node:/{/^Every node:/!p}; /^Run again: /p' "$out/fleet.txt"
-  echo
-} >"$out/comparison.txt"
-rm -f "$out/figures.tmp"
+} >"$out/exits.tmp"
+fleetargs=()
+for n in "${nodes[@]}"; do fleetargs+=("$n=$out/$n/$log"); done
+# The options as typed, quoted where they hold a blank or a line end, so
+# that none can add a line of its own.
+printf -v title 'Nodes of job %s: %s' "$jobid" "$program"
+for a in "$@"; do printf -v title '%s %q' "$title" "$a"; done
+title="$title, started $started"
+# The summary in one reading of every log: comparison.txt first, then the
+# check, the states, the JSON and the page.
+checkargs=()
+[ -n "$baseline" ] && checkargs=(--baseline "$baseline" --check "$out/check.txt")
+"$report" fleet --title "$title" --status "$out/exits.tmp" "${checkargs[@]}" --states "$out/statuses.txt" \
+  --json "$out/nodes.json" -o "$out/fleet.html" "${fleetargs[@]}" >"$out/comparison.txt" 2>"$out/fleet.err"
+summary=$?
+cp "$out/comparison.txt" "$out/fleet.txt"
+rm -f "$out/exits.tmp"
+bad=""
+if [ "$summary" -ne 0 ] || ! grep -q '^Run again: ' "$out/comparison.txt"; then
+  bad=" summary"
+  { echo; echo "zorbin-report fleet ended with status $summary:"; head -c 65536 "$out/fleet.err"; } >>"$out/comparison.txt"
+fi
+if [ -f "$out/statuses.txt" ]; then
+  while read -r n s state; do
+    [ "$state" = passed ] || bad="$bad $n"
+  done <"$out/statuses.txt"
+fi
+grep -q '^Check against .*: FAILED' "$out/comparison.txt" && bad="$bad check"
 logs=()
 for n in "${nodes[@]}"; do [ -f "$out/$n/$log" ] && logs+=("$out/$n/$log"); done
-if [ -x "$report" ] && [ ${#logs[@]} -gt 0 ]; then
+if [ ${#logs[@]} -gt 0 ]; then
+  echo >>"$out/comparison.txt"
   # A column per node is for a few nodes; a fleet's are fleet.txt and fleet.html.
   if [ ${#logs[@]} -le 16 ]; then
     "$report" compare "${logs[@]}" >>"$out/comparison.txt" 2>&1
     "$report" html "${logs[@]}" -o "$out/results.html" >/dev/null 2>&1
   else
     echo "The table and page with a column per node are left out for more than 16 nodes: zorbin-report compare */$log" >>"$out/comparison.txt"
-  fi
-  if [ -n "$baseline" ]; then
-    if "$report" check "$baseline" "${logs[@]}" >"$out/check.txt" 2>&1; then
-      echo "Check against $baseline: passed (check.txt)" >>"$out/comparison.txt"
-    else
-      echo "Check against $baseline: FAILED (check.txt)" >>"$out/comparison.txt"
-      bad="$bad check"
-    fi
   fi
 fi
 if [ -n "$bad" ]; then

@@ -1,13 +1,17 @@
 #!/bin/bash
 # The fleet job script on a real Slurm cluster of three nodes on this machine
-# (tests/slurm/cluster): a short table on every node, a node that fails its
-# check and a baseline check that fails, a baseline that is not there, and,
-# under proctrack/linuxproc and again under proctrack/cgroup (with
-# task/cgroup and task/affinity), a reliability run cancelled with scancel
-# after its first report and one that meets its time limit; under cgroup
-# tracking one node of the cancelled job ignores the stop. Every wait is
-# bounded and generous: nothing here depends on the machine's speed. Root
-# only (status 77: skipped).
+# (tests/slurm/cluster): a short table on every node, one bound to a single
+# processor; a node that fails its check, one that ends on an error and one
+# below a baseline; a baseline that is not there or cannot serve, no reader;
+# a stale node folder refused and another job's folder kept; and, under
+# proctrack/linuxproc and again under proctrack/cgroup (with task/cgroup and
+# task/affinity), a reliability run cancelled with scancel after its first
+# report (a node that computes wrong words there) and one that meets its
+# time limit; under cgroup tracking one node of the cancelled job hangs
+# (SIGSTOP) and one is killed (SIGKILL) after wrong words. Each node's state
+# in comparison.txt, fleet.txt, statuses.txt, nodes.json and fleet.html.
+# Every wait is bounded and generous: nothing here depends on the machine's
+# speed. Root only (status 77: skipped).
 #   tests/fleet_test.sh BINDIR TESTBINDIR
 set -u
 bin=$1
@@ -65,6 +69,18 @@ expect() {  # expect FILE PATTERN WHAT
   grep -q -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
 }
 
+# A node's state, the same in every output of the job's directory:
+#   states DIR NODE STATE PATTERN   (PATTERN: what follows "NODE: STATE" in the text, to its end)
+states() {
+  local dir=$1 node=$2 state=$3 pattern=${4%\$} f
+  # Under task/affinity a node's run is bound to its task's processors, and says so last.
+  pattern="$pattern\(; bound to processors [0-9,.-]* ([0-9]* of [0-9]* online)\)\?$"
+  for f in "$dir/comparison.txt" "$dir/fleet.txt"; do expect "$f" "^  $node: $state$pattern" "$node in $f"; done
+  expect "$dir/statuses.txt" "^$node [-0-9]* $state$" "$node in statuses.txt"
+  tr -d '\n' <"$dir/nodes.json" | grep -q "\"node\": \"$node\",[^{}]*\"state\": \"$state\"" || fail "$node is not $state in nodes.json"
+  grep -q "title=\"$node: $state" "$dir/fleet.html" || fail "$node's cell on the page is not $state"
+}
+
 cd "$work"
 
 # 0. Command lines refused before anything runs: two programs in one word, a
@@ -75,27 +91,60 @@ expect "$work/words.err" "^zorbin.sbatch: the program must be one of: " "two pro
 SLURM_JOB_NODELIST=../../x ZORBIN_BIN=$bin ZORBIN_OUT=$work/badnode bash "$script" tarnel-sse >/dev/null 2>"$work/badnode.err"
 [ $? = 2 ] || fail "a node name that is a path: not status 2"
 expect "$work/badnode.err" '^zorbin.sbatch: the node name "../../x" is not a plain host name$' "a node name that is a path"
+# No reader beside the program: nothing runs, status 2, with or without a baseline.
+mkdir "$work/noreader"
+ln -s "$bin/tarnel-sse" "$work/noreader/tarnel-sse"
+ZORBIN_BIN=$work/noreader ZORBIN_OUT=$work/unread bash "$script" tarnel-sse >/dev/null 2>"$work/noreader.err"
+[ $? = 2 ] || fail "no reader: not status 2"
+expect "$work/noreader.err" "^zorbin.sbatch: $work/noreader/zorbin-report is not there: it writes the job's summary and check" "no reader"
+[ ! -e "$work/unread" ] || fail "no reader: the job made its directory"
 
 # 1. A short table on every node: each node's log, the comparison with a
 # column per node named after it, the page, status 0. An option's value with
 # a line end stays on the comparison's first line.
-id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T $'2\n  node2: passed')
+# node1 runs on one processor (the first its task may use): its line names it.
+mkdir "$work/boundbin"
+ln -s "$bin/zorbin-report" "$work/boundbin/zorbin-report"
+cat >"$work/boundbin/tarnel-sse" <<BOUND
+#!/bin/bash
+first=\$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
+[ "\$SLURMD_NODENAME" = node1 ] && exec taskset -c "\$first" "$bin/tarnel-sse" "\$@"
+exec "$bin/tarnel-sse" "\$@"
+BOUND
+chmod +x "$work/boundbin/tarnel-sse"
+id=$(ZORBIN_BIN=$work/boundbin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T $'2\n  node2: passed')
 read -r state code <<<"$(jobend "$id")"
-[ "$state $code" = "COMPLETED 0:0" ] || fail "table: the job ended $state $code"
+# Each node passed, or ran below the fleet (three nodes sharing one machine):
+# the job's status says which.
+if grep -q '^Run again: none$' "$work/table/comparison.txt"; then
+  [ "$state $code" = "COMPLETED 0:0" ] || fail "table: every node passed, and the job ended $state $code"
+else
+  [ "$state $code" = "FAILED 1:0" ] || fail "table: a node did not pass, and the job ended $state $code"
+fi
+online=$(getconf _NPROCESSORS_ONLN)
+if [ "$online" -gt 1 ]; then
+  expect "$work/table/comparison.txt" "^  node1: \(passed\|below the fleet\): .*; bound to processors [0-9]* (1 of $online online)$" "table: node1 bound"
+fi
 for k in 1 2 3; do
   log=$work/table/node$k/TarnelLog.txt
   [ "$(grep -c '^ Data in & out .*   Yes *$' "$log")" = 9 ] || fail "table: node$k's log lacks its nine passed rows"
   expect "$log" "^  State after the table: clock " "table node$k"
   expect "$log" "^               End of test " "table node$k"
   [ "$(cat "$work/table/node$k/status")" = 0 ] || fail "table: node$k's status"
-  expect "$work/table/comparison.txt" "^  node$k: passed, [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of 9 rows\)\?$" "table"
+  expect "$work/table/comparison.txt" "^  node$k: \(passed\|below the fleet\): [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of 9 rows\)\?\(; bound .*\)\?$" "table"
   expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
 done
 [ -s "$work/table/results.html" ] || fail "table: no results page"
 expect "$work/table/fleet.html" "<h2>Standing out: " "table: the fleet page"
-[ "$(head -1 "$work/table/comparison.txt")" = "Nodes of job $id: tarnel-sse R 100 T \$'2\\n  node2: passed'" ] ||
+head -1 "$work/table/comparison.txt" | grep -qx "Nodes of job $id: tarnel-sse R 100 T \\$'2\\\\n  node2: passed', started 20[0-9-]* [0-9:]* [A-Z]*" ||
   fail "table: the comparison's first line is $(head -1 "$work/table/comparison.txt")"
-[ "$(grep -c '^  node2: ' "$work/table/comparison.txt")" = 1 ] || fail "table: node2's outcome is not one line"
+[ "$(grep -c '^  node2: passed' "$work/table/comparison.txt")" -le 1 ] || fail "table: node2's outcome is not one line"
+for k in 1 2 3; do [ "$(cat "$work/table/node$k/job")" = "$id" ] || fail "table: node$k's folder is not claimed"; done
+# A folder that is no node of the job, with another job's log: kept by the
+# job that replaces this one.
+mkdir "$work/table/elsewhere"
+echo "another job's log" >"$work/table/elsewhere/TarnelLog.txt"
+echo "another job's console" >"$work/table/elsewhere/console.txt"
 
 # 1b. A second job into the same directory is refused, and the first job's
 # results stay as they were.
@@ -121,24 +170,26 @@ cat >"$work/faultbin/tarnel-sse" <<FAULT
 exec "$bin/tarnel-sse" "\$@"
 FAULT
 chmod +x "$work/faultbin/tarnel-sse"
-cp "$work/table/node1/TarnelLog.txt" "$work/baseline.txt"
+# The baseline: node1's table as JSON with every figure ten times as high,
+# so that every row run here is below it.
+"$bin/zorbin-report" --json "$work/table/node1/TarnelLog.txt" | sed 's/"mflops": \([1-9][0-9]*\)/"mflops": \10/' >"$work/baseline.json"
 mv "$work/table" "$work/fault"
-id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes ZORBIN_BASELINE=baseline.txt submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
+id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes ZORBIN_BASELINE=baseline.json submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
 read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
-expect "$work/fault/comparison.txt" "^  node1: passed, 1\.00 of the fleet median$" "failed check"
-expect "$work/fault/comparison.txt" "^  node2: FAILED a check, 9 failed rows$" "failed check"
-expect "$work/fault/comparison.txt" "^  node3: ENDED ON AN ERROR: see its log, no log$" "error"
-# The nodes that stand out, first the one without a log, and the host list to run them again.
-expect "$work/fault/comparison.txt" "^Standing out: 2 of 3 nodes$" "fleet"
-expect "$work/fault/comparison.txt" "^  node3: status 1, no log$" "fleet"
-expect "$work/fault/comparison.txt" "^  node2: failed a check, 9 failed rows$" "fleet"
-expect "$work/fault/comparison.txt" "^Run again: node\[2-3\]$" "fleet"
-expect "$work/fault/nodes.json" '"run_again": "node\[2-3\]"' "fleet"
+states "$work/fault" node1 "below the baseline" ": 9 of 9 rows below the baseline, at most [89][0-9]% below; 1\.00 of the fleet median$"
+states "$work/fault" node2 failed ": 9 of 9 rows failed their check; status 2: failed a check$"
+states "$work/fault" node3 failed ": status 1: ended on an error; no log$"
+expect "$work/fault/comparison.txt" "^States: 2 failed, 1 below the baseline, 0 passed$" "fleet"
+expect "$work/fault/comparison.txt" "^Standing out: 3 of 3 nodes$" "fleet"
+expect "$work/fault/comparison.txt" "^Run again: node\[1-3\]$" "fleet"
+expect "$work/fault/nodes.json" '"run_again": "node\[1-3\]"' "fleet"
 expect "$work/fault/node3/console.txt" "^  TarnelLog.txt: Is a directory$" "error"
-expect "$work/fault.out" "^zorbin.sbatch: not passed: node2 node3 check (see " "failed check"
-expect "$work/fault/comparison.txt" "^Check against $work/baseline.txt: FAILED (check.txt)$" "failed baseline check"
+expect "$work/fault.out" "^zorbin.sbatch: not passed: node1 node2 node3 check (see " "failed check"
+expect "$work/fault/comparison.txt" "^Check against $work/baseline.json: FAILED ($work/fault/check.txt)$" "failed baseline check"
 expect "$work/fault/check.txt" "^  failed  $work/fault/node2/TarnelLog.txt:" "failed baseline check"
+expect "$work/fault/check.txt" "^  below   $work/fault/node1/TarnelLog.txt:" "failed baseline check"
+[ "$(cat "$work/fault/elsewhere/TarnelLog.txt" 2>/dev/null)" = "another job's log" ] || fail "replacing: a folder no job made was removed"
 
 [ "$(cat "$work/fault/job")" = "$id" ] || fail "failed check: the directory names job $(cat "$work/fault/job")"
 [ "$(grep -c '^ Data in & out ' "$work/fault/node1/TarnelLog.txt")" = 9 ] || fail "failed check: node1's log holds an earlier job's rows"
@@ -149,6 +200,22 @@ read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 2:0" ] || fail "missing baseline: the job ended $state $code"
 expect "$work/nobase.out" "^zorbin.sbatch: the baseline $work/none.txt cannot be read$" "missing baseline"
 [ ! -e "$work/nobase/node1" ] || fail "missing baseline: a node ran"
+# A baseline that cannot serve (a log without a passed row) is found alike.
+cp "$work/fault/node2/TarnelLog.txt" "$work/failedbase.txt"
+id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/nobase ZORBIN_BASELINE=$work/failedbase.txt submit -N3 -o "$work/badbase.out" "$script" tarnel-sse R 100 T 2)
+read -r state code <<<"$(jobend "$id")"
+[ "$state $code" = "FAILED 2:0" ] || fail "baseline that cannot serve: the job ended $state $code"
+expect "$work/badbase.out" "^zorbin.sbatch: the baseline $work/failedbase.txt cannot serve: zorbin-report: $work/failedbase.txt: holds no passed row to check against$" "baseline that cannot serve"
+# A node's folder holding a log no job of the directory made is refused,
+# named, and kept as it was.
+mkdir -p "$work/stale/node2"
+echo "an old log" >"$work/stale/node2/TarnelLog.txt"
+id=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/stale submit -N3 -o "$work/stale.out" "$script" tarnel-sse R 100 T 2)
+read -r state code <<<"$(jobend "$id")"
+[ "$state $code" = "FAILED 2:0" ] || fail "stale node folder: the job ended $state $code"
+expect "$work/stale.out" "^zorbin.sbatch: $work/stale/node2 holds files no job of $work/stale made (no job id); move them away or set ZORBIN_OUT to a new directory$" "stale node folder"
+[ "$(cat "$work/stale/node2/TarnelLog.txt")" = "an old log" ] && [ ! -e "$work/stale/node1" ] && [ ! -e "$work/stale/job" ] ||
+  fail "stale node folder: changed, claimed or a node ran"
 
 # 3 and 4, under each process tracking: a reliability run cancelled after
 # every node's first report, and one that meets its one-minute limit. The
@@ -158,41 +225,68 @@ expect "$work/nobase.out" "^zorbin.sbatch: the baseline $work/none.txt cannot be
 # the job still writes its summary within KillWait, naming node3 as still
 # running.
 stopcases() {
-  local tracking=$1 ignoring=""
-  [ "$tracking" = cgroup ] && ignoring=node3
+  local tracking=$1 hanging="" killed=""
+  [ "$tracking" = cgroup ] && hanging=node3 killed=node2
   # On node2 of the cancelled job the build whose words go wrong on the first
-  # processor its task may use: its line names that processor.
-  mkdir -p "$work/wrongbin-$tracking"
-  ln -sf "$bin/zorbin-report" "$work/wrongbin-$tracking/zorbin-report"
-  cat >"$work/wrongbin-$tracking/tarnel-sse" <<FAULT
+  # processor its task may use: its line names that processor. Under cgroup
+  # tracking node3 of the cancelled job is stopped (SIGSTOP) after its first
+  # report and never ends its run, and node2 of the limited one computes wrong
+  # words and is killed (SIGKILL, its task too) after its first report.
+  local wrongbin=$work/wrongbin-$tracking killbin=$work/killbin-$tracking
+  mkdir -p "$wrongbin" "$killbin"
+  ln -sf "$bin/zorbin-report" "$wrongbin/zorbin-report"
+  ln -sf "$bin/zorbin-report" "$killbin/zorbin-report"
+  cat >"$wrongbin/tarnel-sse" <<FAULT
 #!/bin/bash
 if [ "\$SLURMD_NODENAME" = node2 ]; then
   first=\$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
   exec "$testbin/tarnel-sse-faulty" "processor:\$first" "\$@"
 fi
-if [ "\$SLURMD_NODENAME" = "$ignoring" ]; then
+if [ "\$SLURMD_NODENAME" = "$hanging" ]; then
   trap '' TERM INT
-  exec sleep 100000
+  "$bin/tarnel-sse" "\$@" &
+  run=\$!
+  for _ in \$(seq 2400); do grep -qs '^  State after report 1 ' TarnelLog.txt && break; sleep 0.5; done
+  kill -STOP \$run
+  wait \$run
+  exit
 fi
 exec "$bin/tarnel-sse" "\$@"
 FAULT
-  chmod +x "$work/wrongbin-$tracking/tarnel-sse"
+  cat >"$killbin/tarnel-sse" <<FAULT
+#!/bin/bash
+if [ "\$SLURMD_NODENAME" = "$killed" ]; then
+  first=\$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
+  "$testbin/tarnel-sse-faulty" "processor:\$first" "\$@" &
+  run=\$!
+  for _ in \$(seq 2400); do grep -qs '^  State after report 1 ' TarnelLog.txt && break; sleep 0.5; done
+  kill -KILL \$run \$PPID \$\$
+fi
+exec "$bin/tarnel-sse" "\$@"
+FAULT
+  chmod +x "$wrongbin/tarnel-sse" "$killbin/tarnel-sse"
   local cancel=cancel-$tracking limit=limit-$tracking
-  cancelled=$(ZORBIN_BIN=$work/wrongbin-$tracking ZORBIN_OUT=$work/$cancel submit -N3 -o "$work/$cancel.out" "$script" tarnel-sse T 1 M 5)
-  limited=$(ZORBIN_BIN=$bin ZORBIN_OUT=$work/$limit submit -N3 --time=1 -o "$work/$limit.out" "$script" tarnel-sse T 1 M 5)
-  local running=(node1 node2 node3)
-  [ -n "$ignoring" ] && running=(node1 node2)
-  waitlogs "$work/$cancel" "^  State after report 1 " "${running[@]}" || fail "$tracking scancel: not every node wrote its first report"
+  cancelled=$(ZORBIN_BIN=$wrongbin ZORBIN_OUT=$work/$cancel submit -N3 -o "$work/$cancel.out" "$script" tarnel-sse T 1 M 5)
+  limited=$(ZORBIN_BIN=$killbin ZORBIN_OUT=$work/$limit submit -N3 --time=1 -o "$work/$limit.out" "$script" tarnel-sse T 1 M 5)
+  waitlogs "$work/$cancel" "^  State after report 1 " node1 node2 node3 || fail "$tracking scancel: not every node wrote its first report"
+  # The hanging node is stopped once its first report is written.
+  [ -z "$hanging" ] || sleep 2
   scancel "$cancelled"
   read -r state code <<<"$(jobend "$cancelled")"
   [ "$state $code" = "CANCELLED 1:0" ] || fail "$tracking scancel: the job ended $state $code"
   read -r lstate lcode <<<"$(jobend "$limited")"
   [ "$lstate" = TIMEOUT ] || fail "$tracking time limit: the job ended $lstate $lcode"
+  local reports="after [1-9][0-9]* reports\?, at [0-9.]* of its 5 minutes"
   for run in $cancel $limit; do
     for k in 1 2 3; do
       log=$work/$run/node$k/TarnelLog.txt
-      if [ "$run/node$k" = "$cancel/$ignoring" ]; then
-        expect "$work/$run/comparison.txt" "^  node$k: no status (still running at the end), no log$" "$run"
+      if [ "$run/node$k" = "$cancel/$hanging" ]; then
+        states "$work/$run" node$k "killed or hung" ": no status: still running at the end; the log ends before the run's end $reports; [0-9]\.[0-9][0-9] of the fleet median.*$"
+        continue
+      fi
+      if [ "$run/node$k" = "$limit/$killed" ]; then
+        states "$work/$run" node$k failed ": [1-9][0-9]* of [1-9][0-9]* reports\? failed \(its\|their\) check; the log ends before the run's end $reports; no status: \(its task ended without one (killed)\|still running at the end\)$"
+        [ ! -e "$work/$run/node$k/status" ] || fail "$run: node$k has a status"
         continue
       fi
       rows=$(grep -c '^ Data in & out .*   \(Yes\|No\) *$' "$log")
@@ -202,14 +296,18 @@ FAULT
       expect "$log" "^               End of test " "$run node$k"
       [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
       if [ "$run/node$k" = "$cancel/node2" ]; then
-        expect "$work/$run/comparison.txt" "^  node2: STOPPED by signal 15; wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?, .*$" "$run"
+        states "$work/$run" node2 failed ": wrong words on processor [0-9]*\( (.*)\)\?[:,] again in \([1-9][0-9]*\) of \2 retests\(, no other processor to retest on\)\?; .*stopped by signal 15 (status 143).*$"
         expect "$log" "^  Processor [0-9]* (.*): [0-9]* wrong words\? in .*" "$run node2's verdict"
+        grep -q '<a href="#n-node2" class="failed" title="[^"]*"[^>]*>node2<i>cpu [0-9]*</i></a>' "$work/$run/fleet.html" || fail "$run: node2's cell names no processor"
       else
-        expect "$work/$run/comparison.txt" "^  node$k: STOPPED by signal 15, unfinished: the run was stopped by SIGTERM after [1-9][0-9]* reports\?, at [0-9.]* of its 5 minutes, [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of [0-9]* rows\)\?$" "$run"
+        states "$work/$run" node$k stopped ": stopped by signal 15 (status 143); the run was stopped by SIGTERM $reports; [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of [0-9]* rows\)\?$"
       fi
-      expect "$work/$run/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$run"
     done
     expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"
+    grep -q '^Run again: node\[1-3\]$' "$work/$run/comparison.txt" || fail "$run: not every node to run again"
+  done
+  for k in 1 2 3; do
+    [ "$cancel/node$k" = "$cancel/$hanging" ] || expect "$work/$cancel/comparison.txt" "^  [ABC]  node$k: .*: 1 run, 1 stopped by SIGTERM$" "$cancel"
   done
 }
 stopcases linuxproc

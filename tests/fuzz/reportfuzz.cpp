@@ -99,9 +99,14 @@ void fuzzreport(const uint8_t* data, size_t size) {
     // third has none, the fourth no log; the first ended with a status.
     logcontents fleetlogs = whole;
     for (size_t i = 0; i < fleetlogs.runs.size(); i++) fleetlogs.runs[i].source = i % 2 ? "node2" : "node1";
-    fleetreport f = fleetof(fleetlogs, {"node1", "node2", "node3", "node4"}, {"node4"});
-    f.nodes[0].status = 143;
+    // The input is also the job's record of the tasks and the fleet's own
+    // baseline; the first node stopped, the third never started.
+    baseline base;
+    baselinefromlogs(whole, &base);
+    fleetreport f = fleetof(fleetlogs, {"node1", "node2", "node3", "node4"}, {"node4"}, &base);
+    takestatuses(std::string(text) + "\nnode1 143\nnode3 never\n", &f);
     expecttext(written([&](FILE* out) { writefleet(out, f); }));
     expecttext(fleetjson(f));
+    expecttext(fleetstates(f));
     expecttext(fleetpage(f));
 }
