@@ -24,11 +24,7 @@ if [ "$(id -u)" -ne 0 ] || ! command -v slurmctld >/dev/null || ! command -v mun
 fi
 work=$(mktemp -d)
 trap '"$here/slurm/cluster" stop "$work/cluster"; rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+. "$here/scriptchecks.sh"
 
 started=$(date +%s%N)
 mkdir -p "$work/cluster"
@@ -64,9 +60,6 @@ waitlogs() {
     sleep 0.5
   done
   return 1
-}
-expect() {  # expect FILE PATTERN WHAT
-  grep -q -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
 }
 
 # A node's state, the same in every output of the job's directory:

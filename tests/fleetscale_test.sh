@@ -11,14 +11,7 @@ bin=$1 testbin=$2 corpus=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-expect() {  # expect FILE PATTERN WHAT
-  grep -q -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
-}
+. "$here/scriptchecks.sh"
 "$here/slurm/standin/fleetnodes" "$bin" "$testbin" "$corpus" "$work/suite" || { echo "FAILED: the stand-in suite"; exit 1; }
 cd "$work"
 start=$(date +%s%N)
