@@ -25,7 +25,7 @@ std::vector<std::string> infopatterns(bool withavx, bool bits32) {
                 : R"(  Has MMX, Has SSE, Has SSE2, Has SSE3, (Has 3DNow, |No 3DNow,))",
         lit("  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus"),
         std::string(bits32 ? R"(  Intel processor architecture, [0-9]+ CPUs?)" : R"(  AMD64 processor architecture, [0-9]+ CPUs?)") +
-            R"((, bound to processors [0-9,-]+(,\.\.\.)? \([0-9]+ of [0-9]+ online\))? +)",
+            R"(( |, bound to processors [0-9,-]+(,\.\.\.)? \([0-9]+ of [0-9]+ online\)))",
         R"(  Linux  Version [0-9]+\.[0-9]+, build [0-9]+, .*)",
         R"(  Memory [0-9]+ MB, Free [0-9]+ MB)",
         bits32 ? R"(  User Virtual Space 4096 MB, Free [0-9]+ MB)" : R"(  User Virtual Space 134217728 MB, Free [0-9]+ MB)",

@@ -191,7 +191,7 @@ TEST(ProcessorShareInACgroup, TheQuotaIsNamedInTheInformationStateAndReport) {
     if (r.status == 99) GTEST_SKIP() << "cannot join the cgroup: " << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string log = readfile(dir.file("TarnelLog.txt"));
-    const std::regex info(R"(  [A-Za-z0-9]+ processor architecture, [0-9]+ CPUs?, limited to 0\.50 by the cgroup quota ?)");
+    const std::regex info(R"(  [A-Za-z0-9]+ processor architecture, [0-9]+ CPUs?(, bound to processors [0-9,.-]+ \([0-9]+ of [0-9]+ online\))?, limited to 0\.50 by the cgroup quota ?)");
     const std::regex state("  State after the table: clock [1-9][0-9]* MHz on 2 threads.*, quota 0\\.50 processors"
                            "(, throttled [0-9]+\\.[0-9]%)?");
     for (const std::string& text : {r.out, log}) {

@@ -364,7 +364,10 @@ TEST(WindowsPrograms, UsageHelpWordsAndTheProcessAffinity) {
                    {"WINEDEBUG=-all"});
     const std::string out = withoutcr(r.out);
     EXPECT_EQ(r.status, 0) << out;
-    EXPECT_NE(out.find("  AMD64 processor architecture, 2 CPUs \n"), std::string::npos) << out;
+    // Two processors, named as a binding where Wine shows the machine's
+    // active processors beyond the affinity (it does so or not by how its
+    // server was started).
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  AMD64 processor architecture, 2 CPUs( |, bound to processors 0-1 \\(2 of [0-9]+ online\\))\n"))) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("  64 Bit MP SSE Zorbin C2, 2 Threads, "))) << out;
 }
 
