@@ -1107,11 +1107,11 @@ void readlogfile(const std::string& file, FILE* in, logcontents* out, std::strin
     reader r(file, out);
     const size_t firstrun = out->runs.size();
     linesplitter split{&r, firstrun, {}};
-    static char buffer[1 << 16];
+    std::vector<char> buffer(1 << 16);
     split.feed(head.data(), head.size());
     size_t total = head.size();
-    for (size_t n; !split.stopped && (n = fread(buffer, 1, sizeof buffer, in)) > 0;) {
-        split.feed(buffer, n);
+    for (size_t n; !split.stopped && (n = fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+        split.feed(buffer.data(), n);
         total += n;
     }
     if (ferror(in)) r.problem(0, std::string("cannot be read to its end: ") + strerror(errno));
