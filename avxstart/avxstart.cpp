@@ -13,6 +13,7 @@
 #include "outsidetext.h"
 #include "platform.h"
 #include "programhelp.h"
+#include "textformat.h"
 #include "runcontrol.h"
 #include "tarneloptions.h"
 
@@ -65,12 +66,8 @@ static int startkestrel(const avxoptions& o) {
     }
 }
 
-static const char* usagetext() {
-    static char text[2000];
-    char options[800] = "";
-    optionusage(tarneloptiontable(tarnelrules::vector), tarneloptioncount, options, sizeof options);
-    snprintf(text, sizeof text,
-             "Usage: avxstart [R passes] [T threads] [M minutes]\n"
+static std::string usagetext() {
+    return textf("Usage: avxstart [R passes] [T threads] [M minutes]\n"
              "\n"
              "Starts kestrel, the AVX build of the CPU benchmark, from the directory of this\n"
              "program, where the processor reports AVX, with R, T and M read by kestrel's\n"
@@ -82,13 +79,12 @@ static const char* usagetext() {
              "Exit status: kestrel's own; 1 when kestrel cannot be found or started, or the\n"
              "log cannot be opened; 3 this machine lacks what the program measures (no AVX:\n"
              "the record says so).\n",
-             options);
-    return text;
+             optionusage(tarneloptiontable(tarnelrules::vector), tarneloptioncount).c_str());
 }
 
 int main(int argc, char** argv) {
     programstart();
-    if (answerhelp(argc, argv, usagetext(), "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
+    if (answerhelp(argc, argv, usagetext().c_str(), "avxstart, built by " BUILDCOMPILER " for " BUILDTARGET)) return 0;
     const hostrecord host = identify();
     avxoptions o = computeavxoptions(argc, argv, host.cpu.cpucount);
     return host.cpu.hasavx ? startkestrel(o) : cannotrunrecord(host, title, o.threads, "AVX instructions", nullptr);

@@ -31,6 +31,7 @@
 #include "rowarray.h"
 #include "runcontrol.h"
 #include "tarnelbuild.h"
+#include "textformat.h"
 #include "vectorsupport.h"
 #include "workers.h"
 
@@ -149,67 +150,54 @@ static int stoprun(tarnelrun* run, const char* message, int status) {
     return runstatus(run->log, status);
 }
 
-static const char* versiontext() {
-    static char text[240];
-    snprintf(text, sizeof text, "%s, %s", tarnel::title, buildbanner().c_str());
-    return text;
-}
+static std::string versiontext() { return textf("%s, %s", tarnel::title, buildbanner().c_str()); }
 
 // What the vector builds, and the wide ones more, add to the usage.
-static const char* aftertabletext() {
+static std::string aftertabletext() {
     if (!tarnel::vectorbuild) return "";
-    static char text[1200];
     // One paragraph for each kind of build, wrapped as a whole.
-    char measures[600];
-    if (!tarnel::wide)
-        snprintf(measures, sizeof measures,
-                 "After the table it measures the machine's peak in its instructions\n"
-                 "(independent chains of multiplications and additions in registers on every\n"
-                 "worker at once), and writes what share of it the best 32-operation row\n"
-                 "reached.\n");
-    else
-        snprintf(measures, sizeof measures,
-                 "After the table it measures the arithmetic limit of its workers, the\n"
-                 "32-operation formula on %d-word vectors held in registers, and the\n"
-                 "machine's peak in its instructions (independent chains of %s\n"
-                 "and additions in registers on every worker at once), and writes what share of\n"
-                 "each the best 32-operation row reached.\n",
-                 tarnel::vectorwords, tarnel::fused ? "fused multiply-adds" : "multiplications");
-    snprintf(text, sizeof text, "\n%s%s%s%s%s", measures,
-             tarnel::wide ? "\nIt runs only where the processor and the operating system support\n" : "",
-             tarnel::wide ? tarnel::build.instructions : "",
-             tarnel::wide ? "; elsewhere it records what is missing\nin TarnelLog.txt and ends with status 3.\n" : "",
-             tarnel::fused ? "\nIts products are fused with the running sum (one rounding for each\n"
-                             "multiply-add), so its words differ from those of the unfused builds by\n"
-                             "design; each is checked against the fused known answer.\n"
-                           : "");
-    return text;
+    const std::string measures =
+        !tarnel::wide ? std::string("After the table it measures the machine's peak in its instructions\n"
+                                    "(independent chains of multiplications and additions in registers on every\n"
+                                    "worker at once), and writes what share of it the best 32-operation row\n"
+                                    "reached.\n")
+                      : textf("After the table it measures the arithmetic limit of its workers, the\n"
+                              "32-operation formula on %d-word vectors held in registers, and the\n"
+                              "machine's peak in its instructions (independent chains of %s\n"
+                              "and additions in registers on every worker at once), and writes what share of\n"
+                              "each the best 32-operation row reached.\n",
+                              tarnel::vectorwords, tarnel::fused ? "fused multiply-adds" : "multiplications");
+    return textf("\n%s%s%s%s%s", measures.c_str(),
+                 tarnel::wide ? "\nIt runs only where the processor and the operating system support\n" : "",
+                 tarnel::wide ? tarnel::build.instructions : "",
+                 tarnel::wide ? "; elsewhere it records what is missing\nin TarnelLog.txt and ends with status 3.\n" : "",
+                 tarnel::fused ? "\nIts products are fused with the running sum (one rounding for each\n"
+                                 "multiply-add), so its words differ from those of the unfused builds by\n"
+                                 "design; each is checked against the fused known answer.\n"
+                               : "");
 }
 
-static const char* usagetext() {
-    static char text[3600];
-    char options[800] = "";
-    optionusage(tarneloptiontable(tarnel::rules), tarneloptioncount, options, sizeof options);
-    snprintf(text, sizeof text,
-             "Usage: %s [R passes] [T threads] [M minutes]\n"
-             "\n"
-             "%s: the multi-threaded CPU MFLOPS benchmark, %s kernels.\n"
-             "Nine rows: 2, 8 and 32 floating-point operations per word over 102400,\n"
-             "1024000 and 10240000 words, every word checked bit for bit and against the\n"
-             "known answer. Options come in pairs, a word whose first letter counts (any\n"
-             "case) and a number; up to four pairs are read.\n"
-             "\n"
-             "%s"
-             "\n"
-             "Appends to TarnelLog.txt in the current directory and waits for Enter at the\n"
-             "end. The default table takes about %s on a typical machine. A stop\n"
-             "(Ctrl-C) lets the row in progress finish.\n"
-             "%s"
-             "\n%s",
-             tarnel::program, tarnel::title, tarnel::kernelform, options, tarnel::defaultruntime, aftertabletext(),
-             exitstatuswords("an array or a worker thread could not be had, or the clock failed", "a row failed its check",
-                             tarnel::wide ? "this processor cannot run this build" : nullptr, false));
-    return text;
+static std::string usagetext() {
+    return textf("Usage: %s [R passes] [T threads] [M minutes]\n"
+                 "\n"
+                 "%s: the multi-threaded CPU MFLOPS benchmark, %s kernels.\n"
+                 "Nine rows: 2, 8 and 32 floating-point operations per word over 102400,\n"
+                 "1024000 and 10240000 words, every word checked bit for bit and against the\n"
+                 "known answer. Options come in pairs, a word whose first letter counts (any\n"
+                 "case) and a number; up to four pairs are read.\n"
+                 "\n"
+                 "%s"
+                 "\n"
+                 "Appends to TarnelLog.txt in the current directory and waits for Enter at the\n"
+                 "end. The default table takes about %s on a typical machine. A stop\n"
+                 "(Ctrl-C) lets the row in progress finish.\n"
+                 "%s"
+                 "\n%s",
+                 tarnel::program, tarnel::title, tarnel::kernelform, optionusage(tarneloptiontable(tarnel::rules), tarneloptioncount).c_str(),
+                 tarnel::defaultruntime, aftertabletext().c_str(),
+                 exitstatuswords("an array or a worker thread could not be had, or the clock failed", "a row failed its check",
+                                 tarnel::wide ? "this processor cannot run this build" : nullptr, false)
+                     .c_str());
 }
 
 enum class rowend { finished, stopped, failed };
@@ -385,7 +373,7 @@ int tarnelmain(int argc, char** argv) {
     // The run's own arithmetic, its rates and the printing of its words
     // round to nearest, whatever the program was started with.
     enterkernelarithmetic();
-    if (answerhelp(argc, argv, usagetext(), versiontext())) return 0;
+    if (answerhelp(argc, argv, usagetext().c_str(), versiontext().c_str())) return 0;
     tarneloptions o = readtarneloptions(argc, argv);
     const hostrecord host = hostinfo(tarnel::vectorbuild ? infoform::withavx : infoform::featurescode);
     applyprocessordefaults(&o, host.cpu.cpucount);

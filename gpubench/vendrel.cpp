@@ -16,6 +16,7 @@
 #include "optiontable.h"
 #include "options.h"
 #include "programhelp.h"
+#include "textformat.h"
 #include "reliability.h"
 #include "runcontrol.h"
 #include "runending.h"
@@ -36,12 +37,8 @@ int corespermultiprocessor(int major, int minor, bool simulated) {
     }
 }
 
-static const char* usagetext(const char* name) {
-    static char text[3000];
-    char options[800] = "";
-    optionusage(gpuoptiontable(), gpuoptioncount, options, sizeof options);
-    snprintf(text, sizeof text,
-             "Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
+static std::string usagetext(const char* name) {
+    return textf("Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
              "\n"
              "%s %s Zorbin 1.31 on %s: the GPU MFLOPS benchmark. 33 rows:\n"
              "data in and out, data out only and calculate only for 2, 8 and 32\n"
@@ -58,10 +55,10 @@ static const char* usagetext(const char* name) {
              "seconds (double) on a typical machine. A stop (Ctrl-C) lets the row or\n"
              "report in progress finish.\n"
              "\n%s",
-             name, gpubuild::prefix, gpubuild::precision, gpudevicekind(), options,
+             name, gpubuild::prefix, gpubuild::precision, gpudevicekind(), optionusage(gpuoptiontable(), gpuoptioncount).c_str(),
              exitstatuswords("an array or a host thread could not be had, or the clock failed",
-                             "a row or a report found wrong words", "no device", true));
-    return text;
+                             "a row or a report found wrong words", "no device", true)
+                 .c_str());
 }
 
 // The title on both streams, the information block on the console (the log
@@ -163,7 +160,7 @@ int vendrelmain(int argc, char** argv) {
     char version[200];
     snprintf(version, sizeof version, "CUDA 3.1 %s %s Zorbin 1.31 on %s, built by %s for %s", gpubuild::prefix,
              gpubuild::precision, gpudevicekind(), BUILDCOMPILER, BUILDTARGET);
-    if (answerhelp(argc, argv, usagetext(programname(argc > 0 ? argv[0] : nullptr, "vendrel")), version)) return 0;
+    if (answerhelp(argc, argv, usagetext(programname(argc > 0 ? argv[0] : nullptr, "vendrel")).c_str(), version)) return 0;
     gpustaterecord gpustate = freshgpustate();
     gpurunrecord gpurun = {};
     const gpurequests req = readgpuoptions(argc, argv);

@@ -20,6 +20,7 @@
 #include "parallelrange.h"
 #include "platform.h"
 #include "programhelp.h"
+#include "textformat.h"
 #include "qkernels.h"
 #include "runcontrol.h"
 #include "teamclock.h"
@@ -103,15 +104,9 @@ static const char usagetext[] =
     "lets the row in progress finish.\n"
     "\n";
 
-static const char* usage() {
-    static char text[2400];
-    char options[800] = "", head[2400];
-    optionusage(optiontable, 3, options, sizeof options);
-    snprintf(head, sizeof head, usagetext, options);
-    snprintf(text, sizeof text, "%s%s", head,
-             exitstatuswords("an array or the threads could not be had, or the clock failed", "a row failed its check",
-                             nullptr, false));
-    return text;
+static std::string usage() {
+    return textf(usagetext, optionusage(optiontable, 3).c_str()) +
+           exitstatuswords("an array or the threads could not be had, or the clock failed", "a row failed its check", nullptr, false);
 }
 
 // The option messages, named as typed where a value lay beyond the int
@@ -229,7 +224,7 @@ int quorvmain(int argc, char** argv) {
     char version[200];
     snprintf(version, sizeof version, "%s, via %s, OpenMP %s, for %s", title, BUILDCOMPILER, parallelversion(),
              BUILDTARGET);
-    if (answerhelp(argc, argv, usage(), version)) return 0;
+    if (answerhelp(argc, argv, usage().c_str(), version)) return 0;
     const quorvoptions o = readquorvoptions(argc, argv);
     quorvrun run = {};
     quorvstate& q = run.q;

@@ -1,7 +1,6 @@
 #include "check.h"
 
 #include <climits>
-#include <cstdarg>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "columns.h"
 #include "figures.h"
 #include "runoutcome.h"
+#include "textformat.h"
 #include "verdictphrases.h"
 
 static baselinekey keyof(const runrecord& r, const rowrecord& row) { return {r.title, r.threads, row.test, row.words, row.ops}; }
@@ -196,35 +196,14 @@ void addstanding(const baselinecells& b, const runrecord& r, double tolerance, b
     }
 }
 
-// printf onto a text.
-static void appendf(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-static void appendf(std::string* text, const char* format, ...) {
-    char line[4096];
-    va_list ap;
-    va_start(ap, format);
-    const int n = vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    if (n < 0) return;
-    if (size_t(n) < sizeof line) {
-        text->append(line, size_t(n));
-        return;
-    }
-    std::string whole(size_t(n) + 1, '\0');
-    va_start(ap, format);
-    vsnprintf(whole.data(), whole.size(), format, ap);
-    va_end(ap);
-    whole.pop_back();
-    *text += whole;
-}
 
 std::string checktext(const baseline& b, const logcontents& logs, double tolerance, size_t logcount, bool acceptpartial, bool* passed) {
     std::string text;
-    auto out = &text;
     const std::shared_ptr<const baselinecells> held = cellsof(b);
     const std::map<baselinekey, cellfigures>& cells = held->cells;
     size_t rows = 0, checked = 0, below = 0, failed = 0, without = 0;
     for (const runrecord& r : logs.runs) rows += r.rows.size();
-    appendf(out, "Baseline %s: %zu passed rows, %zu rows of %zu log%s to check\n", b.name.c_str(), b.rows, rows, logcount,
+    text += textf("Baseline %s: %zu passed rows, %zu rows of %zu log%s to check\n", b.name.c_str(), b.rows, rows, logcount,
             logcount == 1 ? "" : "s");
     for (const runrecord& r : logs.runs)
         for (const rowrecord& row : r.rows) {
@@ -233,7 +212,7 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
                                       std::to_string(row.words) + " words, " + std::to_string(row.ops) + " ops";
             if (!row.passed) {
                 failed++;
-                appendf(out, "  failed  %s:%d: %s: the row failed its check\n", r.file.c_str(), row.line, where.c_str());
+                text += textf("  failed  %s:%d: %s: the row failed its check\n", r.file.c_str(), row.line, where.c_str());
                 continue;
             }
             auto c = cells.find(keyof(r, row));
@@ -246,7 +225,7 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
             const double allowed = allowedshortfall(f, tolerance);
             if (f.median > 0 && row.mflops < f.median * (1 - allowed)) {
                 below++;
-                appendf(out, "  below   %s:%d: %s: %.0f MFLOPS, %.0f%% below the baseline's %.0f (%d row%s, tolerance %.0f%%)\n",
+                text += textf("  below   %s:%d: %s: %.0f MFLOPS, %.0f%% below the baseline's %.0f (%d row%s, tolerance %.0f%%)\n",
                         r.file.c_str(), row.line, where.c_str(), row.mflops, 100 * (1 - row.mflops / f.median), f.median, f.count,
                         f.count == 1 ? "" : "s", 100 * allowed);
             }
@@ -254,7 +233,7 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
     // Where a reliability run's failed rows went wrong: its verdicts.
     for (const runrecord& r : logs.runs)
         for (const processorverdict& v : r.verdicts)
-            appendf(out, "  wrong   %s:%d: %s, %d threads: %s\n", r.file.c_str(), v.line, r.title.c_str(), r.threads,
+            text += textf("  wrong   %s:%d: %s, %d threads: %s\n", r.file.c_str(), v.line, r.title.c_str(), r.threads,
                     verdictphrase(v).c_str());
     // Every run that did not pass, whatever its rows: one that failed, did
     // not run, or (unless partial runs are accepted) did not finish.
@@ -263,14 +242,14 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
         const runoutcome o = outcomeof(r);
         results[int(o.kind)]++;
         if (o.kind == outcome::passed) continue;
-        appendf(out, "  run     %s:%d: %s, %d threads: %s%s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
+        text += textf("  run     %s:%d: %s, %d threads: %s%s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
                 r.threads, outcometext(o).c_str(), o.kind == outcome::unfinished && acceptpartial ? " (accepted: --accept-partial)" : "");
     }
-    appendf(out, "Checked %zu rows: %zu below the baseline, %zu failed, %zu without a baseline row\n", checked, below, failed, without);
-    appendf(out, "Runs: %zu, %zu passed, %zu failed, %zu unfinished%s, %zu not run\n", logs.runs.size(), results[int(outcome::passed)],
+    text += textf("Checked %zu rows: %zu below the baseline, %zu failed, %zu without a baseline row\n", checked, below, failed, without);
+    text += textf("Runs: %zu, %zu passed, %zu failed, %zu unfinished%s, %zu not run\n", logs.runs.size(), results[int(outcome::passed)],
             results[int(outcome::failed)], results[int(outcome::unfinished)], acceptpartial ? " (accepted)" : "",
             results[int(outcome::notrun)]);
-    if (checked == 0) appendf(out, "No row of the logs has a baseline row: nothing was checked\n");
+    if (checked == 0) text += textf("No row of the logs has a baseline row: nothing was checked\n");
     *passed = checked > 0 && below == 0 && failed == 0 && results[int(outcome::failed)] == 0 && results[int(outcome::notrun)] == 0 &&
               (acceptpartial || results[int(outcome::unfinished)] == 0);
     return text;

@@ -7,4 +7,4 @@
 
 enum class order { logfirst, consolefirst };
 
-void writeboth(FILE* log, order first, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void writeboth(FILE* log, order first, const char* format, ...) __attribute__((format(SUITE_PRINTF, 3, 4)));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "options.h"
+#include "textformat.h"
 
 static void applyvalue(const optiondef& d, int v, optionvalue* o) {
     o->read = v;
@@ -64,20 +65,12 @@ const optiondef* optionnamed(const optiondef* table, int count, char letter) {
     return nullptr;
 }
 
-void optionusage(const optiondef* table, int count, char* out, size_t size) {
+std::string optionusage(const optiondef* table, int count) {
+    std::string out;
     for (int i = 0; i < count; i++) {
-        size_t at = strlen(out);
-        snprintf(out + at, size - at, "  %c %-8s ", table[i].letter, table[i].name);
-        for (const char* c = table[i].usage; *c; c++) {
-            at = strlen(out);
-            if (*c == '\n')
-                snprintf(out + at, size - at, "\n%13s", "");
-            else if (at + 1 < size) {
-                out[at] = *c;
-                out[at + 1] = 0;
-            }
-        }
-        at = strlen(out);
-        snprintf(out + at, size - at, "\n");
+        out += textf("  %c %-8s ", table[i].letter, table[i].name);
+        for (const char* c = table[i].usage; *c; c++) out += *c == '\n' ? std::string("\n") + std::string(13, ' ') : std::string(1, *c);
+        out += "\n";
     }
+    return out;
 }

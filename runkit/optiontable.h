@@ -5,6 +5,8 @@
 // (any case) and a value read as a leading decimal integer ("%d").
 #pragma once
 
+#include <string>
+
 #include <climits>
 #include <cstddef>
 
@@ -48,5 +50,5 @@ void readoptiontable(int argc, char** argv, int maxpairs, const optiondef* table
 const optiondef* optionnamed(const optiondef* table, int count, char letter);
 
 // The options part of a usage text: "  R passes   text" for each entry, the
-// text's further lines under its first. Appends to out (size bytes).
-void optionusage(const optiondef* table, int count, char* out, size_t size);
+// text's further lines under its first.
+std::string optionusage(const optiondef* table, int count);

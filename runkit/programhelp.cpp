@@ -5,6 +5,7 @@
 
 #include "outsidetext.h"
 #include "platform.h"
+#include "textformat.h"
 
 static const char* const helpwords[] = {"-h", "--help", "-help", "help", "-?", "/?", "/h", "/help"};
 
@@ -41,42 +42,34 @@ const char* programname(const char* argv0, const char* fallback) {
     return name[0] ? name : fallback;
 }
 
-// Appends text to out at column *column, breaking lines before 80 columns.
-static void wrapped(char* out, size_t size, int* column, const char* text) {
-    for (const char* p = text; *p;) {
-        const char* end = p;
-        while (*end && *end != ' ') end++;
-        const int length = int(end - p);
-        size_t at = strlen(out);
-        if (*column > 0 && *column + 1 + length > 79) {
-            snprintf(out + at, size - at, "\n");
-            *column = 0;
-        } else if (*column > 0) {
-            snprintf(out + at, size - at, " ");
-            (*column)++;
+// text broken into lines before 80 columns, at its blanks.
+static std::string wrapped(const std::string& text) {
+    std::string out;
+    size_t column = 0;
+    for (size_t p = 0; p < text.size();) {
+        size_t end = text.find(' ', p);
+        if (end == std::string::npos) end = text.size();
+        const size_t length = end - p;
+        if (column > 0 && column + 1 + length > 79) {
+            out += "\n";
+            column = 0;
+        } else if (column > 0) {
+            out += " ";
+            column++;
         }
-        at = strlen(out);
-        snprintf(out + at, size - at, "%.*s", length, p);
-        *column += length;
-        p = *end ? end + 1 : end;
+        out.append(text, p, length);
+        column += length;
+        p = end < text.size() ? end + 1 : end;
     }
+    return out;
 }
 
-const char* exitstatuswords(const char* failures, const char* wrong, const char* lacking, bool deviceerrors) {
-    static char text[1200];
-    char words[1000];
-    int n = snprintf(words, sizeof words,
-                     "Exit status: 0 every row passed; 1 %s, or the log could not be opened or written (the run then "
-                     "ends with \"Run ended on an error\"); 2 %s",
-                     failures, wrong);
-    if (lacking) n += snprintf(words + n, sizeof words - n, "; 3 this machine lacks what the program measures (%s)", lacking);
-    n += snprintf(words + n, sizeof words - n, "; %s", stopstatuswords);
-    if (deviceerrors) snprintf(words + n, sizeof words - n, "; 255 a device error");
-    strncat(words, ".", sizeof words - strlen(words) - 1);
-    text[0] = 0;
-    int column = 0;
-    wrapped(text, sizeof text, &column, words);
-    const size_t at = strlen(text);
-    snprintf(text + at, sizeof text - at, "\n");
-    return text;
+std::string exitstatuswords(const char* failures, const char* wrong, const char* lacking, bool deviceerrors) {
+    std::string words = textf("Exit status: 0 every row passed; 1 %s, or the log could not be opened or written (the run then "
+                              "ends with \"Run ended on an error\"); 2 %s",
+                              failures, wrong);
+    if (lacking) words += textf("; 3 this machine lacks what the program measures (%s)", lacking);
+    words += textf("; %s", stopstatuswords);
+    if (deviceerrors) words += "; 255 a device error";
+    return wrapped(words + ".") + "\n";
 }

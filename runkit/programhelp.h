@@ -4,6 +4,8 @@
 // command line of a run changes meaning.
 #pragma once
 
+#include <string>
+
 // Whether word is one of the help words.
 bool ishelpword(const char* word);
 
@@ -19,4 +21,4 @@ const char* programname(const char* argv0, const char* fallback);
 // with the program's own failures, 2 with what its checks find, 3 with what
 // a machine may lack (nullptr where nothing can be), the stop status of
 // this system, and 255 for the device errors of the GPU builds.
-const char* exitstatuswords(const char* failures, const char* wrong, const char* lacking, bool deviceerrors);
+std::string exitstatuswords(const char* failures, const char* wrong, const char* lacking, bool deviceerrors);

@@ -12,7 +12,7 @@
 
 
 
-static void setline(char* line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void setline(char* line, const char* fmt, ...) __attribute__((format(SUITE_PRINTF, 2, 3)));
 static void setline(char* line, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
@@ -20,7 +20,7 @@ static void setline(char* line, const char* fmt, ...) {
     va_end(ap);
 }
 
-static void appendline(char* line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void appendline(char* line, const char* fmt, ...) __attribute__((format(SUITE_PRINTF, 2, 3)));
 static void appendline(char* line, const char* fmt, ...) {
     size_t len = strlen(line);
     va_list ap;

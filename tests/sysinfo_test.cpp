@@ -462,9 +462,7 @@ TEST(Options, TheTableReader) {
     optionvalue v[3];
     readoptiontable(3, argv.data(), 3, table, 3, v);
     EXPECT_EQ(v[0].ranged, big) << "a value beyond the int range is kept as typed";
-    char usage[400] = "";
-    optionusage(table, 3, usage, sizeof usage);
-    EXPECT_STREQ(usage, "  R passes   passes\n             over two lines\n  T threads  threads\n  M minutes  minutes\n");
+    EXPECT_EQ(optionusage(table, 3), "  R passes   passes\n             over two lines\n  T threads  threads\n  M minutes  minutes\n");
 }
 
 
