@@ -8,12 +8,10 @@
 #include "loglines.h"
 #include "runcontrol.h"
 
-static const char separator[] = "##############################################\n\n";
-
 void writeinfoblock(FILE* log, const hostrecord& host) {
     for (int i = 0; i < infolinecount; i++) printf("%s\n", host.lines[i]);
     printf("\n");
-    fprintf(log, "\n%s", separator);
+    fprintf(log, "\n%s\n\n", loglines::runseparator);
     for (int i = infocpu; i < infolinecount; i++) fprintf(log, "%s \n", host.lines[i]);
 }
 

@@ -35,12 +35,11 @@
 #include "vectorsupport.h"
 #include "workers.h"
 
-static const char separator[] = "##############################################\n\n";
 static const char logname[] = "TarnelLog.txt";
 
 // The build's banner: "Compiled by GCC 12.2.0 for x86-64 Linux, SSE 4-word vector kernels".
 static std::string buildbanner() {
-    return std::string("Compiled by ") + BUILDCOMPILER + " for " + BUILDTARGET + ", " + tarnel::kernelform + " kernels";
+    return std::string(loglines::compiledby) + BUILDCOMPILER + " for " + BUILDTARGET + ", " + tarnel::kernelform + " kernels";
 }
 
 tarneloptions readtarneloptions(int argc, char** argv) {
@@ -102,15 +101,16 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
         if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }
     const char* heading = tarnel::wordbytes == 8 ? loglines::cpuheadingdouble : loglines::cpuheading;
-    fprintf(log, "\n %d CPUs Available\n", host.cpu.cpucount);
-    fprintf(log, "%s", separator);
+    fprintf(log, "\n");
+    fprintf(log, loglines::cpusavailable, host.cpu.cpucount);
+    fprintf(log, "\n%s\n\n", loglines::runseparator);
     fprintf(log, loglines::cputitle, tarnel::title, nthreads, date);
-    if (tarnel::banner) fprintf(log, "        %s\n\n", buildbanner().c_str());
+    if (tarnel::banner) fprintf(log, loglines::bannerline, buildbanner().c_str());
     printf("\n");
     fprintf(log, "%s", heading);
-    printf("%s", separator);
+    printf("%s\n\n", loglines::runseparator);
     printf(loglines::cputitle, tarnel::title, nthreads, date);
-    if (tarnel::banner) printf("        %s\n\n", buildbanner().c_str());
+    if (tarnel::banner) printf(loglines::bannerline, buildbanner().c_str());
     printf("%s", heading);
 }
 

@@ -72,7 +72,7 @@ static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
     printf("\n");
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", gpurun.host.lines[i]);
     printf("\n\n");
-    fprintf(gpurun.log.file, " ********************************************************\n\n");
+    fprintf(gpurun.log.file, "%s\n\n", loglines::runstars);
     fprintf(gpurun.log.file, loglines::gputitle, title, gpurun.date);
     char notes[400] = "";
     if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");

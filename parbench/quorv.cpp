@@ -144,7 +144,7 @@ static void writeheaders(runlog* run, const hostrecord& host, const quorvoptions
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", host.lines[i]);
     printf("\n\n");
     optionmessages(log, o);
-    fprintf(log, " ********************************************************\n\n");
+    fprintf(log, "%s\n\n", loglines::runstars);
     fprintf(log, loglines::quorvtitle, title, o.nthreads, date);
     fprintf(log, loglines::quorvvia, BUILDCOMPILER, parallelversion(), BUILDTARGET);
     printf("\n");

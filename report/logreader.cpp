@@ -20,8 +20,8 @@
 
 namespace {
 
-const std::string separator(46, '#');
-const std::string stars = " " + std::string(56, '*');
+const std::string_view separator = loglines::runseparator;
+const std::string_view stars = loglines::runstars;
 const char* const testnames[] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ", "Shared Memory "};
 constexpr int problemlimit = 20;
 
@@ -662,13 +662,13 @@ struct reader {
             run->reliabilityminutes = int(v);
             return true;
         }
-        if (endswith(s, " CPUs Available")) {
+        if (endswith(s, loglines::betweenfields(loglines::cpusavailable, 0))) {
             tokenlist t = tokens(s);
             if (t.size() != 3 || !unsignedin(t[0], 0, 1 << 20, &v)) return bad(damaged("CPUs", t[0]));
             aftercpusavailable = true;
             return true;
         }
-        if (startswith(s, "        Compiled by ")) {
+        if (startswith(s, prefix<loglines::bannerline>) && startswith(s.substr(prefix<loglines::bannerline>.size()), loglines::compiledby)) {
             run->build = trimmed(s);
             return true;
         }

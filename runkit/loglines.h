@@ -31,6 +31,16 @@ constexpr std::string_view betweenfields(std::string_view format, int n) {
     return format.substr(at, format.find('%', at) - at);
 }
 
+// The lines that split a log into runs: the CPU runs' separator (before and
+// after their information block) and the quorv and GPU runs' stars.
+constexpr char runseparator[] = "##############################################";
+constexpr char runstars[] = " ********************************************************";
+// A CPU run's processors after its information block, and its build's
+// banner line: "        Compiled by GCC 12.2.0 for x86-64 Linux, ...".
+constexpr char cpusavailable[] = " %d CPUs Available";
+constexpr char bannerline[] = "        %s\n\n";
+constexpr char compiledby[] = "Compiled by ";
+
 // The title lines: the CPU benchmark's "  TITLE, N Threads, DATE" (and its
 // cannot-run record's), quorv's "  TITLE, N threads, DATE".
 constexpr char cputitle[] = "  %s, %d Threads, %s\n";
