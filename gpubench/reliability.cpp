@@ -141,7 +141,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         }
         char result[80];
         if (errors == 0)
-            snprintf(result, sizeof result, "  None found");
+            snprintf(result, sizeof result, "  %s", loglines::nonefound);
         else
             snprintf(result, sizeof result, "%9d %9d %19.16f", errors, firstindex, double(firstvalue));
         if (errors) gpurun.failed = true;

@@ -118,16 +118,14 @@ static void optionmessages(FILE* log, const quorvoptions& o) {
             snprintf(typed, sizeof typed, "%s", typednumber(o.rangedthreads).c_str());
         else
             snprintf(typed, sizeof typed, "%d", o.tvalue);
-        writeboth(log, order::logfirst, "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n", typed,
-                  o.nthreads);
+        writeboth(log, order::logfirst, loglines::quorvthreadsnote, typed, o.nthreads);
     }
     if (o.wvalue) {
         if (o.rangedwords)
             snprintf(typed, sizeof typed, "%s", typednumber(o.rangedwords).c_str());
         else
             snprintf(typed, sizeof typed, "%d", o.wvalue);
-        writeboth(log, order::logfirst, "  %s Words invalid. Must be at most %d, %d used\n\n", typed, maxquorvwords,
-                  maxquorvwords);
+        writeboth(log, order::logfirst, loglines::quorvwordsnote, typed, maxquorvwords, maxquorvwords);
     }
     if (o.rangedpasses) {
         char text[160] = "";

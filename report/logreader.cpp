@@ -215,7 +215,7 @@ std::string readreport(std::string_view s, int line, reliabilityreport* r) {
     r->number = int(n);
     r->seconds = seconds;
     r->mflops = double(mflops);
-    if (t.size() == 5 && t[3] == "None" && t[4] == "found") return "";
+    if (t.size() == 5 && endswith(s, loglines::nonefound)) return "";
     if (t.size() != 6) return "a report cut off or damaged";
     if (!unsignedin(t[3], 1, INT_MAX, &errors)) return damaged("errors", t[3]);
     if (!unsignedin(t[4], 0, INT_MAX, &index)) return damaged("first wrong word", t[4]);
@@ -927,8 +927,10 @@ struct reader {
         // (The rarer letters first: most lines hold many blanks.)
         const bool note = startswith(s, "  ") &&
                           ((s.find("nvalid.") != std::string_view::npos &&
-                            (s.find(" Threads invalid.") != std::string_view::npos || s.find(" Words invalid.") != std::string_view::npos)) ||
-                           (s.find("range: ") != std::string_view::npos && s.find(" is out of range: ") != std::string_view::npos));
+                            (s.find(loglines::betweenfields(loglines::quorvthreadsnote, 0)) != std::string_view::npos ||
+                             s.find(loglines::betweenfields(loglines::quorvwordsnote, 0)) != std::string_view::npos)) ||
+                           (s.find("range: ") != std::string_view::npos &&
+                            s.find(loglines::betweenfields(loglines::rangenote, 1)) != std::string_view::npos));
         // quorv's option messages come before the run they belong to.
         if (note && (!run || run->ended)) {
             pendingnotes += trimmed(s) + "\n";

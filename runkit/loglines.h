@@ -41,6 +41,12 @@ constexpr char cpusavailable[] = " %d CPUs Available";
 constexpr char bannerline[] = "        %s\n\n";
 constexpr char compiledby[] = "Compiled by ";
 
+// The option notes a run's log carries before or inside it: a value beyond
+// its range, quorv's threads and words that it cannot use.
+constexpr char rangenote[] = "  %c %s is out of range: %lld %s used\n";
+constexpr char quorvthreadsnote[] = "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n";
+constexpr char quorvwordsnote[] = "  %s Words invalid. Must be at most %d, %d used\n\n";
+
 // The title lines: the CPU benchmark's "  TITLE, N Threads, DATE" (and its
 // cannot-run record's), quorv's "  TITLE, N threads, DATE".
 constexpr char cputitle[] = "  %s, %d Threads, %s\n";
@@ -77,7 +83,8 @@ constexpr char gpufailedconsole[] = "%s           See log   No\n";
 constexpr int gpufirstdecimals = 13;
 
 // A GPU reliability report: its number, seconds (3 decimals), MFLOPS, then
-// "  None found" or the wrong words.
+// "  None found" (nonefound after two blanks) or the wrong words.
+constexpr char nonefound[] = "None found";
 constexpr char gpureport[] = "%4d %9.3f %8.0f %s";
 constexpr int reportsecondsdecimals = 3;
 

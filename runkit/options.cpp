@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "loglines.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -32,7 +34,6 @@ std::string typednumber(const char* text) {
 void noterange(char* notes, size_t notesize, char letter, const char* typed, long long used, const char* unit) {
     const size_t at = strlen(notes);
     if (at < notesize)
-        snprintf(notes + at, notesize - at, "  %c %s is out of range: %lld %s used\n", letter, typednumber(typed).c_str(),
-                 used, unit);
+        snprintf(notes + at, notesize - at, loglines::rangenote, letter, typednumber(typed).c_str(), used, unit);
 }
 
