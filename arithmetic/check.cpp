@@ -54,17 +54,16 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
 
 void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
     if (k.firstsame) {
-        const char* text = " ERROR - At least one first result of 0.999999 - no calculations?\n\n";
-        fputs(text, log);
-        fputs(text, console);
+        fprintf(log, loglines::nocalculations, "");
+        fprintf(console, loglines::nocalculations, "");
     }
     if (k.mismatchcount > 0) {
         fprintf(log, "%s\n", loglines::unexpectedheading);
         for (int i = 0; i < k.mismatchcount; i++) {
             const wrongword& m = k.mismatches[i];
             const int d = m.wordbytes == 8 ? loglines::cpufirstdecimalsdouble : loglines::cpufirstdecimals;
-            fprintf(log, "%15s %9d %5d %8d word %9d was %*.*f not %*.*f\n", testname, m.words, m.opsword, m.passes,
-                    m.index, d + 4, d, m.found, d + 4, d, m.expected);
+            fprintf(log, loglines::cpuunexpected, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
+                    m.expected);
         }
         fprintf(log, "\n");
     }
@@ -73,13 +72,11 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
         for (int i = 0; i < k.wronganswercount; i++) {
             const wrongword& w = k.wronganswers[i];
             if (w.wordbytes == 8)
-                fprintf(log, "%15s %9d %5d %8d word         0 was %21.17f not %21.17f, bits %016llX not %016llX\n",
-                        testname, w.words, w.opsword, w.passes, w.found, w.expected,
+                fprintf(log, loglines::cpuwrongdouble, testname, w.words, w.opsword, w.passes, w.found, w.expected,
                         (unsigned long long)bitsof(w.found), (unsigned long long)bitsof(w.expected));
             else
-                fprintf(log, "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n", testname,
-                        w.words, w.opsword, w.passes, w.found, w.expected, unsigned(bitsof(float(w.found))),
-                        unsigned(bitsof(float(w.expected))));
+                fprintf(log, loglines::cpuwrongsingle, testname, w.words, w.opsword, w.passes, w.found, w.expected,
+                        unsigned(bitsof(float(w.found))), unsigned(bitsof(float(w.expected))));
         }
         fprintf(log, "\n");
     }

@@ -55,16 +55,17 @@ void clockfault(double secs) {
 
 void writechecks(const gpurunrecord& gpurun) {
     if (gpurun.nocalc) {
-        fprintf(gpurun.log.file, " ERROR - At least one first result of 0.999999 (DP %18.16f) - no calculations?\n\n",
-                double(0.999999f));
-        printf(" ERROR - At least one first result of 0.999999 - no calculations?\n\n");
+        char word[40];
+        snprintf(word, sizeof word, " (DP %18.16f)", double(0.999999f));
+        fprintf(gpurun.log.file, loglines::nocalculations, word);
+        printf(loglines::nocalculations, "");
     }
     if (gpurun.badcount > 0) {
         fprintf(gpurun.log.file, "%s - not same as word 0\n", loglines::unexpectedheading);
         for (int i = 0; i < gpurun.badcount; i++) {
             const wrongword& b = gpurun.badwords[i];
-            fprintf(gpurun.log.file, "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n", testnames[b.testid], b.words,
-                    b.opsword, b.passes, b.index, b.found, b.expected);
+            fprintf(gpurun.log.file, loglines::gpuunexpected, testnames[b.testid], b.words, b.opsword, b.passes, b.index, b.found,
+                    b.expected);
         }
         fprintf(gpurun.log.file, "\n");
     }
@@ -72,8 +73,7 @@ void writechecks(const gpurunrecord& gpurun) {
         fprintf(gpurun.log.file, "%s\n", loglines::wrongheading);
         for (int i = 0; i < gpurun.wrongcount; i++) {
             const wrongword& w = gpurun.wronganswers[i];
-            fprintf(gpurun.log.file, "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n", testnames[w.testid],
-                    w.words, w.opsword, w.passes, w.found, w.expected);
+            fprintf(gpurun.log.file, loglines::gpuwrong, testnames[w.testid], w.words, w.opsword, w.passes, w.found, w.expected);
         }
         fprintf(gpurun.log.file, "\n");
     }

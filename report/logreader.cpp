@@ -94,6 +94,13 @@ tokenlist tokens(std::string_view s) {
     return t;
 }
 
+// s without its leading and trailing blanks.
+std::string_view trimmedview(std::string_view s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 std::string trimmed(std::string_view s) {
     size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
@@ -196,8 +203,10 @@ bool listentry(std::string_view s) {
     if (!istestname(s)) return false;
     tokenlist t = tokens(s.substr(15));
     long long v;
-    return t.size() >= 8 && unsignedin(t[0], 1, INT_MAX, &v) && t[3] == "word" && unsignedin(t[4], 0, INT_MAX, &v) &&
-           t[5] == "was" && t[7] == "not";
+    // The words between the entry's fields, as its declaration has them.
+    auto word = [](int n) { return trimmedview(loglines::betweenfields(loglines::gpuunexpected, n)); };
+    return t.size() >= 8 && unsignedin(t[0], 1, INT_MAX, &v) && t[3] == word(3) && unsignedin(t[4], 0, INT_MAX, &v) &&
+           t[5] == word(4) && t[7] == word(5);
 }
 
 // A GPU reliability report: number, seconds, MFLOPS, then "None found" or the

@@ -167,6 +167,18 @@ constexpr char infovirtual[] = "  User Virtual Space %d MB, Free %d MB";
 // list says more after the heading).
 constexpr char unexpectedheading[] = " First Unexpected Results";
 constexpr char wrongheading[] = " First Results Not The Known Answer";
+// Their entries: the row (test, words, operations, passes), then the word,
+// what it was and what it should have been; the known answer's lists give
+// both as bits too. The CPU's first list prints its words with the row's
+// decimals.
+constexpr char cpuunexpected[] = "%15s %9d %5d %8d word %9d was %*.*f not %*.*f\n";
+constexpr char cpuwrongsingle[] = "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n";
+constexpr char cpuwrongdouble[] = "%15s %9d %5d %8d word         0 was %21.17f not %21.17f, bits %016llX not %016llX\n";
+constexpr char gpuunexpected[] = "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n";
+constexpr char gpuwrong[] = "%15s %8d %4d %7d word         0 was %18.16f not %18.16f\n";
+// A table whose first results are all the start value: nothing computed
+// ("%s": the GPU log's word in double precision, " (DP 0.9999989867210388)").
+constexpr char nocalculations[] = " ERROR - At least one first result of 0.999999%s - no calculations?\n\n";
 
 // The summary of the machine's state at the end of a reliability run.
 constexpr char summaryclock[] =
