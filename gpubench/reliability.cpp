@@ -123,8 +123,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
                 writeboth(gpurun.log.file, order::logfirst, loglines::gpunotknownanswer, totalpasses,
                                double(expected));
             }
-            writeboth(gpurun.log.file, order::logfirst, "\n  Test Seconds   MFLOPS    Errors     First               Value\n");
-            writeboth(gpurun.log.file, order::logfirst, "                                       Word \n\n");
+            writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpureportheading);
         } else {
             printf("\n");
         }

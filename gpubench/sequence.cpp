@@ -110,9 +110,7 @@ static void verifyrow(const gpustaterecord& gpustate, gpurunrecord& gpurun, cons
 }
 
 void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
-    writeboth(gpurun.log.file, order::logfirst, "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n",
-                   gpubuild::wordbytes);
-    writeboth(gpurun.log.file, order::logfirst, "                   Words  /Wd  Passes                              Results Same\n\n");
+    writeboth(gpurun.log.file, order::logfirst, loglines::gpuheading, gpubuild::wordbytes);
     const int basewords = gpustate.words, basepasses = gpustate.passes;
     int rows = 0;
     startmachinelines(gpurun);

@@ -94,6 +94,14 @@ tokenlist tokens(std::string_view s) {
     return t;
 }
 
+// The words of a declared format's fixed text after its nth field, its line
+// ends left out.
+tokenlist wordsafter(std::string_view format, int n) {
+    std::string_view text = loglines::betweenfields(format, n);
+    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return tokens(text);
+}
+
 // s without its leading and trailing blanks.
 std::string_view trimmedview(std::string_view s) {
     const size_t first = s.find_first_not_of(' ');
@@ -184,13 +192,15 @@ std::string readrow(std::string_view s, int line, int firstdecimals, rowrecord* 
     row->passes = passes;
     row->seconds = seconds;
     row->mflops = double(mflops);
-    if (t.size() == 7 && t[6] == "Yes") {
+    // The words after the figures, as the row's declarations have them.
+    static const tokenlist passedwords = wordsafter(loglines::cpupassed, 1), failedwords = wordsafter(loglines::cpufailedlog, 0);
+    if (t.size() == 6 + passedwords.size() && t[6] == passedwords[0]) {
         if (!fixeddecimal(t[5], firstdecimals, &first)) return damaged("first result", t[5]);
         row->first = std::string(t[5]);
         row->passed = true;
         return "";
     }
-    if (t.size() == 8 && t[5] == "See" && t[6] == "later" && t[7] == "No") {
+    if (t.size() == 5 + failedwords.size() && t[5] == failedwords[0] && t[6] == failedwords[1] && t[7] == failedwords[2]) {
         row->passed = false;
         return "";
     }
@@ -642,7 +652,7 @@ struct reader {
             if (t.size() >= 4) run->stoppedby = std::string(t[3]);
             return true;
         }
-        if (startswith(s, "  Test Seconds ") && run->kind == runkind::gpu) {
+        if (startswith(s, loglines::firstline(loglines::gpureportheading)) && run->kind == runkind::gpu) {
             section = reportlist;  // a GPU reliability run's reports follow
             return true;
         }
@@ -651,8 +661,10 @@ struct reader {
             run->wordbytes = 8;
             return true;
         }
-        if (startswith(s, "  Test ") || startswith(s, "                    Words  Word") ||
-            startswith(s, "                   Words  /Wd"))
+        if (startswith(s, loglines::firstline(loglines::cpuheading)) || startswith(s, loglines::firstline(loglines::cpuheadingdouble)) ||
+            startswith(s, loglines::secondline(loglines::cpuheading)) || startswith(s, loglines::secondline(loglines::cpuheadingdouble)) ||
+            startswith(s, loglines::prefixof(loglines::gpuheading)) || startswith(s, loglines::secondline(loglines::gpuheading)) ||
+            startswith(s, loglines::secondline(loglines::gpureportheading)))
             return true;
         return false;
     }

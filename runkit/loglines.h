@@ -71,8 +71,16 @@ constexpr char cpuheading[] =
 constexpr char cpuheadingdouble[] =
     "  Test             8 Byte  Ops/   Repeat    Seconds   MFLOPS                  First   All\n"
     "                    Words  Word   Passes                                    Results  Same\n\n";
-// A heading's first line, without its line end, as the reader sees it.
-constexpr std::string_view firstline(std::string_view text) { return text.substr(0, text.find('\n')); }
+// A heading's first and second line, without leading line ends or their
+// own, as the reader sees them.
+constexpr std::string_view firstline(std::string_view text) {
+    while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    return text.substr(0, text.find('\n'));
+}
+constexpr std::string_view secondline(std::string_view text) {
+    while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    return firstline(text.substr(text.find('\n') + 1));
+}
 
 // The GPU benchmark's row, the same figures in its own widths; its first
 // word has 13 decimals.
@@ -81,6 +89,14 @@ constexpr char gpupassed[] = "%s %17.13f  Yes\n";
 constexpr char gpufailedlog[] = "%s         See later   No\n";
 constexpr char gpufailedconsole[] = "%s           See log   No\n";
 constexpr int gpufirstdecimals = 13;
+// The GPU table's heading, the words' bytes in it, and the reliability
+// mode's heading of its reports.
+constexpr char gpuheading[] =
+    "\n  Test            %d Byte  Ops  Repeat   Seconds   MFLOPS             First  All\n"
+    "                   Words  /Wd  Passes                              Results Same\n\n";
+constexpr char gpureportheading[] =
+    "\n  Test Seconds   MFLOPS    Errors     First               Value\n"
+    "                                       Word \n\n";
 
 // A GPU reliability report: its number, seconds (3 decimals), MFLOPS, then
 // "  None found" (nonefound after two blanks) or the wrong words.
