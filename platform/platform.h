@@ -14,8 +14,11 @@ int64_t perfcounter();
 // Counts per second of perfcounter(): 1 000 000 000 on Linux,
 // QueryPerformanceFrequency on Windows.
 int64_t perffrequency();
-// Where perfcounter() reads from; tests replace it with a fake clock.
-extern int64_t (*perfcountersource)();
+// Where perfcounter() reads from: the system's counter, from a file of its
+// own in the platform library (clocksource_linux.cpp, clocksource_windows.cpp),
+// so that a test program that defines this function drives a clock of its
+// own and the programs link the system's.
+int64_t perfcountersource();
 int64_t monotonicnanoseconds();
 
 // Platform ids of the version record. 0, 1 and 2 are the classic Windows

@@ -26,9 +26,6 @@ int64_t monotonicnanoseconds() {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// The counter behind perfcounter(): the tests put a fake clock here.
-int64_t (*perfcountersource)() = monotonicnanoseconds;
-
 int64_t perfcounter() { return perfcountersource(); }
 
 int64_t perffrequency() { return 1000000000; }

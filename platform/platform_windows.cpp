@@ -28,9 +28,6 @@ int64_t monotonicnanoseconds() {
     return t / frequency * 1000000000 + t % frequency * 1000000000 / frequency;
 }
 
-// The counter behind perfcounter(): the tests put a fake clock here.
-int64_t (*perfcountersource)() = performancecounter;
-
 int64_t perfcounter() { return perfcountersource(); }
 
 int64_t perffrequency() {

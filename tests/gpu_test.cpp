@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testclock.h"
 #include "dispatcher.h"
 #include "e2epatterns.h"
 #include "gpudevice.h"
@@ -337,7 +338,7 @@ struct runfixture : gpufixture {
         ASSERT_TRUE(freopen("/dev/null", "r", stdin));
     }
     void TearDown() override {
-        perfcountersource = monotonicnanoseconds;
+        testclock = nullptr;
         (void)!chdir(oldcwd.c_str());
     }
     std::string run(std::vector<const char*> args, int* status, std::string* console = nullptr) {
@@ -416,11 +417,11 @@ TEST_F(runfixture, ReliabilityReportsOnAFakeClock) {
     for (const row& r : rows) {
         fakenow = 0;
         fakestep = r.step;
-        perfcountersource = fakecounter;
+        testclock = fakecounter;
         int status;
         std::string console;
         std::string log = run(r.args, &status, &console);
-        perfcountersource = monotonicnanoseconds;
+        testclock = nullptr;
         EXPECT_EQ(status, 0);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(Repeat former ([0-9]+) times)")));
@@ -438,7 +439,7 @@ TEST_F(runfixture, ReliabilityReportsOnAFakeClock) {
 TEST_F(runfixture, AClockThatDoesNotMovePrintsNoInfinity) {
     fakenow = 0;
     fakereads = 0;
-    perfcountersource = stoppingcounter;
+    testclock = stoppingcounter;
     int status;
     std::string console;
     std::string log = run({"M", "1", "S", "30", "W", "2048"}, &status, &console);
@@ -468,11 +469,11 @@ TEST_F(runfixture, ReliabilityChecksTheFirstReportAgainstTheKnownAnswer) {
         injectedsimfault = fault;
         fakenow = 0;
         fakestep = 1750000000;  // calibrated at once: 2 passes a call, far from the fixed point
-        perfcountersource = fakecounter;
+        testclock = fakecounter;
         int status;
         std::string console;
         std::string log = run({"M", "1", "S", "100", "W", "2048"}, &status, &console);
-        perfcountersource = monotonicnanoseconds;
+        testclock = nullptr;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(Tests - 2048 [48] Byte Words, 32 Operations Per Word, ([0-9]+) Repeat Passes)")));
         const long long passes = std::stoll(m[1]);
@@ -496,10 +497,10 @@ TEST_F(runfixture, ExtraTestsOnlyWhenTheLastCalculateRowTookAtMostOneAndAHalfSec
     for (const row& r : rows) {
         fakenow = 0;
         fakestep = r.step;
-        perfcountersource = fakecounter;
+        testclock = fakecounter;
         int status;
         std::string log = run({"R", "100", "W", "512"}, &status);
-        perfcountersource = monotonicnanoseconds;
+        testclock = nullptr;
         EXPECT_EQ(status, 0);
         EXPECT_EQ(log.find("\n Extra tests - loop in main CUDA Function\n\n") != std::string::npos, r.extra);
         EXPECT_EQ(log.find("\n Extra tests not run as 2 second timeout is possible\n\n") != std::string::npos, !r.extra);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testclock.h"
 #include "clockprobe.h"
 #include "cpushare.h"
 #include "machinestate.h"
@@ -92,11 +93,11 @@ int64_t scriptedcounter() {
 }
 
 struct fakeclock : ::testing::Test {
-    void TearDown() override { perfcountersource = monotonicnanoseconds; }
+    void TearDown() override { testclock = nullptr; }
     void script(std::vector<int64_t> s) {
         steps = std::move(s);
         step = 0;
-        perfcountersource = scriptedcounter;
+        testclock = scriptedcounter;
     }
 };
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "testclock.h"
 #include "cpuident.h"
 #include "fusedmuladd.h"
 #include "hostinfo.h"
@@ -345,11 +346,11 @@ int64_t fakenow = 0, fakestep = 0;
 int64_t fakecounter() { return fakenow += fakestep; }
 
 struct fakeclockfixture : ::testing::Test {
-    void TearDown() override { perfcountersource = monotonicnanoseconds; }
+    void TearDown() override { testclock = nullptr; }
     void use(int64_t start, int64_t step) {
         fakenow = start;
         fakestep = step;
-        perfcountersource = fakecounter;
+        testclock = fakecounter;
     }
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "testclock.h"
 #include "check.h"
 #include "kernels.h"
 #include "knownanswer.h"
@@ -279,10 +280,10 @@ struct reliabilityfixture : ::testing::Test {
         oldcwd = getcwd(buf, sizeof buf);
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
         ASSERT_TRUE(freopen("/dev/null", "r", stdin));
-        perfcountersource = fakecounter;
+        testclock = fakecounter;
     }
     void TearDown() override {
-        perfcountersource = monotonicnanoseconds;
+        testclock = nullptr;
         (void)!chdir(oldcwd.c_str());
     }
     // Runs the driver; returns the log's rows as (passes, seconds, first result).
@@ -338,7 +339,7 @@ TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
         {backcounter, {"R", "100", "T", "2"}, " ERROR - The clock went back 1.000000 seconds during a timed run - no result"},
     };
     for (const row& r : rows) {
-        perfcountersource = r.clock;
+        testclock = r.clock;
         std::vector<char*> argv = argvof(r.args);
         testing::internal::CaptureStdout();
         const int status = tarnelmain(int(argv.size()) - 1, argv.data());
