@@ -100,21 +100,24 @@ __global__ void sharecalc(W* xi, int rep, PARAMS32) {
 
 const char* gpudevicekind() { return "an NVIDIA device (CUDA)"; }
 const char* gpuruntimename() { return "CUDA"; }
-// Why the runtime counts no device, kept for the interface call that asks.
-static char nodevice[300];
+// What the runtime told this program that the interface's later calls ask
+// for, as the OpenCL build keeps its session.
+struct cudasession {
+    // Why the runtime counts no device (no driver, a driver too old for this
+    // runtime, no device), in the runtime's own words.
+    char nodevice[300] = "";
+};
+static cudasession session;
 
-// Why the runtime counts no device (no driver, a driver too old for this
-// runtime, no device), in the runtime's own words.
-const char* gpunodevicereason() { return nodevice[0] ? nodevice : nullptr; }
+const char* gpunodevicereason() { return session.nodevice[0] ? session.nodevice : nullptr; }
 
 int gpudevicecount() {
     int n = 0;
     const cudaError_t error = cudaGetDeviceCount(&n);
     if (error != cudaSuccess) {
         cudaGetLastError();  // reported here, not by the next launch check
-        snprintf(nodevice, sizeof nodevice, loglines::gpunodevicecuda, cudaGetErrorString(error),
-                 int(error));
-        makeprintable(nodevice);
+        snprintf(session.nodevice, sizeof session.nodevice, loglines::gpunodevicecuda, cudaGetErrorString(error), int(error));
+        makeprintable(session.nodevice);
         return 0;
     }
     return n;
