@@ -49,18 +49,20 @@ std::vector<build> buildswhere(bool wide) {
 const std::vector<build> builds = buildswhere(false);
 const std::vector<build> widebuilds = buildswhere(true);
 
-// Why this processor cannot run a wide build; empty where it can.
+// Why this processor cannot run a build; empty where it can.
 std::string cannotrun(const build& b) {
     char why[160];
     return vectorsmissing(b.needs, cpuidinstruction, xgetbvinstruction, why, sizeof why) ? why : "";
 }
 
-// The builds whose runs are tested here: the four, and the wide builds this
-// processor can run.
-std::vector<build> runnable(std::vector<build> from) {
-    for (const build& b : widebuilds)
-        if (cannotrun(b).empty()) from.push_back(b);
-    return from;
+// The builds whose runs are tested here: those given, then the wide builds,
+// each where this processor has what its record needs.
+std::vector<build> runnable(const std::vector<build>& from) {
+    std::vector<build> out;
+    for (const std::vector<build>* list : {&from, &widebuilds})
+        for (const build& b : *list)
+            if (cannotrun(b).empty()) out.push_back(b);
+    return out;
 }
 
 std::string program(const build& b) { return std::string(BINDIR) + "/" + b.program; }
