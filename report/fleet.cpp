@@ -216,10 +216,12 @@ static void judge(fleetnode* n) {
     const bool errorstatus = n->task == taskrecord::status && n->status != 0 && !stopstatus(n->status);
     const bool stopped = (n->task == taskrecord::status && stopstatus(n->status)) || (n->task == taskrecord::none && !n->stoppedby.empty());
     const std::string percent = std::to_string(int(100 * n->worstshortfall + 0.5)) + "%";
-    if (n->task == taskrecord::never && !n->haslog) {
+    if (n->task == taskrecord::never) {
+        // A log where no task started is none of this job's.
         n->state = nodestate::neverran;
         n->label = "never ran";
         add(task);
+        if (n->haslog) add("a log is there that no task of this job wrote");
     } else if (errorstatus || n->failed > 0 || n->result == "failed" || n->result == "not run" || !n->verdicts.empty()) {
         // Wrong words, an error or a run that could not measure, whatever stopped it.
         n->state = nodestate::failed;

@@ -496,7 +496,7 @@ TEST(ReportFleet, EveryNodeInOneStateInEveryOutput) {
         const char* label;
     } nodes[] = {
         {"node01", whole, "0", "passed", "passed: 1.00 of the fleet median", "1.00"},
-        {"node02", tarnelrun("Some CPU", 8, figures(0.7, 9)), "0", "below the fleet", "below the fleet: 0.70 of the fleet median on 7 of 9 rows", "0.70"},
+        {"node02", tarnelrun("Some CPU", 8, figures(0.7, 9)), "0", "below the fleet", "below the fleet: 0.70 of the fleet median on 9 of 9 rows", "0.70"},
         {"node03", tarnelrun("Some CPU", 8, figures(0.5, 3)), "0", "below the baseline",
          "below the baseline: 3 of 9 rows below the baseline, at most 29% below; 1.00 of the fleet median on 3 of 9 rows", "-29% base"},
         {"node04", "", "0", "no log", "no log", "no log"},
@@ -518,6 +518,8 @@ TEST(ReportFleet, EveryNodeInOneStateInEveryOutput) {
          "killed or hung: no status; 8 of 9 rows were never measured: the log ends before the run's end; 1.00 of the fleet median", "killed"},
         {"node13", "", "never", "never ran", "never ran: no task started", "never ran"},
         {"node14", bound, "0", "passed", "passed: 1.00 of the fleet median; bound to processors 3 (1 of 8 online)", "1.00"},
+        {"node15", whole, "never", "never ran", "never ran: no task started; a log is there that no task of this job wrote; 1.00 of the fleet median",
+         "never ran"},
     };
     std::vector<std::string> args = {"fleet", "--status", "exits.txt", "--baseline", "baseline.txt", "--check", "check.txt", "--title",
                                      "Nodes of job 7: tarnel-sse R 100\n  node01: forged", "--json", "nodes.json", "--states", "statuses.txt",
@@ -539,20 +541,20 @@ TEST(ReportFleet, EveryNodeInOneStateInEveryOutput) {
     runresult r = runprogram(report, args, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = splitlines(r.out);
-    ASSERT_GE(lines.size(), 35u) << r.out;
+    ASSERT_GE(lines.size(), 37u) << r.out;
     EXPECT_EQ(lines[0], "Nodes of job 7: tarnel-sse R 100?  node01: forged");
-    EXPECT_EQ(lines[4], "States: 4 failed, 1 stopped, 3 killed or hung, 1 no log, 1 never ran, 1 below the baseline, 1 below the fleet, "
+    EXPECT_EQ(lines[4], "States: 4 failed, 1 stopped, 3 killed or hung, 1 no log, 2 never ran, 1 below the baseline, 1 below the fleet, "
                         "2 passed");
-    EXPECT_EQ(lines[5], "Standing out: 12 of 14 nodes");
+    EXPECT_EQ(lines[5], "Standing out: 13 of 15 nodes");
     // The worst first: failed, stopped, killed or hung, no log, never ran, below the baseline, below the fleet.
     std::vector<std::string> order;
-    for (size_t i = 6; i < 18; i++) order.push_back(lines[i].substr(2, 6));
+    for (size_t i = 6; i < 19; i++) order.push_back(lines[i].substr(2, 6));
     EXPECT_EQ(order, (std::vector<std::string>{"node05", "node06", "node07", "node08", "node09", "node10", "node11", "node12", "node04",
-                                                "node13", "node03", "node02"}));
-    EXPECT_EQ(lines[18], "Every node:");
-    for (size_t i = 0; i < std::size(nodes); i++) EXPECT_EQ(lines[19 + i], "  " + std::string(nodes[i].node) + ": " + nodes[i].finding);
-    EXPECT_EQ(lines[33], "Run again: node[02-13]");
-    EXPECT_EQ(lines[34], "Check against baseline.txt: FAILED (check.txt)");
+                                                "node13", "node15", "node03", "node02"}));
+    EXPECT_EQ(lines[19], "Every node:");
+    for (size_t i = 0; i < std::size(nodes); i++) EXPECT_EQ(lines[20 + i], "  " + std::string(nodes[i].node) + ": " + nodes[i].finding);
+    EXPECT_EQ(lines[35], "Run again: node[02-13,15]");
+    EXPECT_EQ(lines[36], "Check against baseline.txt: FAILED (check.txt)");
     EXPECT_TRUE(has(readfile(dir.file("check.txt")), "\n  below   node03/TarnelLog.txt:")) << readfile(dir.file("check.txt"));
 
     std::string states;
@@ -561,7 +563,7 @@ TEST(ReportFleet, EveryNodeInOneStateInEveryOutput) {
     EXPECT_EQ(j["title"], "Nodes of job 7: tarnel-sse R 100?  node01: forged");
     EXPECT_EQ(j["check"], "failed");
     EXPECT_EQ(j["states"]["killed or hung"], 3);
-    EXPECT_EQ(j["run_again"], "node[02-13]");
+    EXPECT_EQ(j["run_again"], "node[02-13,15]");
     ASSERT_EQ(j["nodes"].size(), std::size(nodes));
     for (size_t i = 0; i < std::size(nodes); i++) {
         const auto& n = nodes[i];
@@ -618,7 +620,7 @@ TEST(ReportFleet, EveryNodeInOneStateInEveryOutput) {
     }
     EXPECT_EQ(i, std::size(nodes)) << "cells found in the page as rendered";
     EXPECT_TRUE(has(dom.out, "Processor 1 (package 0, die 0, core 1, thread 0, APIC 1, microcode 0x1000065): 4 wrong words in 4 of 4 reports"));
-    EXPECT_NE(dom.out.find("<code class=\"again\">node[02-13]</code>"), std::string::npos);
+    EXPECT_NE(dom.out.find("<code class=\"again\">node[02-13,15]</code>"), std::string::npos);
 }
 
 TEST(ReportFleet, HostLists) {
