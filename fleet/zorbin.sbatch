@@ -156,11 +156,8 @@ fi
 # each holding its id, are removed, logs included (the programs append, and
 # a node would pass on its old results). Folders no job of this directory
 # made are left alone; one of this job's nodes is refused, named.
-isnode() {
-  local n
-  for n in "${nodes[@]}"; do [ "$n" = "$1" ] && return 0; done
-  return 1
-}
+declare -A isnode=()
+for n in "${nodes[@]}"; do isnode[$n]=yes; done
 for d in "$out"/*/; do
   d=${d%/}
   [ -d "$d" ] || continue
@@ -169,7 +166,7 @@ for d in "$out"/*/; do
   if [ -n "$maker" ] && { [ "$maker" = "$jobid" ] || [ "$maker" = "$other" ]; }; then
     rm -f "$d/status" "$d/console.txt" "$d/job" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt"
     rmdir "$d" 2>/dev/null
-  elif isnode "${d##*/}" && [ -n "$(ls -A "$d" 2>/dev/null)" ]; then
+  elif [ -n "${isnode[${d##*/}]:-}" ] && [ -n "$(ls -A "$d" 2>/dev/null)" ]; then
     echo "zorbin.sbatch: $d holds files no job of $out made (${maker:+job $maker}${maker:-no job id}); move them away or set ZORBIN_OUT to a new directory" >&2
     # The directory is left as it was found.
     [ -z "$claimed" ] || rm -f "$out/job"

@@ -169,13 +169,9 @@ std::string baselinefromjson(std::string_view head, FILE* in, baseline* b) {
     return "";
 }
 
-struct baselinecells {
-    std::map<baselinekey, cellfigures> cells;
-};
-
-std::shared_ptr<const baselinecells> cellsof(const baseline& b) {
-    auto c = std::make_shared<baselinecells>();
-    for (const auto& [key, values] : b.mflops) c->cells[key] = figuresofvalues(values);
+baselinecells cellsof(const baseline& b) {
+    baselinecells c;
+    for (const auto& [key, values] : b.mflops) c[key] = figuresofvalues(values);
     return c;
 }
 
@@ -185,8 +181,8 @@ static double allowedshortfall(const cellfigures& f, double tolerance) { return 
 
 void addstanding(const baselinecells& b, const runrecord& r, double tolerance, baselinestanding* s) {
     for (const rowrecord& row : r.rows) {
-        auto c = b.cells.find(keyof(r, row));
-        if (!row.passed || c == b.cells.end()) continue;
+        auto c = b.find(keyof(r, row));
+        if (!row.passed || c == b.end()) continue;
         s->checked++;
         const cellfigures& f = c->second;
         if (f.median > 0 && row.mflops < f.median * (1 - allowedshortfall(f, tolerance))) {
@@ -199,8 +195,7 @@ void addstanding(const baselinecells& b, const runrecord& r, double tolerance, b
 
 std::string checktext(const baseline& b, const logcontents& logs, double tolerance, size_t logcount, bool acceptpartial, bool* passed) {
     std::string text;
-    const std::shared_ptr<const baselinecells> held = cellsof(b);
-    const std::map<baselinekey, cellfigures>& cells = held->cells;
+    const baselinecells cells = cellsof(b);
     size_t rows = 0, checked = 0, below = 0, failed = 0, without = 0;
     for (const runrecord& r : logs.runs) rows += r.rows.size();
     text += textf("Baseline %s: %zu passed rows, %zu rows of %zu log%s to check\n", b.name.c_str(), b.rows, rows, logcount,

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "columns.h"
 #include "logmodel.h"
 
 using baselinekey = std::tuple<std::string, int, std::string, long long, int>;  // title, threads, test, words, ops
@@ -37,8 +37,8 @@ struct baselinestanding {
     int checked = 0, below = 0;
     double worstshortfall = 0;  // a share of the baseline's median
 };
-struct baselinecells;  // the baseline's figures per row, made once
-std::shared_ptr<const baselinecells> cellsof(const baseline& b);
+using baselinecells = std::map<baselinekey, cellfigures>;  // the baseline's figures per row, made once
+baselinecells cellsof(const baseline& b);
 void addstanding(const baselinecells& cells, const runrecord& r, double tolerance, baselinestanding* s);
 
 // The same as text, passed set as writecheck returns.

@@ -108,7 +108,7 @@ fleetreport fleetof(const logcontents& logs, const std::vector<std::string>& nod
         f.checked = true;
         f.baselinename = base->name;
     }
-    const std::shared_ptr<const baselinecells> cells = base ? cellsof(*base) : nullptr;
+    const baselinecells cells = base ? cellsof(*base) : baselinecells{};
     // Each node's passed figures per row, its failed rows, its worst run
     // (failed before not run before unfinished before passed) and what its
     // runs say of the machine.
@@ -125,9 +125,9 @@ fleetreport fleetof(const logcontents& logs, const std::vector<std::string>& nod
         n.verdicts.insert(n.verdicts.end(), r.verdicts.begin(), r.verdicts.end());
         if (!r.machine.bound.empty()) n.bound = r.machine.bound;
         if (r.machine.quotaprocessors > 0) n.quota = r.machine.quotaprocessors;
-        if (cells) {
+        if (base) {
             baselinestanding b;
-            addstanding(*cells, r, -1, &b);
+            addstanding(cells, r, -1, &b);
             n.baselinerows += b.checked;
             n.belowbaseline += b.below;
             n.worstshortfall = std::max(n.worstshortfall, b.worstshortfall);
