@@ -236,12 +236,55 @@ constexpr char gpunodevices[] = "  No %s devices found \n\n";
 // title, device, threads, reliability test and the value all words should
 // hold, and its device's own state.
 constexpr char quorvvia[] = "  Via %s, OpenMP %s, for %s\n";
-constexpr char gputitle[] = "  CUDA 3.1 %s %s\n";  // the title and the date
+constexpr char gputitle[] = "  CUDA 3.1 %s %24s\n";  // the title and the date (24 characters and its line end)
 constexpr char gpudevice[] = "  Device %d: %s  with %d Processors %d cores \n";
 constexpr char gpudevicefailed[] = "  Device %d: the properties query failed: %s\n";
 constexpr char gpuusing[] = "\n  Using %d Threads\n";
 constexpr char gputests[] = "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n";
 constexpr char gpushouldbe[] = "\n  Results of all calculations should be -    %18.16f\n";
 constexpr char gpudevicestate[] = "  Device state %s: %s\n";
+
+
+// Every format above with its name, for the tests that print each and read
+// it back (a new declaration goes here too: a test names any left out).
+struct declaration {
+    const char* name;
+    const char* format;
+};
+constexpr declaration declared[] = {
+    {"runseparator", runseparator}, {"runstars", runstars}, {"cpusavailable", cpusavailable},
+    {"bannerline", bannerline}, {"compiledby", compiledby}, {"rangenote", rangenote},
+    {"quorvthreadsnote", quorvthreadsnote}, {"quorvwordsnote", quorvwordsnote}, {"cputitle", cputitle},
+    {"quorvtitle", quorvtitle}, {"cpurow", cpurow}, {"cpupassed", cpupassed}, {"cpupasseddouble", cpupasseddouble},
+    {"cpufailedlog", cpufailedlog}, {"cpufailedconsole", cpufailedconsole}, {"cpuheading", cpuheading},
+    {"cpuheadingdouble", cpuheadingdouble}, {"gpurow", gpurow}, {"gpupassed", gpupassed},
+    {"gpufailedlog", gpufailedlog}, {"gpufailedconsole", gpufailedconsole}, {"gpuheading", gpuheading},
+    {"gpureportheading", gpureportheading}, {"nonefound", nonefound}, {"gpureport", gpureport},
+    {"gpuextranotrun", gpuextranotrun}, {"gpunotknownanswer", gpunotknownanswer}, {"gpumemory", gpumemory},
+    {"gpumemoryunknown", gpumemoryunknown}, {"stopline", stopline}, {"errorend", errorend}, {"endoftest", endoftest},
+    {"reliabilityheading", reliabilityheading}, {"limitline", limitline}, {"limitnotmeasured", limitnotmeasured},
+    {"peakline", peakline}, {"peaknotmeasured", peaknotmeasured}, {"boundworkers", boundworkers},
+    {"reportwrong", reportwrong}, {"reportuncertain", reportuncertain}, {"retestline", retestline},
+    {"verdict", verdict}, {"noverdict", noverdict}, {"verdictprocessor", verdictprocessor},
+    {"verdictmemory", verdictmemory}, {"verdictnotreproduced", verdictnotreproduced},
+    {"verdictwholerun", verdictwholerun}, {"verdictnotretested", verdictnotretested},
+    {"verdictnoother", verdictnoother}, {"cannotrun", cannotrun}, {"missing", missing},
+    {"infomeasured", infomeasured}, {"infoclock", infoclock}, {"infomeasuredword", infomeasuredword},
+    {"infoonecpu", infoonecpu}, {"infocpus", infocpus}, {"infobound", infobound}, {"infoquota", infoquota},
+    {"infoarchitecture", infoarchitecture}, {"infomemory", infomemory}, {"infovirtual", infovirtual},
+    {"unexpectedheading", unexpectedheading}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected},
+    {"cpuwrongsingle", cpuwrongsingle}, {"cpuwrongdouble", cpuwrongdouble}, {"gpuunexpected", gpuunexpected},
+    {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"summaryclock", summaryclock},
+    {"summarynoclock", summarynoclock}, {"summaryhottest", summaryhottest},
+    {"summarynotemperature", summarynotemperature}, {"summarylost", summarylost},
+    {"summarylostmany", summarylostmany}, {"summarymachinechecks", summarymachinechecks},
+    {"summarythrottled", summarythrottled}, {"summarythrottledmflops", summarythrottledmflops},
+    {"summarylowshare", summarylowshare}, {"summarylowquota", summarylowquota},
+    {"summarylowpressure", summarylowpressure}, {"gpunodevicecuda", gpunodevicecuda},
+    {"gpunodeviceloader", gpunodeviceloader}, {"gpunodeviceplatform", gpunodeviceplatform},
+    {"gpunodevicenone", gpunodevicenone}, {"gpunodevicefp64", gpunodevicefp64}, {"gpunodevices", gpunodevices},
+    {"quorvvia", quorvvia}, {"gputitle", gputitle}, {"gpudevice", gpudevice}, {"gpudevicefailed", gpudevicefailed},
+    {"gpuusing", gpuusing}, {"gputests", gputests}, {"gpushouldbe", gpushouldbe}, {"gpudevicestate", gpudevicestate},
+};
 
 }  // namespace loglines

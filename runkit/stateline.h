@@ -8,6 +8,8 @@
 // line damaged for it; a known item whose figure is not as below is damaged.
 #pragma once
 
+#include "loglines.h"
+
 namespace stateline {
 
 constexpr char afterreport[] = "  State after report %d at %.1f minutes: ";
@@ -73,5 +75,21 @@ constexpr char memoryerrorsword[] = "memory";
 constexpr char memoryerrorsitem[] = "memory errors %llu corrected and %llu uncorrected";
 constexpr char machinechecksword[] = "machine";
 constexpr char machinechecksitem[] = "machine checks %llu";
+
+// Every item and word above with its name, for the tests that print each
+// and read it back.
+constexpr loglines::declaration declared[] = {
+    {"afterreport", afterreport}, {"aftertable", aftertable}, {"separator", separator}, {"clockword", clockword},
+    {"clockitem", clockitem}, {"clockhostitem", clockhostitem}, {"clocknone", clocknone}, {"withinword", withinword},
+    {"withinitem", withinitem}, {"hottestword", hottestword}, {"hottestitem", hottestitem},
+    {"hottestnone", hottestnone}, {"limitbelow", limitbelow}, {"limitabove", limitabove}, {"lostword", lostword},
+    {"lostmanyword", lostmanyword}, {"lostitem", lostitem}, {"lostmanyitem", lostmanyitem}, {"lostend", lostend},
+    {"labelescaped", labelescaped}, {"stealword", stealword}, {"stealitem", stealitem},
+    {"processortimeword", processortimeword}, {"processortimeitem", processortimeitem},
+    {"pressureword", pressureword}, {"pressureitem", pressureitem}, {"quotaword", quotaword},
+    {"quotaitem", quotaitem}, {"throttledword", throttledword}, {"throttleditem", throttleditem},
+    {"memoryerrorsword", memoryerrorsword}, {"memoryerrorsitem", memoryerrorsitem},
+    {"machinechecksword", machinechecksword}, {"machinechecksitem", machinechecksitem},
+};
 
 }  // namespace stateline

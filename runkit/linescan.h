@@ -1,0 +1,38 @@
+// Reads a line back by the format it was printed with (loglines.h,
+// stateline.h): the format's fixed text must stand in the line as it is, and
+// each conversion takes the text printf put in its place. A number's field
+// is its digits and signs without the blanks its width added; a text's
+// field (%s) is what stands between its neighbours, blanks and all; %c is
+// one character. The fields are only found here: whether a figure is one
+// the programs print (its digits, decimals, range) is the reader's to judge.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace linescan {
+
+constexpr int maxfields = 16;
+
+struct fields {
+    std::string_view field[maxfields];
+    int n = 0;
+    std::string_view operator[](int i) const { return i < n ? field[i] : std::string_view(); }
+};
+
+// True where the line is the format printed, its leading and trailing line
+// ends left out of the format; the fields in out. Where a text field could
+// end in more than one place, the longest that lets the rest match is taken
+// (a brand that holds a word of the line's own, the line's word is the last),
+// its blanks at the end left to a number's width after it where they can be.
+bool scan(std::string_view line, std::string_view format, fields* out);
+
+// The format's nth line (from 0), the way a reader meets a heading of
+// several lines, its leading line ends left out.
+std::string_view lineof(std::string_view format, int n);
+
+// The format of a line printed in two steps: outer's first "%s" holds what
+// inner printed ("%s %10.6f   Yes" around a row).
+std::string nested(std::string_view outer, std::string_view inner);
+
+}  // namespace linescan
