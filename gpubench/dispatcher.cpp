@@ -6,6 +6,7 @@
 #include "formulas.h"
 #include "gpudevice.h"
 #include "gpustate.h"
+#include "loglines.h"
 #include "runcontrol.h"
 #include "runending.h"
 
@@ -13,7 +14,7 @@
 void cudasafecall(int code, const char* file, int line) {
     if (code == 0) return;
     char message[400];
-    snprintf(message, sizeof message, "cudaSafeCall() Runtime API error in file <%s>, line %i : %s.\n", file, line,
+    snprintf(message, sizeof message, loglines::cudasafecallerror, file, line,
              gpuerrortext(code));
     deviceerror(message);
 }
@@ -22,7 +23,7 @@ void cutilcheckmsg(const char* message, const char* file, int line) {
     int code = gpulasterror();
     if (code == 0) return;
     char text[400];
-    snprintf(text, sizeof text, "cutilCheckMsg() CUTIL CUDA error: %s in file <%s>, line %i : %s.\n", message, file,
+    snprintf(text, sizeof text, loglines::cutilcheckerror, message, file,
              line, gpuerrortext(code));
     deviceerror(text);
 }

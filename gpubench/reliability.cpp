@@ -62,7 +62,7 @@ static void relcalibrate(gpustaterecord& gpustate) {
 
 void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
-    writeboth(gpurun.log.file, order::consolefirst, "\n  %s Reliability Test %d minutes, report every %d seconds\n", testnames[gpustate.reltest],
+    writeboth(gpurun.log.file, order::consolefirst, loglines::gpureliabilitytest, testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
@@ -81,11 +81,11 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     if (t1 < 0) clockfault(t1);
     const int n = callsperreport(gpustate.seconds, t1);
     const long long totalpasses = (long long)n * gpustate.passes;
-    printf("\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
+    printf(loglines::gpurepeat, gpustate.passes, t1, n);
     printf(loglines::gputests, gpustate.words,
            gpubuild::wordbytes, gpustate.opsword, totalpasses);
     printf("  Test Running ");
-    fprintf(gpurun.log.file, "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n", gpustate.passes, t1, n);
+    fprintf(gpurun.log.file, loglines::gpurepeat, gpustate.passes, t1, n);
     fprintf(gpurun.log.file, loglines::gputests, gpustate.words,
             gpubuild::wordbytes, gpustate.opsword, totalpasses);
 
@@ -140,9 +140,9 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         }
         char result[80];
         if (errors == 0)
-            snprintf(result, sizeof result, "  %s", loglines::nonefound);
+            snprintf(result, sizeof result, "%s", loglines::gpureportnone);
         else
-            snprintf(result, sizeof result, "%9d %9d %19.16f", errors, firstindex, double(firstvalue));
+            snprintf(result, sizeof result, loglines::gpureportwrong, errors, firstindex, double(firstvalue));
         if (errors) gpurun.failed = true;
         char line[160];
         snprintf(line, sizeof line, loglines::gpureport, r, t, rate, result);

@@ -138,7 +138,7 @@ void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
                         writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpuextranotrun);
                         break;
                     }
-                    writeboth(gpurun.log.file, order::logfirst, "\n Extra tests - loop in main CUDA Function\n\n");
+                    writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpuextratests);
                 }
                 if (test == 4 || test == 6) writeboth(gpurun.log.file, order::logfirst, "\n");
             }

@@ -91,10 +91,10 @@ static void applylimits(gpustaterecord& gpustate, const gpurunrecord& gpurun, co
     const order first = order::consolefirst;
     if (gpustate.threads > 512) {
         if (req.rangedthreads)
-            writeboth(gpurun.log.file, first, "  Error %s threads specified, reduced to 512\n",
+            writeboth(gpurun.log.file, first, loglines::gputhreadsreducedtyped,
                       typednumber(req.rangedthreads).c_str());
         else
-            writeboth(gpurun.log.file, first, "  Error %d threads specified, reduced to 512\n", gpustate.threads);
+            writeboth(gpurun.log.file, first, loglines::gputhreadsreduced, gpustate.threads);
         gpustate.threads = 512;
     }
     const int factor = gpustate.relmode ? 1 : 100;  // the largest array is W, or 100 W
@@ -104,10 +104,10 @@ static void applylimits(gpustaterecord& gpustate, const gpurunrecord& gpurun, co
     if ((largest + gpustate.threads - 1) / gpustate.threads > 65535) {
         const int32_t reduced = int32_t(int64_t(gpustate.threads) * 65535 / factor);
         if (req.rangedwords)
-            writeboth(gpurun.log.file, first, "  Error %s words too high for 65535 blocksize, reduced to %d\n",
+            writeboth(gpurun.log.file, first, loglines::gpuwordsreducedtyped,
                       typednumber(req.rangedwords).c_str(), reduced);
         else
-            writeboth(gpurun.log.file, first, "  Error %d words too high for 65535 blocksize, reduced to %d\n",
+            writeboth(gpurun.log.file, first, loglines::gpuwordsreduced,
                       gpustate.words, reduced);
         gpustate.words = reduced;
     }
@@ -115,7 +115,7 @@ static void applylimits(gpustaterecord& gpustate, const gpurunrecord& gpurun, co
 
 static void writedevicereport(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const order first = order::consolefirst;
-    writeboth(gpurun.log.file, first, "  %s devices found \n", gpuruntimename());
+    writeboth(gpurun.log.file, first, loglines::gpudevicesfound, gpuruntimename());
     gpuproperties p;
     const int queryerror = gpudeviceproperties(&p);
     if (queryerror) {
@@ -123,7 +123,7 @@ static void writedevicereport(const gpustaterecord& gpustate, gpurunrecord& gpur
     } else {
         writeboth(gpurun.log.file, first, loglines::gpudevice, 0, p.name, p.multiprocessors,
                   p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-        writeboth(gpurun.log.file, first, "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n",
+        writeboth(gpurun.log.file, first, loglines::gpuglobalmemory,
                   gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
     }
     writeboth(gpurun.log.file, first, loglines::gpuusing, gpustate.threads);

@@ -26,7 +26,7 @@
 #include "teamclock.h"
 #include "timer.h"
 
-static const char title[] = "64 Bit Qpar Zorbin 1";
+static const char* const title = loglines::quorvname;
 static const char logname[] = "QuorvLog.txt";
 
 static const int teamsizes[] = {1, 2, 4, 8, 16};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct machinerecord {
@@ -53,6 +54,9 @@ struct rowrecord {
     // Memory errors (corrected and uncorrected) and machine-check exceptions
     // since the last state line; 0 where it names none.
     long long memoryerrors = 0, machinechecks = 0;
+    // The items of a newer build's state line this reader does not know:
+    // each item's word and its text as written.
+    std::vector<std::pair<std::string, std::string>> otherstate;
 };
 
 struct reliabilityreport {

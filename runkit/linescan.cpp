@@ -14,7 +14,9 @@ struct piece {
 // What printf writes for a number: digits, signs, a point, an exponent, a
 // hexadecimal's letters and the names of infinity and NaN.
 bool numberchar(char c) {
-    return (c >= '0' && c <= '9') || std::string_view("+-.xXabcdefABCDEFinIN").find(c) != std::string_view::npos;
+    // (A control character in a figure's place makes it a damaged figure, not
+    // a line of another shape.)
+    return (c >= '0' && c <= '9') || (unsigned char)c < ' ' || std::string_view("+-.xXpPabcdefABCDEFinIN").find(c) != std::string_view::npos;
 }
 
 // The next piece of format from at (at moves past it). "%%" is fixed text.
@@ -50,38 +52,77 @@ struct matcher {
     std::string_view line, format;
     fields* out;
     long steps = 0;
-    static constexpr long steplimit = 1L << 14;
+    static constexpr long steplimit = 1L << 15;
+
+    // At the line's end, a format's end of blanks and text fields stands for
+    // the blanks a reader took off the line: the fields are empty.
+    bool emptyend(size_t fat) {
+        const int n = out->n;
+        for (size_t at = fat; at < format.size();) {
+            const piece p = nextpiece(format, &at);
+            if (p.conversion == 's' && p.width == 0 && out->n < maxfields) {
+                out->field[out->n++] = {};
+            } else if (p.conversion || p.text.find_first_not_of(' ') != std::string_view::npos) {
+                out->n = n;
+                return false;
+            }
+        }
+        return true;
+    }
 
     bool match(size_t at, size_t fat) {
         if (++steps > steplimit) return false;
         if (fat >= format.size()) return at == line.size();
+        if (at == line.size() && emptyend(fat)) return true;
         size_t next = fat;
         const piece p = nextpiece(format, &next);
         if (!p.conversion) {
-            if (line.substr(at, p.text.size()) != p.text) return false;
-            return match(at + p.text.size(), next);
+            // A run of blanks stands for a run of blanks of any length (the
+            // reader has always read the fields between blanks, not their
+            // columns); the line may end inside the text's trailing blanks.
+            size_t i = 0, j = at;
+            while (i < p.text.size()) {
+                if (p.text[i] == ' ') {
+                    if (j == line.size()) return p.text.find_first_not_of(' ', i) == std::string_view::npos && emptyend(next);
+                    if (line[j] != ' ') return false;
+                    while (i < p.text.size() && p.text[i] == ' ') i++;
+                    const size_t from = j;
+                    while (j < line.size() && line[j] == ' ') j++;
+                    // Blanks before a text field may be its width's: fewer are tried too.
+                    size_t peek = next;
+                    if (i == p.text.size() && next < format.size() && nextpiece(format, &peek).conversion == 's') {
+                        for (size_t end = j; end > from; end--)
+                            if (match(end, next)) return true;
+                        return false;
+                    }
+                } else {
+                    if (j == line.size() || line[j] != p.text[i]) return false;
+                    i++;
+                    j++;
+                }
+            }
+            return match(j, next);
         }
         if (out->n >= maxfields) return false;
         const int index = out->n++;
         if (p.conversion == 's') {
-            // The next fixed text, if any, says where the field may end.
+            // The next fixed text, if any, says where the field may end: at
+            // a blank where it begins with one, else where its first word stands.
             size_t peek = next;
             const std::string_view after = next < format.size() ? nextpiece(format, &peek).text : std::string_view();
+            const bool blankafter = !after.empty() && after[0] == ' ';
+            const std::string_view word = after.substr(0, after.find(' '));
             // Its blanks at the end go to what follows where the rest can
             // take them (a number's width): ends after a blank are tried last.
             for (int pass = 0; pass < 2; pass++)
                 for (size_t end = line.size() + 1; end-- > at;) {
-                    if (!after.empty()) {
-                        end = line.rfind(after, end);
-                        if (end == std::string_view::npos || end < at) break;
-                    }
                     if (++steps > steplimit) return false;
+                    if (blankafter ? end < line.size() && line[end] != ' ' : line.compare(end, word.size(), word) != 0) continue;
                     const bool blankend = end > at && line[end - 1] == ' ';
                     if (blankend == (pass == 1) && end - at >= p.width) {
                         out->field[index] = line.substr(at, end - at);
                         if (match(end, next)) return true;
                     }
-                    if (end == at) break;
                 }
         } else if (p.conversion == 'c') {
             if (at < line.size()) {
@@ -130,6 +171,19 @@ std::string_view lineof(std::string_view format, int n) {
         format.remove_prefix(end + 1);
     }
     return format.substr(0, format.find('\n'));
+}
+
+std::string astext(std::string_view format) {
+    std::string text;
+    for (size_t at = 0; at < format.size();) {
+        const size_t from = at;
+        const piece p = nextpiece(format, &at);
+        if (p.conversion)
+            text += "%s";
+        else
+            text += format.substr(from, at - from);
+    }
+    return text;
 }
 
 std::string nested(std::string_view outer, std::string_view inner) {

@@ -1,9 +1,12 @@
 // Reads a line back by the format it was printed with (loglines.h,
 // stateline.h): the format's fixed text must stand in the line as it is, and
 // each conversion takes the text printf put in its place. A number's field
-// is its digits and signs without the blanks its width added; a text's
+// is its digits and signs without the blanks its width added; a run of
+// blanks in the fixed text stands for a run of blanks of any length; a text's
 // field (%s) is what stands between its neighbours, blanks and all; %c is
-// one character. The fields are only found here: whether a figure is one
+// one character. A line's trailing blanks may have been taken off (the log
+// reader does): fixed blanks and text fields at the format's end may then
+// stand for nothing. The fields are only found here: whether a figure is one
 // the programs print (its digits, decimals, range) is the reader's to judge.
 #pragma once
 
@@ -34,5 +37,10 @@ std::string_view lineof(std::string_view format, int n);
 // The format of a line printed in two steps: outer's first "%s" holds what
 // inner printed ("%s %10.6f   Yes" around a row).
 std::string nested(std::string_view outer, std::string_view inner);
+
+// The format with a text field in place of each conversion: the line's
+// shape whatever its figures hold, for telling a damaged figure from a line
+// of another shape.
+std::string astext(std::string_view format);
 
 }  // namespace linescan

@@ -99,9 +99,10 @@ constexpr char gpureportheading[] =
     "                                       Word \n\n";
 
 // A GPU reliability report: its number, seconds (3 decimals), MFLOPS, then
-// "  None found" (nonefound after two blanks) or the wrong words.
-constexpr char nonefound[] = "None found";
+// "  None found", or the count of wrong words, the first and its value.
 constexpr char gpureport[] = "%4d %9.3f %8.0f %s";
+constexpr char gpureportnone[] = "  None found";
+constexpr char gpureportwrong[] = "%9d %9d %19.16f";
 constexpr int reportsecondsdecimals = 3;
 
 // The rows of a whole table: the CPU benchmark's and quorv's 2, 8 and 32
@@ -179,6 +180,24 @@ constexpr char infoarchitecture[] = " processor architecture, ";
 constexpr char infomemory[] = "  Memory %d MB, Free %d MB";
 constexpr char infovirtual[] = "  User Virtual Space %d MB, Free %d MB";
 
+// The information block's other lines: its two headings (the CPU log's
+// own words, or the console's), the processor's vendor and codes, its
+// features (each "Has X, " or "No X, ", MMX first) and the system's version.
+constexpr char infohardwarehead[] = " Hardware  Information";
+constexpr char infowindowshead[] = " Windows  Information";
+constexpr char infocpuidhead[] = "  CPUID and RDTSC Assembly Code";
+constexpr char infosystemhead[] = "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus";
+constexpr char infocputype[] = "  CPU Type 80%d";
+constexpr char infocpucodes[] = "  CPU %s, Features Code %8.8X, Model Code %8.8X";
+constexpr char infocpucodesavx[] = "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X";
+constexpr char infocpuprefix[] = "  CPU ";
+constexpr char infohasmmx[] = "Has MMX, ";
+constexpr char infonommx[] = "No MMX, ";
+// The version line: the system's name between blanks, its version, then its
+// build ("build %d,", a blank or nothing) and its own text after a blank.
+constexpr char infoversion[] = " %s Version %d.%d, %s";
+constexpr char infoversionbuild[] = "build %d,";
+
 // The lists of wrong words at the end of a run (the GPU benchmark's first
 // list says more after the heading).
 constexpr char unexpectedheading[] = " First Unexpected Results";
@@ -215,6 +234,9 @@ constexpr char summarymachinechecks[] =
 constexpr char summarythrottled[] =
     " Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first reports' %.0f MHz";
 constexpr char summarythrottledmflops[] = ", its MFLOPS %.1f%% below theirs";
+// The same line as builds before the two first reports' clock wrote it,
+// which logs kept from them hold.
+constexpr char summarythrottledsingle[] = " Throttled: report %d at %.1f minutes ran at %.0f MHz, %.1f%% below the first report's %.0f MHz";
 // The reports whose workers ran less than lowshare of their time, and the
 // lowest, with what held them back where the run saw it (the quota, the
 // pressure): " Processor time under 90%: 3 of 8 reports, first report 2,
@@ -243,6 +265,25 @@ constexpr char gpuusing[] = "\n  Using %d Threads\n";
 constexpr char gputests[] = "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n";
 constexpr char gpushouldbe[] = "\n  Results of all calculations should be -    %18.16f\n";
 constexpr char gpudevicestate[] = "  Device state %s: %s\n";
+// Its runtime's devices, the first one's memory, the limits it applied to
+// the options (a typed value out of range as typed: %s), the reliability
+// test's heading and calibration, and the extra tests' heading.
+constexpr char gpudevicesfound[] = "  %s devices found \n";
+constexpr char gpuglobalmemory[] = "  Global Memory %d MB, Shared Memory/Block %d B, Max Threads/Block %d\n";
+constexpr char gputhreadsreduced[] = "  Error %d threads specified, reduced to 512\n";
+constexpr char gputhreadsreducedtyped[] = "  Error %s threads specified, reduced to 512\n";
+constexpr char gpuwordsreduced[] = "  Error %d words too high for 65535 blocksize, reduced to %d\n";
+constexpr char gpuwordsreducedtyped[] = "  Error %s words too high for 65535 blocksize, reduced to %d\n";
+constexpr char gpureliabilitytest[] = "\n  %s Reliability Test %d minutes, report every %d seconds\n";
+constexpr char gpurepeat[] = "\n  Repeat CUDA %d times at %5.2f seconds. Repeat former %d times\n";
+constexpr char gpuextratests[] = "\n Extra tests - loop in main CUDA Function\n\n";
+// quorv's name, in its title line.
+constexpr char quorvname[] = "64 Bit Qpar Zorbin 1";
+// The lines of a failure that ends a run: the programs' own, and the GPU
+// runtime's two checks.
+constexpr char errorprefix[] = " ERROR";
+constexpr char cudasafecallerror[] = "cudaSafeCall() Runtime API error in file <%s>, line %i : %s.\n";
+constexpr char cutilcheckerror[] = "cutilCheckMsg() CUTIL CUDA error: %s in file <%s>, line %i : %s.\n";
 
 
 // Every format above with its name, for the tests that print each and read
@@ -259,7 +300,7 @@ constexpr declaration declared[] = {
     {"cpufailedlog", cpufailedlog}, {"cpufailedconsole", cpufailedconsole}, {"cpuheading", cpuheading},
     {"cpuheadingdouble", cpuheadingdouble}, {"gpurow", gpurow}, {"gpupassed", gpupassed},
     {"gpufailedlog", gpufailedlog}, {"gpufailedconsole", gpufailedconsole}, {"gpuheading", gpuheading},
-    {"gpureportheading", gpureportheading}, {"nonefound", nonefound}, {"gpureport", gpureport},
+    {"gpureportheading", gpureportheading}, {"gpureportnone", gpureportnone}, {"gpureportwrong", gpureportwrong}, {"gpureport", gpureport},
     {"gpuextranotrun", gpuextranotrun}, {"gpunotknownanswer", gpunotknownanswer}, {"gpumemory", gpumemory},
     {"gpumemoryunknown", gpumemoryunknown}, {"stopline", stopline}, {"errorend", errorend}, {"endoftest", endoftest},
     {"reliabilityheading", reliabilityheading}, {"limitline", limitline}, {"limitnotmeasured", limitnotmeasured},
@@ -271,7 +312,10 @@ constexpr declaration declared[] = {
     {"verdictnoother", verdictnoother}, {"cannotrun", cannotrun}, {"missing", missing},
     {"infomeasured", infomeasured}, {"infoclock", infoclock}, {"infomeasuredword", infomeasuredword},
     {"infoonecpu", infoonecpu}, {"infocpus", infocpus}, {"infobound", infobound}, {"infoquota", infoquota},
-    {"infoarchitecture", infoarchitecture}, {"infomemory", infomemory}, {"infovirtual", infovirtual},
+    {"infoarchitecture", infoarchitecture}, {"infomemory", infomemory}, {"infovirtual", infovirtual}, {"infohardwarehead", infohardwarehead},
+    {"infowindowshead", infowindowshead}, {"infocpuidhead", infocpuidhead}, {"infosystemhead", infosystemhead},
+    {"infocputype", infocputype}, {"infocpucodes", infocpucodes}, {"infocpucodesavx", infocpucodesavx},
+    {"infocpuprefix", infocpuprefix}, {"infohasmmx", infohasmmx}, {"infonommx", infonommx}, {"infoversion", infoversion}, {"infoversionbuild", infoversionbuild},
     {"unexpectedheading", unexpectedheading}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected},
     {"cpuwrongsingle", cpuwrongsingle}, {"cpuwrongdouble", cpuwrongdouble}, {"gpuunexpected", gpuunexpected},
     {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"summaryclock", summaryclock},
@@ -279,12 +323,17 @@ constexpr declaration declared[] = {
     {"summarynotemperature", summarynotemperature}, {"summarylost", summarylost},
     {"summarylostmany", summarylostmany}, {"summarymachinechecks", summarymachinechecks},
     {"summarythrottled", summarythrottled}, {"summarythrottledmflops", summarythrottledmflops},
+    {"summarythrottledsingle", summarythrottledsingle},
     {"summarylowshare", summarylowshare}, {"summarylowquota", summarylowquota},
     {"summarylowpressure", summarylowpressure}, {"gpunodevicecuda", gpunodevicecuda},
     {"gpunodeviceloader", gpunodeviceloader}, {"gpunodeviceplatform", gpunodeviceplatform},
     {"gpunodevicenone", gpunodevicenone}, {"gpunodevicefp64", gpunodevicefp64}, {"gpunodevices", gpunodevices},
     {"quorvvia", quorvvia}, {"gputitle", gputitle}, {"gpudevice", gpudevice}, {"gpudevicefailed", gpudevicefailed},
-    {"gpuusing", gpuusing}, {"gputests", gputests}, {"gpushouldbe", gpushouldbe}, {"gpudevicestate", gpudevicestate},
+    {"gpuusing", gpuusing}, {"gputests", gputests}, {"gpushouldbe", gpushouldbe}, {"gpudevicestate", gpudevicestate}, {"gpudevicesfound", gpudevicesfound},
+    {"gpuglobalmemory", gpuglobalmemory}, {"gputhreadsreduced", gputhreadsreduced}, {"gputhreadsreducedtyped", gputhreadsreducedtyped},
+    {"gpuwordsreduced", gpuwordsreduced}, {"gpuwordsreducedtyped", gpuwordsreducedtyped}, {"gpureliabilitytest", gpureliabilitytest},
+    {"gpurepeat", gpurepeat}, {"gpuextratests", gpuextratests}, {"quorvname", quorvname}, {"errorprefix", errorprefix},
+    {"cudasafecallerror", cudasafecallerror}, {"cutilcheckerror", cutilcheckerror},
 };
 
 }  // namespace loglines

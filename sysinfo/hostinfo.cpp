@@ -41,11 +41,11 @@ void formatosline(const osversion& v, char* out, int size) {
             if (v.minor == 0) {
                 snprintf(name, sizeof name, " Windows 95 ");
                 if (v.csdversion[1] == 'B' || v.csdversion[1] == 'C') strcat(name, "OSR2 ");
-                snprintf(build, sizeof build, "build %d,", int(v.build & 0xFFFF));
+                snprintf(build, sizeof build, loglines::infoversionbuild, int(v.build & 0xFFFF));
             } else if (v.minor == 10) {
                 snprintf(name, sizeof name, " Windows 98 ");
                 if (v.csdversion[1] == 'A') strcat(name, "SE ");
-                snprintf(build, sizeof build, "build %d,", int(v.build & 0xFFFF));
+                snprintf(build, sizeof build, loglines::infoversionbuild, int(v.build & 0xFFFF));
             } else if (v.minor == 90) {
                 snprintf(name, sizeof name, " Windows ME ");
                 snprintf(build, sizeof build, " ");
@@ -54,18 +54,19 @@ void formatosline(const osversion& v, char* out, int size) {
         break;
     case platformnt:
         snprintf(name, sizeof name, " Windows NT ");
-        snprintf(build, sizeof build, "build %d,", int(v.build));
+        snprintf(build, sizeof build, loglines::infoversionbuild, int(v.build));
         break;
     case platformlinux:
         snprintf(name, sizeof name, " %.64s ", v.sysname);
-        snprintf(build, sizeof build, "build %d,", int(v.build));
+        snprintf(build, sizeof build, loglines::infoversionbuild, int(v.build));
         break;
     default:
         snprintf(name, sizeof name, " OS? ");
         break;
     }
-    snprintf(out, size, " %s Version %d.%d, %s %.127s", name, int(v.major), int(v.minor), build,
-             v.csdversion);
+    char tail[160];
+    snprintf(tail, sizeof tail, "%s %.127s", build, v.csdversion);
+    snprintf(out, size, loglines::infoversion, name, int(v.major), int(v.minor), tail);
 }
 
 const char* architecturetext(uint16_t architecture) {
@@ -104,7 +105,7 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
 
     const uint32_t type = in.sys.processortype;
     if (type == 386 || type == 486) {
-        setline(infolines[infocpu], "  CPU Type 80%d", int(type));
+        setline(infolines[infocpu], loglines::infocputype, int(type));
     } else {
         readvendor(in.cpuid, &cpuident);
         cpuident.vendorcode = vendorcodeof(cpuident.vendor, cpuident.vendorcode);
@@ -144,7 +145,7 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
         if (limited) appendline(line, loglines::infoquota, in.quotaprocessors);
 
         applyfeaturerules(&cpuident, withavx);
-        appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, "Has MMX, ", "No MMX, "));
+        appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, loglines::infohasmmx, loglines::infonommx));
         appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
         appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
         appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
@@ -152,17 +153,17 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
         appendline(infolines[infofeatures], "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
 
         if (withavx)
-            setline(infolines[infocpu], "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X", cpuident.vendor,
+            setline(infolines[infocpu], loglines::infocpucodesavx, cpuident.vendor,
                     cpuident.featuresecx, cpuident.featuresedx, cpuident.modelcode);
         else
-            setline(infolines[infocpu], "  CPU %s, Features Code %8.8X, Model Code %8.8X", cpuident.vendor,
+            setline(infolines[infocpu], loglines::infocpucodes, cpuident.vendor,
                     cpuident.featuresedx, cpuident.modelcode);
     }
 
     setline(infolines[infomemory], loglines::infomemory, megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
     setline(infolines[infovirtual], loglines::infovirtual, megabytes(in.mem.totalvirtual), megabytes(in.mem.availvirtual));
-    setline(infolines[infohardware], "  CPUID and RDTSC Assembly Code");
-    setline(infolines[infosystem], "  Windows GetSystemInfo, GetVersionEx, GlobalMemoryStatus");
+    setline(infolines[infohardware], "%s", loglines::infocpuidhead);
+    setline(infolines[infosystem], "%s", loglines::infosystemhead);
     // The processor's vendor and name (a hypervisor sets them), the system's
     // name and version text come from outside: none may add a line.
     for (char* line : infolines) makeprintable(line);
@@ -188,6 +189,6 @@ hostrecord hostinfo(infoform form) {
 }
 
 void useloginfoheadings(hostrecord* host) {
-    snprintf(host->lines[infohardware], infolinesize, " Hardware  Information");
-    snprintf(host->lines[infosystem], infolinesize, " Windows  Information");
+    snprintf(host->lines[infohardware], infolinesize, "%s", loglines::infohardwarehead);
+    snprintf(host->lines[infosystem], infolinesize, "%s", loglines::infowindowshead);
 }
