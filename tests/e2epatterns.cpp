@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
+#include "loglines.h"
 #include "runprogram.h"
+#include "stateline.h"
 
 std::string lit(const std::string& s) {
     static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
@@ -13,7 +17,7 @@ std::string lit(const std::string& s) {
 }
 
 const std::string datepattern = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})";
-const std::string separatorline = "##############################################";
+const std::string separatorline = loglines::runseparator;
 
 std::vector<std::string> infopatterns(bool withavx, bool bits32) {
     return {
@@ -53,14 +57,59 @@ int processors() {
     return CPU_COUNT(&set);
 }
 
-std::string statepattern(const std::string& when, int threads) {
-    return "  State after " + when + ": clock [1-9][0-9]* MHz on " +
-           (threads == 0 ? std::string("the host thread") : std::to_string(threads) + (threads == 1 ? " thread" : " threads")) +
-           R"((, within the report [1-9][0-9]* to [1-9][0-9]* MHz \([0-9]+ samples\))?)" + R"((, hottest -?[0-9]+\.[0-9] C \(.+\)|, no temperature readable)?(, steal [0-9]+\.[0-9]%)?)" + sharepattern;
+// A declared format as a pattern: its fixed text literally, a number's
+// field as the digits it prints (a width's blanks before them), a text
+// field as any text.
+std::string patternof(const std::string& format) {
+    std::string p;
+    for (size_t at = 0; at < format.size();) {
+        const size_t percent = format.find('%', at);
+        p += lit(format.substr(at, percent == std::string::npos ? std::string::npos : percent - at));
+        if (percent == std::string::npos) break;
+        if (format[percent + 1] == '%') {
+            p += "%";
+            at = percent + 2;
+            continue;
+        }
+        const size_t letter = format.find_first_not_of("-+ #0123456789.*hlLjzt", percent + 1);
+        const std::string spec = format.substr(percent + 1, letter - percent - 1);
+        const size_t point = spec.find('.');
+        const int decimals = point == std::string::npos ? 6 : std::atoi(spec.c_str() + point + 1);
+        switch (format[letter]) {
+        case 's': p += ".*"; break;
+        case 'c': p += "."; break;
+        case 'f': p += decimals == 0 ? " *-?[0-9]+" : " *-?[0-9]+\\.[0-9]{" + std::to_string(decimals) + "}"; break;
+        case 'X': p += " *[0-9A-F]+"; break;
+        default: p += " *-?[0-9]+"; break;
+        }
+        at = letter + 1;
+    }
+    return p;
 }
 
-const std::string sharepattern = R"((, processor time [0-9]+\.[0-9]%)?(, pressure [0-9]+\.[0-9]%)?)"
-                                  R"((, quota [0-9]+\.[0-9]{2} processors(, throttled [0-9]+\.[0-9]%)?)?)";
+namespace {
+
+// An item's pattern, its figures free, where the line has it.
+std::string optional(const char* item) { return "(" + lit(stateline::separator) + patternof(item) + ")?"; }
+
+}  // namespace
+
+std::string statepattern(const std::string& when, int threads) {
+    // The clock on the run's threads: the item printed with them, its MHz free.
+    char clock[120];
+    if (threads == 0)
+        snprintf(clock, sizeof clock, stateline::clockhostitem, 1234.0);
+    else
+        snprintf(clock, sizeof clock, stateline::clockitem, 1234.0, threads, threads == 1 ? "" : "s");
+    std::string c = lit(clock);
+    c.replace(c.find("1234"), 4, "[1-9][0-9]*");
+    return "  State after " + when + ": " + c + optional(stateline::withinitem) + "(" + lit(stateline::separator) +
+           patternof(stateline::hottestitem) + "|" + lit(stateline::separator) + lit(stateline::hottestnone) + ")?" +
+           optional(stateline::stealitem) + sharepattern;
+}
+
+const std::string sharepattern = optional(stateline::processortimeitem) + optional(stateline::pressureitem) + "(" +
+                                 lit(stateline::separator) + patternof(stateline::quotaitem) + optional(stateline::throttleditem) + ")?";
 
 int reports(const std::string& log) {
     static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+   None found)");

@@ -23,6 +23,10 @@ std::string testnameof(std::string program);
 // Logical processors this process may run on.
 int processors();
 
+// A declared format (loglines.h, stateline.h) as a pattern: its fixed text
+// as it is, its fields as any figure or text of their kind.
+std::string patternof(const std::string& format);
+
 // The state line's processor-time, pressure and quota items, each where the
 // system shows it.
 extern const std::string sharepattern;
