@@ -54,9 +54,9 @@ struct rowrecord {
     // Memory errors (corrected and uncorrected) and machine-check exceptions
     // since the last state line; 0 where it names none.
     long long memoryerrors = 0, machinechecks = 0;
-    // The items of a newer build's state line this reader does not know:
-    // each item's word and its text as written.
-    std::vector<std::pair<std::string, std::string>> otherstate;
+    // The items of a newer build's state line this reader does not know, as
+    // written (each begins with its word), between the line's separators.
+    std::string otherstate;
 };
 
 struct reliabilityreport {

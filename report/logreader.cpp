@@ -130,7 +130,7 @@ struct reader {
     // per file by its word, never a damaged line; kept with its row.
     void newerfigure(std::string_view item, rowrecord* state) {
         const std::string word(item.substr(0, item.find(' ')));
-        state->otherstate.push_back({word, std::string(item)});
+        state->otherstate += (state->otherstate.empty() ? "" : stateline::separator) + std::string(item);
         if (std::find(newerfigures.begin(), newerfigures.end(), word) != newerfigures.end()) return;
         newerfigures.push_back(word);
         out->notices.push_back({file, current, "newer figure \"" + std::string(item) + "\" in a state line: not read"});

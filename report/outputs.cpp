@@ -1,5 +1,7 @@
 #include "outputs.h"
 
+#include "stateline.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -280,6 +282,8 @@ const fielddef fields[] = {
     {"run_result", [](const recordview& v) { return textof(outcomename(v.outcome.kind)); }},
     {"run_reason", [](const recordview& v) { return textof(v.outcome.reason); }},
     {"rows_missing", [](const recordview& v) { return v.outcome.expectedrows ? wholeof(v.outcome.missingrows) : nonevalue(); }},
+    // Added: the state line's items of a newer build, as written, between the line's own separators.
+    {"state_other", [](const recordview& v) { return v.row.otherstate.empty() ? nonevalue() : textof(v.row.otherstate); }, true, false, true},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return (v.verdict || v.wholerun) && f.ofrow ? nonevalue() : f.get(v); }
