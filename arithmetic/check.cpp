@@ -18,24 +18,14 @@ void fillstart(double* data, int words) {
 template <class W>
 static bool checkwordsof(rowchecks* checks, FILE* log, FILE* console, const char* start, const W* data, int words,
                          int opsword, int passes, W expected) {
-    rowchecks& k = *checks;
-    const W first = data[0];
-    const int size = int(sizeof(W));
-    const wordcheck c = checkwords(data, words, W(startvalue), expected, [&](int i, W w) {
-        if (k.mismatchcount < maxmismatches)
-            k.mismatches[k.mismatchcount++] = {0, i, words, opsword, passes, w, first, size};
-    });
-    if (c.unchanged) k.firstsame = true;
-    if (c.notanswer && k.wronganswercount < maxmismatches)
-        k.wronganswers[k.wronganswercount++] = {0, 0, words, opsword, passes, first, expected, size};
+    const wordcheck c = checkrowinto(checks, 0, data, words, opsword, passes, W(startvalue), expected);
     const bool good = c.good();
     char line[256];
     if (good) {
-        snprintf(line, sizeof line, size == 8 ? loglines::cpupasseddouble : loglines::cpupassed, start, double(first));
+        snprintf(line, sizeof line, sizeof(W) == 8 ? loglines::cpupasseddouble : loglines::cpupassed, start, double(data[0]));
         fputs(line, log);
         fputs(line, console);
     } else {
-        k.failedrows++;
         fprintf(log, loglines::cpufailedlog, start);
         fprintf(console, loglines::cpufailedconsole, start);
     }
@@ -52,18 +42,24 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
     return checkwordsof(checks, log, console, start, data, words, opsword, passes, expected);
 }
 
-void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
+void reportchecks(const rowchecks& k, FILE* log, FILE* console, checkform form, const char* const* testnames) {
+    const bool gpu = form == checkform::gpu;
     if (k.firstsame) {
-        fprintf(log, loglines::nocalculations, "");
+        char word[40] = "";
+        if (gpu) snprintf(word, sizeof word, loglines::nocalculationsword, double(startvalue));
+        fprintf(log, loglines::nocalculations, word);
         fprintf(console, loglines::nocalculations, "");
     }
     if (k.mismatchcount > 0) {
-        fprintf(log, "%s\n", loglines::unexpectedheading);
+        fprintf(log, "%s\n", gpu ? loglines::unexpectedheadinggpu : loglines::unexpectedheading);
         for (int i = 0; i < k.mismatchcount; i++) {
             const wrongword& m = k.mismatches[i];
             const int d = m.wordbytes == 8 ? loglines::cpufirstdecimalsdouble : loglines::cpufirstdecimals;
-            fprintf(log, loglines::cpuunexpected, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
-                    m.expected);
+            if (gpu)
+                fprintf(log, loglines::gpuunexpected, testnames[m.testid], m.words, m.opsword, m.passes, m.index, m.found, m.expected);
+            else
+                fprintf(log, loglines::cpuunexpected, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
+                        m.expected);
         }
         fprintf(log, "\n");
     }
@@ -71,7 +67,9 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console) {
         fprintf(log, "%s\n", loglines::wrongheading);
         for (int i = 0; i < k.wronganswercount; i++) {
             const wrongword& w = k.wronganswers[i];
-            if (w.wordbytes == 8)
+            if (gpu)
+                fprintf(log, loglines::gpuwrong, testnames[w.testid], w.words, w.opsword, w.passes, w.found, w.expected);
+            else if (w.wordbytes == 8)
                 fprintf(log, loglines::cpuwrongdouble, testname, w.words, w.opsword, w.passes, w.found, w.expected,
                         (unsigned long long)bitsof(w.found), (unsigned long long)bitsof(w.expected));
             else

@@ -1,9 +1,10 @@
 // Verification of a row: every word must equal the first, the first must
 // have moved away from the start value, and it must be the known answer of
-// the row's passes. checkwords is the check of every benchmark, CPU and
-// GPU; checkrow and reportchecks are the CPU benchmarks' and quorv's use of
-// it, which keep the first ten unexpected words and the first ten wrong first
-// words of the run for the log.
+// the row's passes. Every benchmark, CPU and GPU, checks its rows into one
+// record of the run (checkrowinto), which keeps the first ten unexpected
+// words and the first ten wrong first words, and writes the record's lines
+// at the end (reportchecks); checkrow is the CPU benchmarks' and quorv's
+// check of a row with its line.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,24 @@ struct rowchecks {
     int failedrows;  // rows that failed their check
 };
 
+// Checks a row's words of type W into the run's record: the words unlike
+// its first and a first word that is not the known answer are kept (up to
+// ten of each), a row that fails is counted.
+template <class W>
+wordcheck checkrowinto(rowchecks* k, int testid, const W* data, int words, int opsword, int passes, W start, W expected) {
+    const W first = data[0];
+    const int size = int(sizeof(W));
+    const wordcheck c = checkwords(data, words, start, expected, [&](int i, W w) {
+        if (k->mismatchcount < maxmismatches)
+            k->mismatches[k->mismatchcount++] = {testid, i, words, opsword, passes, double(w), double(first), size};
+    });
+    if (c.unchanged) k->firstsame = true;
+    if (c.notanswer && k->wronganswercount < maxmismatches)
+        k->wronganswers[k->wronganswercount++] = {testid, 0, words, opsword, passes, double(first), double(expected), size};
+    if (!c.good()) k->failedrows++;
+    return c;
+}
+
 // MFLOPS of a row in single precision: each operand converted to float and
 // every step rounded, as the CPU benchmarks print it.
 inline float rowmflops(int opsword, int words, int passes, double secs) {
@@ -106,5 +125,9 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
               int passes, double expected);
 
 // The error line, the list of unexpected words and the list of wrong first
-// words, at the end of a run.
-void reportchecks(const rowchecks& checks, FILE* log, FILE* console);
+// words, at the end of a run: the CPU benchmarks' and quorv's forms, whose
+// test is testname, or the GPU benchmark's, whose tests are testnames[testid]
+// (its log names the start value in double precision after the error).
+enum class checkform { cpu, gpu };
+void reportchecks(const rowchecks& checks, FILE* log, FILE* console, checkform form = checkform::cpu,
+                  const char* const* testnames = nullptr);

@@ -41,11 +41,7 @@ struct gpurunrecord {
     runlog log;
     char date[26];
     int devicecount;
-    bool nocalc;
-    wrongword badwords[10];  // words unlike word 0 of their row
-    int badcount;
-    wrongword wronganswers[10];  // first words that are not the known answer
-    int wrongcount;
+    rowchecks checks;  // what the rows' checks found
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0
     hostrecord host;         // the machine: its information lines go to the log at the end

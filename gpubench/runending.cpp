@@ -53,31 +53,7 @@ void clockfault(double secs) {
     resourcefailure(message);
 }
 
-void writechecks(const gpurunrecord& gpurun) {
-    if (gpurun.nocalc) {
-        char word[40];
-        snprintf(word, sizeof word, " (DP %18.16f)", double(0.999999f));
-        fprintf(gpurun.log.file, loglines::nocalculations, word);
-        printf(loglines::nocalculations, "");
-    }
-    if (gpurun.badcount > 0) {
-        fprintf(gpurun.log.file, "%s - not same as word 0\n", loglines::unexpectedheading);
-        for (int i = 0; i < gpurun.badcount; i++) {
-            const wrongword& b = gpurun.badwords[i];
-            fprintf(gpurun.log.file, loglines::gpuunexpected, testnames[b.testid], b.words, b.opsword, b.passes, b.index, b.found,
-                    b.expected);
-        }
-        fprintf(gpurun.log.file, "\n");
-    }
-    if (gpurun.wrongcount > 0) {
-        fprintf(gpurun.log.file, "%s\n", loglines::wrongheading);
-        for (int i = 0; i < gpurun.wrongcount; i++) {
-            const wrongword& w = gpurun.wronganswers[i];
-            fprintf(gpurun.log.file, loglines::gpuwrong, testnames[w.testid], w.words, w.opsword, w.passes, w.found, w.expected);
-        }
-        fprintf(gpurun.log.file, "\n");
-    }
-}
+void writechecks(const gpurunrecord& gpurun) { reportchecks(gpurun.checks, gpurun.log.file, stdout, checkform::gpu, testnames); }
 
 int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     useloginfoheadings(&gpurun.host);

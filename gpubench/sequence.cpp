@@ -90,15 +90,8 @@ double gpumflops(int opsword, int words, double passes, double secs) {
 static void verifyrow(const gpustaterecord& gpustate, gpurunrecord& gpurun, const char* start) {
     const gpuword w0 = gpustate.hostbuf[0];
     const gpuword expected = gpuknownword(gpustate.opsword, gpustate.passes);
-    const wordcheck c = checkwords(gpustate.hostbuf, gpustate.words, gpustartvalue, expected, [&](int i, gpuword w) {
-        if (gpurun.badcount < 10)
-            gpurun.badwords[gpurun.badcount++] = {gpustate.testid, i, gpustate.words, gpustate.opsword,
-                                                  gpustate.passes, double(w), double(w0)};
-    });
-    if (c.notanswer && gpurun.wrongcount < 10)
-        gpurun.wronganswers[gpurun.wrongcount++] = {gpustate.testid, 0, gpustate.words, gpustate.opsword,
-                                                    gpustate.passes, double(w0), double(expected)};
-    if (c.unchanged) gpurun.nocalc = true;
+    const wordcheck c = checkrowinto(&gpurun.checks, gpustate.testid, gpustate.hostbuf, gpustate.words, gpustate.opsword,
+                                     gpustate.passes, gpustartvalue, expected);
     if (!c.good()) {
         gpurun.failed = true;
         fprintf(gpurun.log.file, loglines::gpufailedlog, start);

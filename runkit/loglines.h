@@ -201,6 +201,7 @@ constexpr char infoversionbuild[] = "build %d,";
 // The lists of wrong words at the end of a run (the GPU benchmark's first
 // list says more after the heading).
 constexpr char unexpectedheading[] = " First Unexpected Results";
+constexpr char unexpectedheadinggpu[] = " First Unexpected Results - not same as word 0";
 constexpr char wrongheading[] = " First Results Not The Known Answer";
 // Their entries: the row (test, words, operations, passes), then the word,
 // what it was and what it should have been; the known answer's lists give
@@ -214,6 +215,7 @@ constexpr char gpuwrong[] = "%15s %8d %4d %7d word         0 was %18.16f not %18
 // A table whose first results are all the start value: nothing computed
 // ("%s": the GPU log's word in double precision, " (DP 0.9999989867210388)").
 constexpr char nocalculations[] = " ERROR - At least one first result of 0.999999%s - no calculations?\n\n";
+constexpr char nocalculationsword[] = " (DP %18.16f)";
 
 // The summary of the machine's state at the end of a reliability run.
 constexpr char summaryclock[] =
@@ -316,9 +318,9 @@ constexpr declaration declared[] = {
     {"infowindowshead", infowindowshead}, {"infocpuidhead", infocpuidhead}, {"infosystemhead", infosystemhead},
     {"infocputype", infocputype}, {"infocpucodes", infocpucodes}, {"infocpucodesavx", infocpucodesavx},
     {"infocpuprefix", infocpuprefix}, {"infohasmmx", infohasmmx}, {"infonommx", infonommx}, {"infoversion", infoversion}, {"infoversionbuild", infoversionbuild},
-    {"unexpectedheading", unexpectedheading}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected},
+    {"unexpectedheading", unexpectedheading}, {"unexpectedheadinggpu", unexpectedheadinggpu}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected},
     {"cpuwrongsingle", cpuwrongsingle}, {"cpuwrongdouble", cpuwrongdouble}, {"gpuunexpected", gpuunexpected},
-    {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"summaryclock", summaryclock},
+    {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"nocalculationsword", nocalculationsword}, {"summaryclock", summaryclock},
     {"summarynoclock", summarynoclock}, {"summaryhottest", summaryhottest},
     {"summarynotemperature", summarynotemperature}, {"summarylost", summarylost},
     {"summarylostmany", summarylostmany}, {"summarymachinechecks", summarymachinechecks},
