@@ -32,7 +32,7 @@ inline constexpr cpubuild cpubuilds[] = {
     {"tarnel-sse", "64 Bit MP SSE Zorbin C2", "SSE 4-word vector", "2 seconds", 128, true, false, false,
      arraymemory::heap256, 64, 0, "", false, 4},
     {"kestrel", "64 Bit MP AVX Zorbin 2", "AVX-encoded 4-word vector", "2 seconds", 128, true, false, false,
-     arraymemory::heap256, 64, 0, "", false, 4},
+     arraymemory::heap256, 64, needsavx, "AVX instructions", false, 4},
     {"tarnel-sse1", "64 Bit MP SSE Zorbin 1", "scalar SSE", "5 seconds", 128, false, false, false, arraymemory::pages, 64,
      0, "", false, 4},
     {"tarnel-i87", "Windows 32 Bit MP i87 Zorbin 1", "x87", "25 seconds", 128, false, false, true, arraymemory::heap64, 32,

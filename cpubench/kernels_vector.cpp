@@ -19,40 +19,93 @@
 #define VECTOR_WORDS 4
 #endif
 
-#if defined(KERNEL_DOUBLE) && VECTOR_WORDS == 4
-typedef __m256d vec;
-static inline vec load(const double* p) { return _mm256_loadu_pd(p); }
-static inline void store(double* p, vec v) { _mm256_storeu_pd(p, v); }
-static inline vec broadcast(double f) { return _mm256_set1_pd(f); }
-#define VECTOR_FMADD _mm256_fmadd_pd
-#elif defined(KERNEL_DOUBLE) && VECTOR_WORDS == 8
-typedef __m512d vec;
-static inline vec load(const double* p) { return _mm512_loadu_pd(p); }
-static inline void store(double* p, vec v) { _mm512_storeu_pd(p, v); }
-static inline vec broadcast(double f) { return _mm512_set1_pd(f); }
-#define VECTOR_FMADD _mm512_fmadd_pd
-#elif defined(KERNEL_DOUBLE)
-#error "double-precision VECTOR_WORDS must be 4 or 8"
-#elif VECTOR_WORDS == 4
-typedef __m128 vec;
-static inline vec load(const float* p) { return _mm_loadu_ps(p); }
-static inline void store(float* p, vec v) { _mm_storeu_ps(p, v); }
-static inline vec broadcast(float f) { return _mm_set1_ps(f); }
-#elif VECTOR_WORDS == 8
-typedef __m256 vec;
-static inline vec load(const float* p) { return _mm256_loadu_ps(p); }
-static inline void store(float* p, vec v) { _mm256_storeu_ps(p, v); }
-static inline vec broadcast(float f) { return _mm256_set1_ps(f); }
-#define VECTOR_FMADD _mm256_fmadd_ps
-#elif VECTOR_WORDS == 16
-typedef __m512 vec;
-static inline vec load(const float* p) { return _mm512_loadu_ps(p); }
-static inline void store(float* p, vec v) { _mm512_storeu_ps(p, v); }
-static inline vec broadcast(float f) { return _mm512_set1_ps(f); }
-#define VECTOR_FMADD _mm512_fmadd_ps
-#else
-#error "VECTOR_WORDS must be 4, 8 or 16"
-#endif
+// A vector of Words words of type Word: one complete specialisation per
+// shape, each with every operation the kernels use, so that a form of a new
+// shape fails to compile here and nowhere else. Every operation is a member
+// template, so that only the form's own shape is compiled in its objects
+// (the fused step only where a fused form calls it: its instruction needs
+// the form's flags).
+template <class Word, int Words>
+struct vectorof;
+
+template <>
+struct vectorof<float, 4> {
+    using vec = __m128;
+    template <class P>
+    static auto load(const P* p) { return _mm_loadu_ps(p); }
+    template <class P, class V>
+    static void store(P* p, V v) { _mm_storeu_ps(p, v); }
+    template <class F>
+    static auto broadcast(F f) { return _mm_set1_ps(f); }
+    template <class V>
+    static V fmadd(V a, V b, V c) { return _mm_fmadd_ps(a, b, c); }
+};
+template <>
+struct vectorof<float, 8> {
+    using vec = __m256;
+    template <class P>
+    static auto load(const P* p) { return _mm256_loadu_ps(p); }
+    template <class P, class V>
+    static void store(P* p, V v) { _mm256_storeu_ps(p, v); }
+    template <class F>
+    static auto broadcast(F f) { return _mm256_set1_ps(f); }
+    template <class V>
+    static V fmadd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
+};
+template <>
+struct vectorof<float, 16> {
+    using vec = __m512;
+    template <class P>
+    static auto load(const P* p) { return _mm512_loadu_ps(p); }
+    template <class P, class V>
+    static void store(P* p, V v) { _mm512_storeu_ps(p, v); }
+    template <class F>
+    static auto broadcast(F f) { return _mm512_set1_ps(f); }
+    template <class V>
+    static V fmadd(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
+};
+template <>
+struct vectorof<double, 2> {
+    using vec = __m128d;
+    template <class P>
+    static auto load(const P* p) { return _mm_loadu_pd(p); }
+    template <class P, class V>
+    static void store(P* p, V v) { _mm_storeu_pd(p, v); }
+    template <class F>
+    static auto broadcast(F f) { return _mm_set1_pd(f); }
+    template <class V>
+    static V fmadd(V a, V b, V c) { return _mm_fmadd_pd(a, b, c); }
+};
+template <>
+struct vectorof<double, 4> {
+    using vec = __m256d;
+    template <class P>
+    static auto load(const P* p) { return _mm256_loadu_pd(p); }
+    template <class P, class V>
+    static void store(P* p, V v) { _mm256_storeu_pd(p, v); }
+    template <class F>
+    static auto broadcast(F f) { return _mm256_set1_pd(f); }
+    template <class V>
+    static V fmadd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+};
+template <>
+struct vectorof<double, 8> {
+    using vec = __m512d;
+    template <class P>
+    static auto load(const P* p) { return _mm512_loadu_pd(p); }
+    template <class P, class V>
+    static void store(P* p, V v) { _mm512_storeu_pd(p, v); }
+    template <class F>
+    static auto broadcast(F f) { return _mm512_set1_pd(f); }
+    template <class V>
+    static V fmadd(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+};
+
+using vectorform = vectorof<kernelword, VECTOR_WORDS>;
+using vec = vectorform::vec;
+static inline vec load(const kernelword* p) { return vectorform::load(p); }
+static inline void store(kernelword* p, vec v) { vectorform::store(p, v); }
+static inline vec broadcast(kernelword f) { return vectorform::broadcast(f); }
 
 typedef kernelword word;
 constexpr int W = VECTOR_WORDS;
@@ -60,7 +113,7 @@ constexpr int W = VECTOR_WORDS;
 // The 8- and 32-operation formulas of this form, on a vector or a word.
 #ifdef KERNEL_FUSED
 constexpr bool fused = true;
-static inline vec fusedstep(vec a, vec b, vec r) { return VECTOR_FMADD(a, b, r); }
+static inline vec fusedstep(vec a, vec b, vec r) { return vectorform::fmadd(a, b, r); }
 static inline word fusedstep(word a, word b, word r) { return std::fma(a, b, r); }
 template <class V>
 static inline V form8(V x, const V* c) {

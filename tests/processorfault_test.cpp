@@ -106,11 +106,11 @@ TEST(ProcessorFaults, AProcessorThatComputesWrongIsNamedInEveryBuild) {
     const std::vector<int> cpus = allowed();
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
     const int bad = cpus[1], good = cpus[0];
-    // Every build, the wide ones where this processor runs them.
+    // Every build where this processor has what its record needs.
     std::vector<std::string> programs;
     for (const cpubuild& b : cpubuilds) {
-        tempdir probe;
-        if (b.wide && runprogram(std::string(BINDIR) + "/" + b.program, {"R", "100", "T", "1"}, probe.path).status == 3) continue;
+        char why[160];
+        if (vectorsmissing(b.needs, cpuidinstruction, xgetbvinstruction, why, sizeof why)) continue;
         programs.push_back(b.program);
     }
     std::vector<tempdir> dirs(programs.size());

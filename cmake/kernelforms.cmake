@@ -1,0 +1,47 @@
+# The CPU benchmark's kernel forms, one line each: the objects' name, the
+# source, the address width, what the instructions need (vectorfeature bits
+# of sysinfo/vectorsupport.h: 1 AVX, 2 AVX2, 4 FMA3, 8 AVX-512F), the form's
+# shape for the disassembly check (encoding legacy|vex|x87, the widest
+# registers xmm|ymm|zmm, packed|scalar, fused|unfused, single|double) and the
+# compile flags. The builds (cpubuilds.cmake) name their form; the kernel
+# tests and the check of the instructions are made from these lines, and a
+# build's record must need at least what its form needs.
+set(SUITE_KERNEL_FORMS
+    "kernels_sse|kernels_vector.cpp|64|0|legacy|xmm|packed|unfused|single|-mno-avx"
+    "kernels_avx|kernels_vector.cpp|64|1|vex|xmm|packed|unfused|single|-mavx -mno-avx2 -mno-fma"
+    "kernels_avx256|kernels_vector.cpp|64|1|vex|ymm|packed|unfused|single|-mavx -mno-avx2 -mno-fma -DVECTOR_WORDS=8"
+    "kernels_avx512|kernels_vector.cpp|64|9|vex|zmm|packed|unfused|single|-mavx512f -mno-fma -DVECTOR_WORDS=16"
+    "kernels_fma256|kernels_vector.cpp|64|7|vex|ymm|packed|fused|single|-mavx2 -mfma -DVECTOR_WORDS=8 -DKERNEL_FUSED"
+    "kernels_fma512|kernels_vector.cpp|64|13|vex|zmm|packed|fused|single|-mavx512f -mfma -DVECTOR_WORDS=16 -DKERNEL_FUSED"
+    "kernels_fma256dp|kernels_vector.cpp|64|7|vex|ymm|packed|fused|double|-mavx2 -mfma -DVECTOR_WORDS=4 -DKERNEL_FUSED -DKERNEL_DOUBLE"
+    "kernels_fma512dp|kernels_vector.cpp|64|13|vex|zmm|packed|fused|double|-mavx512f -mfma -DVECTOR_WORDS=8 -DKERNEL_FUSED -DKERNEL_DOUBLE"
+    "kernels_scalar|kernels_scalar.cpp|64|0|legacy|xmm|scalar|unfused|single|-mno-avx"
+    "kernels_x87|kernels_x87.cpp|32|0|x87|none|scalar|unfused|extended|-mno-sse")
+
+# kernelform_fields(LINE name source width needs encoding registers packing fusing word flags)
+macro(kernelform_fields line name source width needs encoding registers packing fusing word flags)
+  string(REPLACE "|" ";" _kernelform_fields "${line}")
+  list(GET _kernelform_fields 0 ${name})
+  list(GET _kernelform_fields 1 ${source})
+  list(GET _kernelform_fields 2 ${width})
+  list(GET _kernelform_fields 3 ${needs})
+  list(GET _kernelform_fields 4 ${encoding})
+  list(GET _kernelform_fields 5 ${registers})
+  list(GET _kernelform_fields 6 ${packing})
+  list(GET _kernelform_fields 7 ${fusing})
+  list(GET _kernelform_fields 8 ${word})
+  list(GET _kernelform_fields 9 _kernelform_flags)
+  separate_arguments(${flags} UNIX_COMMAND "${_kernelform_flags}")
+endmacro()
+
+# What the kernel form objects needs.
+function(kernelform_needs out objects)
+  foreach(line ${SUITE_KERNEL_FORMS})
+    kernelform_fields("${line}" name source width needs encoding registers packing fusing word flags)
+    if(name STREQUAL objects)
+      set(${out} ${needs} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no kernel form ${objects} in cmake/kernelforms.cmake")
+endfunction()
