@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bothstreams.h"
+#include "devicearrays.h"
 #include "dispatcher.h"
 #include "gpuanswer.h"
 #include "gpustate.h"
@@ -12,7 +13,7 @@
 #include "machinelines.h"
 #include "runcontrol.h"
 #include "runending.h"
-#include "sequence.h"
+#include "testtiming.h"
 #include "timer.h"
 
 int callsperreport(int seconds, double t1) {

@@ -6,84 +6,16 @@
 
 #include "bothstreams.h"
 #include "console.h"
+#include "devicearrays.h"
 #include "dispatcher.h"
-#include "runending.h"
 #include "gpuanswer.h"
 #include "gpudevice.h"
 #include "gpustate.h"
 #include "loglines.h"
 #include "machinelines.h"
-#include "platform.h"
 #include "runcontrol.h"
-#include "timer.h"
-
-
-
-// A host or device array that cannot be had.
-[[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
-    char message[200];
-    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
-    resourcefailure(message);
-}
-
-void setuparrays(gpustaterecord& gpustate) {
-    const int64_t padded = int64_t(gpustate.threads) * ((int64_t(gpustate.words) + gpustate.threads - 1) / gpustate.threads);
-    gpustate.bufbytes = size_t(padded) * gpubuild::wordbytes;
-    gpustate.blocks = int32_t(padded / gpustate.threads);
-    gpustate.sharedbytes = gpustate.threads * gpubuild::wordbytes;
-    gpustate.hostbuf = static_cast<gpuword*>(alignedalloc(64, gpustate.bufbytes));
-    if (!gpustate.hostbuf) allocationfailure("host", gpustate.bufbytes, "no memory");
-    // The padding words of the last block are computed on by the
-    // shared-memory kernels: they must hold values, never garbage.
-    memset(gpustate.hostbuf, 0, gpustate.bufbytes);
-    int error = gpumalloc(&gpustate.devbuf, gpustate.bufbytes);
-    if (error) allocationfailure("device", gpustate.bufbytes, gpuerrortext(error));
-    cudasafecall(gpuprepare(gpustate.blocks, gpustate.threads, gpustate.sharedbytes, gpustate.devbuf), __FILE_NAME__,
-                 __LINE__);
-}
-
-void releasearrays(gpustaterecord& gpustate) {
-    alignedfree(gpustate.hostbuf);
-    gpustate.hostbuf = nullptr;
-    if (gpustate.devbuf) gpufree(gpustate.devbuf);
-    gpustate.devbuf = nullptr;
-}
-
-void fillandsend(gpustaterecord& gpustate) {
-    for (int i = 0; i < gpustate.words; i++) gpustate.hostbuf[i] = gpustartvalue;
-    cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
-}
-
-void fetcharray(gpustaterecord& gpustate) {
-    cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
-}
-
-void memprobe(gpustaterecord& gpustate, gpurunrecord& gpurun) {
-    const int error = gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
-    if (error) {
-        if (!gpurun.memoryerror) gpurun.memoryerror = error;
-        return;
-    }
-    if (gpustate.freemem > gpustate.maxfree) gpustate.maxfree = gpustate.freemem;
-    if (gpustate.freemem < gpustate.minfree) gpustate.minfree = gpustate.freemem;
-}
-
-double timedruntest(gpustaterecord& gpustate) {
-    interval t;
-    timerbegin(&t);
-    runtest(gpustate);
-    timerend(&t);
-    return t.secs;
-}
-
-double gpumflops(int opsword, int words, double passes, double secs) {
-    if (!(secs > 0)) return 0;
-    typedef gpubuild::hostreal real;
-    real r = real(opsword) * real(words);
-    r = r * real(passes);
-    r = r / real(1000000);
-    return double(r / real(secs));
-}
+#include "runending.h"
+#include "testtiming.h"
 
 // Checks the row in hostbuf against its known answer and writes its line,
 // start and the verdict, to the log in one piece and then to the console.

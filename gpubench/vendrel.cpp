@@ -20,6 +20,7 @@
 #include "reliability.h"
 #include "runcontrol.h"
 #include "runending.h"
+#include "devicearrays.h"
 #include "sequence.h"
 #include "timer.h"
 

@@ -22,7 +22,7 @@
 #include "platform.h"
 #include "reliability.h"
 #include "runprogram.h"
-#include "sequence.h"
+#include "devicearrays.h"
 #include "simdevice.h"
 #include "simfaults.h"
 #include "vendrel.h"

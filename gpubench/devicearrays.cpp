@@ -1,0 +1,62 @@
+// The arrays both GPU modes compute on: a host array and the device's of
+// one size, filled with the start value and sent, fetched back, released;
+// and the device memory probe beside them.
+#include "devicearrays.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dispatcher.h"
+#include "gpudevice.h"
+#include "platform.h"
+#include "runcontrol.h"
+#include "runending.h"
+
+// A host or device array that cannot be had.
+[[noreturn]] static void allocationfailure(const char* where, size_t bytes, const char* why) {
+    char message[200];
+    snprintf(message, sizeof message, " ERROR - cannot allocate %zu bytes of %s memory: %s\n", bytes, where, why);
+    resourcefailure(message);
+}
+
+void setuparrays(gpustaterecord& gpustate) {
+    const int64_t padded = int64_t(gpustate.threads) * ((int64_t(gpustate.words) + gpustate.threads - 1) / gpustate.threads);
+    gpustate.bufbytes = size_t(padded) * gpubuild::wordbytes;
+    gpustate.blocks = int32_t(padded / gpustate.threads);
+    gpustate.sharedbytes = gpustate.threads * gpubuild::wordbytes;
+    gpustate.hostbuf = static_cast<gpuword*>(alignedalloc(64, gpustate.bufbytes));
+    if (!gpustate.hostbuf) allocationfailure("host", gpustate.bufbytes, "no memory");
+    // The padding words of the last block are computed on by the
+    // shared-memory kernels: they must hold values, never garbage.
+    memset(gpustate.hostbuf, 0, gpustate.bufbytes);
+    int error = gpumalloc(&gpustate.devbuf, gpustate.bufbytes);
+    if (error) allocationfailure("device", gpustate.bufbytes, gpuerrortext(error));
+    cudasafecall(gpuprepare(gpustate.blocks, gpustate.threads, gpustate.sharedbytes, gpustate.devbuf), __FILE_NAME__,
+                 __LINE__);
+}
+
+void releasearrays(gpustaterecord& gpustate) {
+    alignedfree(gpustate.hostbuf);
+    gpustate.hostbuf = nullptr;
+    if (gpustate.devbuf) gpufree(gpustate.devbuf);
+    gpustate.devbuf = nullptr;
+}
+
+void fillandsend(gpustaterecord& gpustate) {
+    for (int i = 0; i < gpustate.words; i++) gpustate.hostbuf[i] = gpustartvalue;
+    cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+}
+
+void fetcharray(gpustaterecord& gpustate) {
+    cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+}
+
+void memprobe(gpustaterecord& gpustate, gpurunrecord& gpurun) {
+    const int error = gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
+    if (error) {
+        if (!gpurun.memoryerror) gpurun.memoryerror = error;
+        return;
+    }
+    if (gpustate.freemem > gpustate.maxfree) gpustate.maxfree = gpustate.freemem;
+    if (gpustate.freemem < gpustate.minfree) gpustate.minfree = gpustate.freemem;
+}

@@ -1,0 +1,15 @@
+// The host and device arrays of one size that both GPU modes compute on.
+#pragma once
+
+#include "gpustate.h"
+
+// Allocates the host and device arrays for gpustate's words and threads and
+// prepares the device for them; a failure ends the run with its reason.
+void setuparrays(gpustaterecord& gpustate);
+void releasearrays(gpustaterecord& gpustate);
+// Fills the host array with the start value and copies it to the device.
+void fillandsend(gpustaterecord& gpustate);
+// Copies the device array back to the host array (untimed).
+void fetcharray(gpustaterecord& gpustate);
+// The device's free memory now, into the run's lowest and highest.
+void memprobe(gpustaterecord& gpustate, gpurunrecord& gpurun);
