@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -338,13 +339,25 @@ TEST(WindowsPrograms, AvxstartWaitsForKestrelAfterCtrlC) {
         << "kestrel ended before avxstart did\n" << log;
 }
 
-const char* const windowsprograms[] = {"tarnel-sse",     "kestrel",        "kestrel-256", "kestrel-512",
-                                       "kestrel-fma",    "kestrel-fma512", "kestrel-fma-dp", "kestrel-fma512-dp",
-                                       "tarnel-sse1",    "quorv",          "avxstart",    "sysinfo",
-                                       "vendrel-sp-sim", "vendrel-dp-sim", "tarnel-i87",  "vendrel32-sp",
-                                       "vendrel32-dp",   "vendrel-sp-cl",  "vendrel-dp-cl", "zorbin-report"};
-
-bool is32bit(const std::string& name) { return name == "tarnel-i87" || name.rfind("vendrel32", 0) == 0; }
+// The suite's Windows programs and their address widths, as the build lists
+// them: "NAME:WIDTH,...".
+struct windowsprogramentry {
+    std::string name;
+    bool bits32;
+};
+std::vector<windowsprogramentry> windowsprogramlist() {
+    std::vector<windowsprogramentry> list;
+    const std::string all = WINDOWSPROGRAMS;
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find(',', at), all.size());
+        const std::string entry = all.substr(at, end - at);
+        const size_t colon = entry.find(':');
+        list.push_back({entry.substr(0, colon), entry.substr(colon + 1) == "32"});
+        at = end + 1;
+    }
+    return list;
+}
+const std::vector<windowsprogramentry> windowsprograms = windowsprogramlist();
 
 // The usage texts give the Windows stop status, every help word answers,
 // and the default thread count is the processors the process may run on.
@@ -377,7 +390,7 @@ TEST(WindowsPrograms, UsageHelpWordsAndTheProcessAffinity) {
 // 32-bit ones are large-address aware; the zip holds them all.
 TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
     tempdir dir;
-    for (const char* name : windowsprograms) {
+    for (const auto& [name, bits32] : windowsprograms) {
         const std::string exe = windowsprogram(name);
         runresult headers = runprogram("/usr/bin/x86_64-w64-mingw32-objdump", {"-p", exe}, dir.path);
         ASSERT_EQ(headers.status, 0) << exe;
@@ -386,7 +399,7 @@ TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
         for (const std::string& l : splitlines(headers.out))
             if (std::regex_search(l, m, std::regex(R"(DLL Name: (.*))"))) dlls.push_back(m[1]);
         EXPECT_EQ(dlls, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"})) << name;
-        if (is32bit(name)) {  // 64-bit images are large-address aware anyway
+        if (bits32) {  // 64-bit images are large-address aware anyway
             EXPECT_NE(headers.out.find("large address aware"), std::string::npos) << name;
         }
         const std::string image = readfile(exe);
@@ -407,8 +420,8 @@ TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
     runresult zip = runprogram(CMAKECOMMAND, {"-E", "tar", "tf", std::string(WINBINDIR) + "/../zorbin-windows.zip"},
                                dir.path);
     ASSERT_EQ(zip.status, 0) << zip.err;
-    for (const char* name : windowsprograms)
-        EXPECT_NE(zip.out.find("bin/" + std::string(name) + ".exe\n"), std::string::npos) << name << "\n" << zip.out;
+    for (const auto& [name, bits32] : windowsprograms)
+        EXPECT_NE(zip.out.find("bin/" + name + ".exe\n"), std::string::npos) << name << "\n" << zip.out;
     EXPECT_NE(zip.out.find("bin/README.txt\n"), std::string::npos) << zip.out;
 }
 
