@@ -13,13 +13,20 @@ set(SUITE_CPU_BUILDS
     "tarnel-sse1|kernels_scalar|64|CPU MFLOPS benchmark, scalar SSE"
     "tarnel-i87|kernels_x87|32|CPU MFLOPS benchmark, x87 arithmetic")
 
+# tablefields(LINE var...): the fields of one line of a table ("a|b|c"), in
+# order, into the variables named.
+macro(tablefields line)
+  string(REPLACE "|" ";" _tablefields "${line}")
+  set(_tablefield 0)
+  foreach(_tablevariable ${ARGN})
+    list(GET _tablefields ${_tablefield} ${_tablevariable})
+    math(EXPR _tablefield "${_tablefield} + 1")
+  endforeach()
+endmacro()
+
 # cpubuild_fields(LINE program kernels width description): the fields of one line.
 macro(cpubuild_fields line program kernels width description)
-  string(REPLACE "|" ";" _cpubuild_fields "${line}")
-  list(GET _cpubuild_fields 0 ${program})
-  list(GET _cpubuild_fields 1 ${kernels})
-  list(GET _cpubuild_fields 2 ${width})
-  list(GET _cpubuild_fields 3 ${description})
+  tablefields("${line}" ${program} ${kernels} ${width} ${description})
 endmacro()
 
 # The programs of the CPU builds of one address width, in the table's order.

@@ -20,21 +20,11 @@ set(SUITE_KERNEL_FORMS
 
 # kernelform_fields(LINE name source width needs encoding registers packing fusing word flags)
 macro(kernelform_fields line name source width needs encoding registers packing fusing word flags)
-  string(REPLACE "|" ";" _kernelform_fields "${line}")
-  list(GET _kernelform_fields 0 ${name})
-  list(GET _kernelform_fields 1 ${source})
-  list(GET _kernelform_fields 2 ${width})
-  list(GET _kernelform_fields 3 ${needs})
-  list(GET _kernelform_fields 4 ${encoding})
-  list(GET _kernelform_fields 5 ${registers})
-  list(GET _kernelform_fields 6 ${packing})
-  list(GET _kernelform_fields 7 ${fusing})
-  list(GET _kernelform_fields 8 ${word})
-  list(GET _kernelform_fields 9 _kernelform_flags)
+  tablefields("${line}" ${name} ${source} ${width} ${needs} ${encoding} ${registers} ${packing} ${fusing} ${word} _kernelform_flags)
   separate_arguments(${flags} UNIX_COMMAND "${_kernelform_flags}")
 endmacro()
 
-# What the kernel form objects needs.
+# What the instructions of the kernel form named objects need.
 function(kernelform_needs out objects)
   foreach(line ${SUITE_KERNEL_FORMS})
     kernelform_fields("${line}" name source width needs encoding registers packing fusing word flags)
