@@ -168,7 +168,6 @@ constexpr char missing[] = "  Missing: %s\n";
 // architecture, the memory and the virtual space.
 constexpr char infomeasured[] = "  %s Measured%s";  // the clock text: " %d MHz"
 constexpr char infoclock[] = " %d MHz";
-constexpr char infomeasuredword[] = " Measured ";
 constexpr char infoonecpu[] = "1 CPU ";
 constexpr char infocpus[] = "%d CPUs ";
 // After the CPUs (their blank taken off) where the process may use fewer
@@ -312,7 +311,7 @@ constexpr declaration declared[] = {
     {"verdictmemory", verdictmemory}, {"verdictnotreproduced", verdictnotreproduced},
     {"verdictwholerun", verdictwholerun}, {"verdictnotretested", verdictnotretested},
     {"verdictnoother", verdictnoother}, {"cannotrun", cannotrun}, {"missing", missing},
-    {"infomeasured", infomeasured}, {"infoclock", infoclock}, {"infomeasuredword", infomeasuredword},
+    {"infomeasured", infomeasured}, {"infoclock", infoclock},
     {"infoonecpu", infoonecpu}, {"infocpus", infocpus}, {"infobound", infobound}, {"infoquota", infoquota},
     {"infoarchitecture", infoarchitecture}, {"infomemory", infomemory}, {"infovirtual", infovirtual}, {"infohardwarehead", infohardwarehead},
     {"infowindowshead", infowindowshead}, {"infocpuidhead", infocpuidhead}, {"infosystemhead", infosystemhead},

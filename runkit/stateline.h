@@ -2,10 +2,11 @@
 // for zorbin-report, which reads it:
 //   "  State after report 3 at 0.8 minutes: ITEM, ITEM, ..."
 //   "  State after the table: ITEM, ITEM, ..."
-// Each item starts with its own word, and the programs write them in this
-// order, each where it has a figure. A reader keeps the items it knows and
-// names once an item it does not (a newer build's figure), never calling the
-// line damaged for it; a known item whose figure is not as below is damaged.
+// Each item starts with its own words (its format's fixed start, by which a
+// reader knows it), and the programs write them in this order, each where it
+// has a figure. A reader keeps the items it knows and names once an item it
+// does not (a newer build's figure), never calling the line damaged for it;
+// a known item whose figure is not as below is damaged.
 #pragma once
 
 #include "loglines.h"
@@ -18,20 +19,17 @@ constexpr char separator[] = ", ";
 
 // "clock 3012 MHz on 8 threads" (whole MHz, 1 to 1000000; threads 1 to
 // 1024), or "clock not measured"; always the first item.
-constexpr char clockword[] = "clock";
 constexpr char clockitem[] = "clock %.0f MHz on %d thread%s";
 // The GPU builds' clock, measured on the thread that drives the device.
 constexpr char clockhostitem[] = "clock %.0f MHz on the host thread";
 constexpr char clocknone[] = "clock not measured";
 // "within the report 2950 to 3100 MHz (14 samples)": the clock sampled
 // while the report ran (whole MHz; two samples or more).
-constexpr char withinword[] = "within";
 constexpr char withinitem[] = "within the report %.0f to %.0f MHz (%d samples)";
 // "hottest 64.5 C (k10temp Tctl)" (one decimal, -250.0 to 250.0; the label
 // runs to its closing parenthesis), or, once a run, "no temperature readable".
 // A sensor with a limit gives its margin after the label:
 // "hottest 97.0 C (k10temp Tctl, 3.0 below its limit 100.0)".
-constexpr char hottestword[] = "hottest";
 constexpr char hottestitem[] = "hottest %.1f C (%s)";
 constexpr char hottestnone[] = "no temperature readable";
 constexpr char limitbelow[] = ", %.1f below its limit %.1f";
@@ -40,8 +38,6 @@ constexpr char limitabove[] = ", %.1f above its limit %.1f";
 // more no longer readable": sensors read before that this line could not
 // read, the one hottest when last read named; its hottest reading is of
 // the others.
-constexpr char lostword[] = "sensor";
-constexpr char lostmanyword[] = "sensors";
 constexpr char lostitem[] = "sensor %s no longer readable";
 constexpr char lostmanyitem[] = "sensors %s and %d more no longer readable";
 constexpr char lostend[] = " no longer readable";
@@ -52,44 +48,37 @@ constexpr char lostend[] = " no longer readable";
 constexpr char labelescape = '\\';
 constexpr char labelescaped[] = "\\(),";
 // "steal 0.4%" (one decimal, 0.0 to 100.0).
-constexpr char stealword[] = "steal";
 constexpr char stealitem[] = "steal %.1f%%";
 // "processor time 97.0%": the share of the workers' wall time since the last
 // line (or the start) that the run's threads ran (one decimal, 0.0 to 100.0).
-constexpr char processortimeword[] = "processor";
 constexpr char processortimeitem[] = "processor time %.1f%%";
 // "pressure 12.5%": the share of that time in which some runnable task of
 // the system waited for a processor (Linux's processor pressure).
-constexpr char pressureword[] = "pressure";
 constexpr char pressureitem[] = "pressure %.1f%%";
 // "quota 2.00 processors, throttled 45.0%": the cgroup quota the run is under
 // (two decimals: 0.25 is a quarter processor) and the share of that time
 // it held the run back, where counted.
-constexpr char quotaword[] = "quota";
 constexpr char quotaitem[] = "quota %.2f processors";
-constexpr char throttledword[] = "throttled";
 constexpr char throttleditem[] = "throttled %.1f%%";
 // "memory errors 2 corrected and 0 uncorrected", "machine checks 1": what
 // came since the last line, written only where any did.
-constexpr char memoryerrorsword[] = "memory";
 constexpr char memoryerrorsitem[] = "memory errors %llu corrected and %llu uncorrected";
-constexpr char machinechecksword[] = "machine";
 constexpr char machinechecksitem[] = "machine checks %llu";
 
-// Every item and word above with its name, for the tests that print each
+// Every item above with its name, for the tests that print each
 // and read it back.
 constexpr loglines::declaration declared[] = {
-    {"afterreport", afterreport}, {"aftertable", aftertable}, {"separator", separator}, {"clockword", clockword},
-    {"clockitem", clockitem}, {"clockhostitem", clockhostitem}, {"clocknone", clocknone}, {"withinword", withinword},
-    {"withinitem", withinitem}, {"hottestword", hottestword}, {"hottestitem", hottestitem},
-    {"hottestnone", hottestnone}, {"limitbelow", limitbelow}, {"limitabove", limitabove}, {"lostword", lostword},
-    {"lostmanyword", lostmanyword}, {"lostitem", lostitem}, {"lostmanyitem", lostmanyitem}, {"lostend", lostend},
-    {"labelescaped", labelescaped}, {"stealword", stealword}, {"stealitem", stealitem},
-    {"processortimeword", processortimeword}, {"processortimeitem", processortimeitem},
-    {"pressureword", pressureword}, {"pressureitem", pressureitem}, {"quotaword", quotaword},
-    {"quotaitem", quotaitem}, {"throttledword", throttledword}, {"throttleditem", throttleditem},
-    {"memoryerrorsword", memoryerrorsword}, {"memoryerrorsitem", memoryerrorsitem},
-    {"machinechecksword", machinechecksword}, {"machinechecksitem", machinechecksitem},
+    {"afterreport", afterreport}, {"aftertable", aftertable}, {"separator", separator},
+    {"clockitem", clockitem}, {"clockhostitem", clockhostitem}, {"clocknone", clocknone},
+    {"withinitem", withinitem}, {"hottestitem", hottestitem},
+    {"hottestnone", hottestnone}, {"limitbelow", limitbelow}, {"limitabove", limitabove},
+    {"lostitem", lostitem}, {"lostmanyitem", lostmanyitem}, {"lostend", lostend},
+    {"labelescaped", labelescaped}, {"stealitem", stealitem},
+    {"processortimeitem", processortimeitem},
+    {"pressureitem", pressureitem},
+    {"quotaitem", quotaitem}, {"throttleditem", throttleditem},
+    {"memoryerrorsitem", memoryerrorsitem},
+    {"machinechecksitem", machinechecksitem},
 };
 
 }  // namespace stateline
