@@ -273,7 +273,7 @@ struct reader {
             aftercpusavailable = true;
             return true;
         }
-        if (linescan::scan(s, loglines::bannerline, &f) && startswith(f[0], loglines::compiledby)) {
+        if (startswith(trimmedview(s), loglines::compiledby) && linescan::scan(s, loglines::bannerline, &f)) {
             run->build = trimmed(s);
             return true;
         }

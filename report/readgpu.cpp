@@ -40,7 +40,8 @@ bool readgpureport(std::string_view s, int line, gpureading* g, runrecord* run, 
 bool readreliability(std::string_view s, int line, bool inreports, gpureading* g, runrecord* run, std::string* problem) {
     linescan::fields f;
     long long v, w, o, p;
-    if (linescan::scan(s, loglines::gpureliabilitytest, &f)) {
+    if (s.find(loglines::betweenfields(loglines::gpureliabilitytest, 0)) != std::string_view::npos &&
+        linescan::scan(s, loglines::gpureliabilitytest, &f)) {
         run->reliability = true;
         g->test = trimmed(f[0]);
         if (unsignedin(f[1], 0, 1000000, &v))
@@ -103,7 +104,9 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
         return true;
     }
     // The memory line ends a reliability test too; its first word is a number, as a report's is.
-    if (linescan::scan(s, loglines::gpumemory, &f) || startswith(s, prefix<loglines::gpumemoryunknown>)) return true;
+    if ((s.find(loglines::betweenfields(loglines::gpumemory, 0)) != std::string_view::npos && linescan::scan(s, loglines::gpumemory, &f)) ||
+        startswith(s, prefix<loglines::gpumemoryunknown>))
+        return true;
     if (readreliability(s, line, inreports, g, run, problem)) return true;
     // No device: the runtime's reason, then the line that none was found.
     for (const char* reason : {loglines::gpunodevicecuda, loglines::gpunodeviceloader, loglines::gpunodeviceplatform,

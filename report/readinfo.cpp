@@ -58,7 +58,10 @@ bool readinfoline(std::string_view s, inforeading* at, machinerecord* m, bool* l
         m->processor = trimmed(f[0]);
         return true;
     }
-    if (s.find(loglines::infoarchitecture) != std::string_view::npos) {
+    // (Searched only in a line that ends as the processors line can.)
+    const bool processorsend = endswith(s, "CPUs") || endswith(s, "CPU") || endswith(s, loglines::betweenfields(loglines::infobound, 2)) ||
+                               endswith(s, loglines::betweenfields(loglines::infoquota, 0));
+    if (processorsend && s.find(loglines::infoarchitecture) != std::string_view::npos) {
         // "8 CPUs", or "1 CPU" on one processor; "13 CPUs, limited to 2.00
         // by the cgroup quota" under a quota; "2 CPUs, bound to processors
         // 0-1 (2 of 16 online)" where the process may use fewer.

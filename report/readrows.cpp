@@ -11,13 +11,20 @@ namespace {
 
 const char* const testnames[] = {"Data in & out ", "Data out only ", "Calculate only", "Calculate     ", "Shared Memory "};
 
-// A row's formats as the log has them: its figures, then its end.
-const std::string cpupassedrow = linescan::nested(loglines::cpupassed, loglines::cpurow);
-const std::string cpufailedrow = linescan::nested(loglines::cpufailedlog, loglines::cpurow);
-const std::string gpupassedrow = linescan::nested(loglines::gpupassed, loglines::gpurow);
-const std::string gpufailedrow = linescan::nested(loglines::gpufailedlog, loglines::gpurow);
-const std::string reportnone = linescan::nested(loglines::gpureport, loglines::gpureportnone);
-const std::string reportwrong = linescan::nested(loglines::gpureport, loglines::gpureportwrong);
+// A row's formats as the log has them: its figures, then its end; a GPU
+// report's, clean or with its wrong words. Taken apart once: rows and
+// reports are most of a log.
+const std::string cpupassedtext = linescan::nested(loglines::cpupassed, loglines::cpurow);
+const std::string cpufailedtext = linescan::nested(loglines::cpufailedlog, loglines::cpurow);
+const std::string gpupassedtext = linescan::nested(loglines::gpupassed, loglines::gpurow);
+const std::string gpufailedtext = linescan::nested(loglines::gpufailedlog, loglines::gpurow);
+const std::string reportnonetext = linescan::nested(loglines::gpureport, loglines::gpureportnone);
+const std::string reportwrongtext = linescan::nested(loglines::gpureport, loglines::gpureportwrong);
+const linescan::pattern cpupassedrow(cpupassedtext), cpufailedrow(cpufailedtext), gpupassedrow(gpupassedtext),
+    gpufailedrow(gpufailedtext), reportnone(reportnonetext), reportwrong(reportwrongtext);
+const linescan::pattern listentries[] = {linescan::pattern(loglines::cpuunexpected), linescan::pattern(loglines::cpuwrongsingle),
+                                         linescan::pattern(loglines::cpuwrongdouble), linescan::pattern(loglines::gpuunexpected),
+                                         linescan::pattern(loglines::gpuwrong)};
 
 }  // namespace
 
@@ -42,8 +49,11 @@ std::string mflopsmismatch(long long ops, long long words, long long passes, dou
 
 std::string readrow(std::string_view s, int line, bool gpu, int firstdecimals, rowrecord* row) {
     linescan::fields f;
-    const bool passed = linescan::scan(s, gpu ? gpupassedrow : cpupassedrow, &f);
-    if (!passed && !linescan::scan(s, gpu ? gpufailedrow : cpufailedrow, &f)) return "a row cut off or damaged";
+    // (A failed row is tried first where it ends as one does.)
+    const linescan::pattern& failedrow = gpu ? gpufailedrow : cpufailedrow;
+    const bool endsfailed = endswith(s, failedrow.p[failedrow.n - 1].text);
+    const bool passed = !endsfailed && linescan::scan(s, gpu ? gpupassedrow : cpupassedrow, &f);
+    if (!passed && !linescan::scan(s, failedrow, &f)) return "a row cut off or damaged";
     long long words, ops, passes, mflops;
     double seconds, first;
     if (!unsignedin(f[1], 1, INT_MAX, &words)) return damaged("words", f[1]);
@@ -70,8 +80,7 @@ bool listentry(std::string_view s) {
     if (!istestname(s)) return false;
     linescan::fields f;
     long long v;
-    for (const char* format : {loglines::cpuunexpected, loglines::cpuwrongsingle, loglines::cpuwrongdouble, loglines::gpuunexpected,
-                               loglines::gpuwrong})
+    for (const linescan::pattern& format : listentries)
         if (linescan::scan(s, format, &f)) return unsignedin(f[1], 1, INT_MAX, &v);
     return false;
 }

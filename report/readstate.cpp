@@ -46,10 +46,12 @@ enum class item { clockhost, clock, within, hottest, lost, lostmany, steal, proc
 
 // The items a reader knows, by their formats, and the figure each names
 // when damaged. (The host's clock before the threads', which begin alike.)
-const struct {
+const struct knownitem {
+    knownitem(const char* f, const char* n, item k) : format(f), name(n), kind(k), shape(f) {}
     const char* format;
     const char* name;
     item kind;
+    linescan::pattern shape;  // the format taken apart once
 } known[] = {
     {clockhostitem, "clock", item::clockhost},
     {clockitem, "clock", item::clock},
@@ -180,7 +182,7 @@ stateread readstatefigures(std::string_view f, rowrecord* state) {
         // Items that begin alike (the clock's two) are told by their whole format.
         linescan::fields fields;
         bool scanned;
-        while (!(scanned = linescan::scan(text, k->format, &fields))) {
+        while (!(scanned = linescan::scan(text, k->shape, &fields))) {
             const auto* next = k + 1;
             if (next == std::end(known) || loglines::prefixof(next->format) != loglines::prefixof(k->format)) break;
             k = next;

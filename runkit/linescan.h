@@ -27,8 +27,30 @@ struct fields {
 // ends left out of the format; the fields in out. Where a text field could
 // end in more than one place, the longest that lets the rest match is taken
 // (a brand that holds a word of the line's own, the line's word is the last),
-// its blanks at the end left to a number's width after it where they can be.
+// its blanks at the end left to a number's width after it where they can be;
+// a text field with a width is tried at its width first, as printf writes a
+// text no wider than it.
 bool scan(std::string_view line, std::string_view format, fields* out);
+
+// A format taken apart once, for the lines a reader meets most (a table's
+// rows, the reports): the same scan without taking the format apart anew.
+// The format's text must outlive the pattern.
+struct piece {
+    std::string_view text;  // fixed text; empty for a conversion
+    char conversion = 0;
+    bool leftaligned = false;
+    size_t width = 0;  // a text's least width, where the format gives one
+};
+class pattern {
+public:
+    explicit pattern(std::string_view format);
+    static constexpr int maxpieces = 64;
+    piece p[maxpieces];
+    int n = 0;
+    bool whole = true;  // false where the format had more pieces than a pattern holds
+    std::string_view format;
+};
+bool scan(std::string_view line, const pattern& format, fields* out);
 
 // The format's nth line (from 0), the way a reader meets a heading of
 // several lines, its leading line ends left out.
