@@ -24,12 +24,12 @@ macro(kernelform_fields line name source width needs encoding registers packing 
   separate_arguments(${flags} UNIX_COMMAND "${_kernelform_flags}")
 endmacro()
 
-# What the instructions of the kernel form named objects need.
-function(kernelform_needs out objects)
+# The line of the kernel form named objects.
+function(kernelform_line out objects)
   foreach(line ${SUITE_KERNEL_FORMS})
     kernelform_fields("${line}" name source width needs encoding registers packing fusing word flags)
     if(name STREQUAL objects)
-      set(${out} ${needs} PARENT_SCOPE)
+      set(${out} "${line}" PARENT_SCOPE)
       return()
     endif()
   endforeach()

@@ -22,10 +22,6 @@ constexpr const char* defaultruntime = build.defaultruntime;
 constexpr bool wide = build.wide;
 constexpr int vectorbits = build.vectorbits;
 constexpr unsigned needs = build.needs;
-#ifdef KERNELFORM_NEEDS
-static_assert((needs & KERNELFORM_NEEDS) == KERNELFORM_NEEDS,
-              "the build's record (cpubuilds.h) must need what its kernel form's instructions need (cmake/kernelforms.cmake)");
-#endif
 // Products fused with the running sum, in the kernels and the known answers.
 constexpr bool fused = build.fused;
 // The build's word: float, or double in the double-precision builds.
