@@ -1,4 +1,4 @@
-// Entry of the CPU benchmark builds (tarnel-sse, kestrel, kestrel-256, kestrel-512, tarnel-sse1, tarnel-i87).
+// Entry of every build of the CPU benchmark (cmake/cpubuilds.cmake).
 #include "runcontrol.h"
 #include "tarnel.h"
 
