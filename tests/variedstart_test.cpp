@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "formulas.h"
 #include "kconst.h"
@@ -92,6 +93,27 @@ void everyformula(const char* precision) {
 TEST(VariedStart, EveryFormulaKeepsItsWordsNormalHoweverManyPasses) {
     everyformula<float>("single precision");
     everyformula<double>("double precision");
+}
+
+// Words filled from a report's pool, and each checked against its pool
+// answer: a word changed in its last bit, a -0 for a +0 and a NaN are each
+// named at their index, and nothing else is.
+TEST(VariedStart, EveryWordCheckedAgainstItsOwnAnswer) {
+    constexpr int size = 64, words = 1000;
+    std::vector<float> pool(size), data(words), answers(size);
+    fillpool(pool.data(), size, 11, 3);
+    fillfrompool(data.data(), words, pool.data(), size);
+    EXPECT_EQ(data[size + 5], pool[5]);
+    for (int j = 0; j < size; j++) answers[j] = pool[j] * 0.5f;  // a stand-in for the formula's answers
+    answers[7] = 0.0f;
+    for (int i = 0; i < words; i++) data[i] = answers[i % size];
+    data[300] = std::nextafter(data[300], 10.0f);
+    data[7 + size] = -0.0f;
+    data[999] = std::nanf("");
+    std::vector<int> named;
+    const int n = checkfrompool(data.data(), words, answers.data(), size, [&](int i, float, float) { named.push_back(i); });
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(named, (std::vector<int>{7 + size, 300, 999}));
 }
 
 }  // namespace
