@@ -11,7 +11,10 @@
 #include "cpuident.h"
 #include "processors.h"
 #include "check.h"
+#include "knownanswer.h"
+#include "poolanswers.h"
 #include "processorwatch.h"
+#include "variedstart.h"
 
 namespace {
 
@@ -132,6 +135,52 @@ TEST(ProcessorBits, SignExponentAndFraction) {
         EXPECT_STREQ(bitsnamed(differingparts(d, e)), c.name) << c.flip64;
     }
     EXPECT_STREQ(bitsnamed(differingparts(f, f)), "no bits");
+}
+
+// The two processors of a pool's answers: another core where the system
+// shows one, else the next processor, and none second where there is one.
+TEST(PoolAnswers, TwoProcessorsOfDifferentCores) {
+    auto at = [](int package, int core, int thread) {
+        processorplace p;
+        p.package = package;
+        p.core = core;
+        p.thread = thread;
+        return p;
+    };
+    const struct {
+        std::vector<int> allowed;
+        std::vector<processorplace> places;
+        int first, second;
+    } cases[] = {
+        {{0, 1, 2}, {at(0, 0, 0), at(0, 0, 1), at(0, 1, 0)}, 0, 2},      // 1 is 0's other thread
+        {{4, 5}, {at(0, 2, 0), at(1, 2, 0)}, 4, 5},                      // the same core number in another package
+        {{0, 1, 2}, {at(0, 3, 0), at(0, 3, 1), at(0, 3, 2)}, 0, 1},      // one core: the next processor
+        {{3, 7}, {processorplace(), processorplace()}, 3, 7},            // cores not shown: the next
+        {{6}, {at(0, 0, 0)}, 6, -1},
+        {{}, {}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        const answerprocessors on = answerpair(c.allowed, c.places);
+        EXPECT_EQ(on.first, c.first);
+        EXPECT_EQ(on.second, c.second);
+    }
+}
+
+// The pool's answers from the build's kernel are the host's known answers of
+// each start value, and the two computations agree, wherever they ran.
+TEST(PoolAnswers, TheKernelsAnswersAreEachStartsKnownAnswer) {
+    constexpr int size = 256, passes = 1000;
+    std::vector<float> pool(size), answers(size), other(size);
+    fillpool(pool.data(), size, 2027, 1);
+    const std::vector<int> allowed = allowedprocessors();
+    std::vector<processorplace> places;
+    for (int p : allowed) places.push_back(readprocessorplace(p));
+    for (int test = 0; test < 3; test++) {
+        const poolanswer r = poolanswers(pool.data(), size, passes, test, answerpair(allowed, places), answers.data(), other.data(), allowed);
+        EXPECT_EQ(r.differing, 0) << test;
+        for (int j = 0; j < size; j++)
+            ASSERT_EQ(bitsof(answers[j]), bitsof(knownword<float>(test, passes, pool[j]))) << "test " << test << ", start " << j;
+    }
 }
 
 }  // namespace
