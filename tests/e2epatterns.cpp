@@ -72,9 +72,9 @@ std::string patternof(const std::string& format) {
             continue;
         }
         const size_t letter = format.find_first_not_of("-+ #0123456789.*hlLjzt", percent + 1);
-        const std::string spec = format.substr(percent + 1, letter - percent - 1);
-        const size_t point = spec.find('.');
-        const int decimals = point == std::string::npos ? 6 : std::atoi(spec.c_str() + point + 1);
+        const std::string conversion = format.substr(percent + 1, letter - percent - 1);
+        const size_t point = conversion.find('.');
+        const int decimals = point == std::string::npos ? 6 : std::atoi(conversion.c_str() + point + 1);
         switch (format[letter]) {
         case 's': p += ".*"; break;
         case 'c': p += "."; break;

@@ -40,23 +40,23 @@ printed printall(const std::string& format) {
             continue;
         }
         const size_t end = format.find_first_not_of("-+ #0123456789.*hlLjzt", at + 1);
-        std::string spec = format.substr(at, end - at + 1);
+        std::string conversion = format.substr(at, end - at + 1);
         const char c = format[end];
         at = end + 1;
         k++;
         // A width or precision from an argument: 12 and 4.
-        for (size_t star; (star = spec.find('*')) != std::string::npos;) spec.replace(star, 1, spec.find('.') > star ? "12" : "4");
+        for (size_t star; (star = conversion.find('*')) != std::string::npos;) conversion.replace(star, 1, conversion.find('.') > star ? "12" : "4");
         char buffer[200];
         if (c == 's')
-            snprintf(buffer, sizeof buffer, spec.c_str(), ("Label " + std::to_string(k) + " x").c_str());
+            snprintf(buffer, sizeof buffer, conversion.c_str(), ("Label " + std::to_string(k) + " x").c_str());
         else if (c == 'c')
-            snprintf(buffer, sizeof buffer, spec.c_str(), 'q');
+            snprintf(buffer, sizeof buffer, conversion.c_str(), 'q');
         else if (c == 'f')
-            snprintf(buffer, sizeof buffer, spec.c_str(), k * 37.25 + 0.125);
-        else if (spec.find("ll") != std::string::npos)
-            snprintf(buffer, sizeof buffer, spec.c_str(), (unsigned long long)k * 100003);
+            snprintf(buffer, sizeof buffer, conversion.c_str(), k * 37.25 + 0.125);
+        else if (conversion.find("ll") != std::string::npos)
+            snprintf(buffer, sizeof buffer, conversion.c_str(), (unsigned long long)k * 100003);
         else
-            snprintf(buffer, sizeof buffer, spec.c_str(), k * 1009);
+            snprintf(buffer, sizeof buffer, conversion.c_str(), k * 1009);
         p.text += buffer;
         p.fields.push_back(c == 's' ? buffer : trimmedblanks(buffer));
     }
