@@ -3,6 +3,7 @@
 // figure.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 

@@ -5,11 +5,9 @@
 // row cut off before its verdict is a problem that names the file and the
 // line, and reading goes on.
 #include <algorithm>
-#include <cctype>
 #include <climits>
-#include <cmath>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -238,12 +236,12 @@ struct reader {
             if (linescan::scan(s, loglines::stopline, &f)) run->stoppedby = std::string(f[0]);
             return true;
         }
-        if (startswith(s, loglines::firstline(loglines::gpureportheading)) && run->kind == runkind::gpu) {
+        if (startswith(s, linescan::lineof(loglines::gpureportheading, 0)) && run->kind == runkind::gpu) {
             section = reportlist;  // a GPU reliability run's reports follow
             return true;
         }
         // A CPU table's heading names its words' bytes.
-        if (run->kind != runkind::gpu && s == loglines::firstline(loglines::cpuheadingdouble)) {
+        if (run->kind != runkind::gpu && s == linescan::lineof(loglines::cpuheadingdouble, 0)) {
             run->wordbytes = 8;
             return true;
         }

@@ -119,7 +119,7 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
         if (run->nodevice.empty()) run->nodevice = trimmed(s);
         return true;
     }
-    if (s == loglines::firstline(loglines::gpuextranotrun)) {
+    if (s == linescan::lineof(loglines::gpuextranotrun, 0)) {
         run->extratestsnotrun = true;
         return true;
     }

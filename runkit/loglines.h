@@ -1,7 +1,7 @@
 // The lines of the logs that zorbin-report reads, declared once: the
 // programs print these formats, and the reader finds each line by the
-// prefix its format begins with (prefixof) and reads its figures with the
-// decimals given here. The machine's state line has its own declaration
+// prefix its format begins with (prefixof) and reads it by the format itself
+// (linescan.h), its figures with the decimals given here. The machine's state line has its own declaration
 // (stateline.h).
 #pragma once
 
@@ -71,17 +71,6 @@ constexpr char cpuheading[] =
 constexpr char cpuheadingdouble[] =
     "  Test             8 Byte  Ops/   Repeat    Seconds   MFLOPS                  First   All\n"
     "                    Words  Word   Passes                                    Results  Same\n\n";
-// A heading's first and second line, without leading line ends or their
-// own, as the reader sees them.
-constexpr std::string_view firstline(std::string_view text) {
-    while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-    return text.substr(0, text.find('\n'));
-}
-constexpr std::string_view secondline(std::string_view text) {
-    while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-    return firstline(text.substr(text.find('\n') + 1));
-}
-
 // The GPU benchmark's row, the same figures in its own widths; its first
 // word has 13 decimals.
 constexpr char gpurow[] = "%15s %8d %4d %7d %9.6f %8.0f";
