@@ -15,10 +15,9 @@ void fillstart(double* data, int words) {
     for (int i = 0; i < words; i++) data[i] = startvalue;
 }
 
+// The row's line: its figures and the first word, or that it failed.
 template <class W>
-static bool checkwordsof(rowchecks* checks, FILE* log, FILE* console, const char* start, const W* data, int words,
-                         int opsword, int passes, W expected) {
-    const wordcheck c = checkrowinto(checks, 0, data, words, opsword, passes, W(startvalue), expected);
+static bool writerowline(const wordcheck& c, FILE* log, FILE* console, const char* start, const W* data) {
     const bool good = c.good();
     char line[256];
     if (good) {
@@ -30,6 +29,23 @@ static bool checkwordsof(rowchecks* checks, FILE* log, FILE* console, const char
         fprintf(console, loglines::cpufailedconsole, start);
     }
     return good;
+}
+
+template <class W>
+static bool checkwordsof(rowchecks* checks, FILE* log, FILE* console, const char* start, const W* data, int words,
+                         int opsword, int passes, W expected) {
+    return writerowline(checkrowinto(checks, 0, data, words, opsword, passes, W(startvalue), expected), log, console, start, data);
+}
+
+bool checkvariedrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
+                    int passes, const float* starts, const float* answers, const float* other, int size, int offset, int first) {
+    return writerowline(checkvariedinto(checks, data, words, opsword, passes, starts, answers, other, size, offset, first), log, console,
+                        start, data);
+}
+bool checkvariedrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const double* data, int words, int opsword,
+                    int passes, const double* starts, const double* answers, const double* other, int size, int offset, int first) {
+    return writerowline(checkvariedinto(checks, data, words, opsword, passes, starts, answers, other, size, offset, first), log, console,
+                        start, data);
 }
 
 bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
@@ -57,6 +73,9 @@ void reportchecks(const rowchecks& k, FILE* log, FILE* console, checkform form, 
             const int d = m.wordbytes == 8 ? loglines::cpufirstdecimalsdouble : loglines::cpufirstdecimals;
             if (gpu)
                 fprintf(log, loglines::gpuunexpected, testnames[m.testid], m.words, m.opsword, m.passes, m.index, m.found, m.expected);
+            else if (m.varied)
+                fprintf(log, loglines::cpuunexpectedvaried, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
+                        m.expected, m.start);
             else
                 fprintf(log, loglines::cpuunexpected, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
                         m.expected);

@@ -26,6 +26,8 @@ struct wrongword {
     double found;  // the words' own type, widened
     double expected;
     int wordbytes = 4;  // 8 for a double
+    bool varied = false;  // a varied word: expected is its own known answer, start its start value
+    double start = 0;
 };
 
 // What the check of a row found.
@@ -81,6 +83,28 @@ wordcheck checkrowinto(rowchecks* k, int testid, const W* data, int words, int o
     return c;
 }
 
+// Checks a row of varied words into the run's record: word i must be
+// answers[(offset + i) % size] bit for bit, but where other differs there
+// (its answer is not known) it is not checked; the words that are not their
+// answers are kept with their start values (up to ten), their index in the
+// report first + i. The first word still at its start means no calculation.
+template <class W>
+wordcheck checkvariedinto(rowchecks* k, const W* data, int words, int opsword, int passes, const W* starts, const W* answers,
+                          const W* other, int size, int offset, int first) {
+    wordcheck c = {passes > 0 && memcmp(&data[0], &starts[offset % size], sizeof(W)) == 0, false, 0};
+    for (int i = 0; i < words; i++) {
+        const int j = (offset + i) % size;
+        if (memcmp(&data[i], &answers[j], sizeof(W)) == 0 || memcmp(&answers[j], &other[j], sizeof(W)) != 0) continue;
+        c.differing++;
+        if (k->mismatchcount < maxmismatches)
+            k->mismatches[k->mismatchcount++] = {0, first + i, words, opsword, passes, double(data[i]), double(answers[j]), int(sizeof(W)),
+                                                 true, double(starts[j])};
+    }
+    if (c.unchanged) k->firstsame = true;
+    if (!c.good()) k->failedrows++;
+    return c;
+}
+
 // MFLOPS of a row in single precision: each operand converted to float and
 // every step rounded, as the CPU benchmarks print it.
 inline float rowmflops(int opsword, int words, int passes, double secs) {
@@ -123,6 +147,11 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
               int passes, float expected);
 bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const double* data, int words, int opsword,
               int passes, double expected);
+// The same for a row of varied words (checkvariedinto).
+bool checkvariedrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const float* data, int words, int opsword,
+                    int passes, const float* starts, const float* answers, const float* other, int size, int offset, int first);
+bool checkvariedrow(rowchecks* checks, FILE* log, FILE* console, const char* start, const double* data, int words, int opsword,
+                    int passes, const double* starts, const double* answers, const double* other, int size, int offset, int first);
 
 // The error line, the list of unexpected words and the list of wrong first
 // words, at the end of a run: the CPU benchmarks' and quorv's forms, whose

@@ -57,30 +57,10 @@ W variedstart(uint64_t seed, uint64_t report, uint64_t index) {
 }
 
 // A report's pool of start values: variedstart(seed, report, j) for j below
-// size. Word i starts from pool[i % size], so that every slice of at least
-// size words holds every value of the pool, and its known answer is the
-// pool's answer of the same index.
+// size. Word i of the report starts from pool[i % size], so that every slice
+// of at least size words holds every value of the pool; its known answer is
+// the pool's answer of the same index.
 template <class W>
 void fillpool(W* pool, int size, uint64_t seed, uint64_t report) {
     for (int j = 0; j < size; j++) pool[j] = variedstart<W>(seed, report, uint64_t(j));
-}
-template <class W>
-void fillfrompool(W* data, int words, const W* pool, int size) {
-    for (int i = 0; i < words; i++) data[i] = pool[i % size];
-}
-
-// Checks every word against its own known answer, bit for bit (a NaN is
-// wrong, a -0 for a 0 too); wrong(i, word, answer) is called for each that
-// is not, in index order. Returns how many were not.
-template <class W, class F>
-int checkfrompool(const W* data, int words, const W* answers, int size, F wrong) {
-    int n = 0;
-    for (int i = 0; i < words; i++) {
-        const W answer = answers[i % size];
-        if (std::memcmp(&data[i], &answer, sizeof answer) != 0) {
-            n++;
-            wrong(i, data[i], answer);
-        }
-    }
-    return n;
 }

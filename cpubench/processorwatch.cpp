@@ -20,6 +20,22 @@ void startwatch(processorwatch* w, const std::vector<int>& processors, int nthre
     w->ran.assign(processors.size(), std::vector<bool>(size_t(w->slices), false));
     w->records.clear();
     w->wrongat.clear();
+    w->placeof.clear();
+    for (int p : processors) w->placeof.push_back(readprocessorplace(p));
+    w->answeron = processors;
+    w->answerplaces = w->placeof;
+    w->answerfaults.clear();
+}
+
+void noteanswerfault(processorwatch* w, int processor, int values, int report, int first, int second) {
+    answerfault& a = w->answerfaults[processor];
+    if (a.first < 0) {
+        a.first = first;
+        a.second = second;
+    }
+    if (a.lastreport != report) a.reports++;
+    a.lastreport = report;
+    a.values += values;
 }
 
 // Where among the processors slice s runs in report k.
@@ -56,21 +72,22 @@ static int sliceof(const rowrun& row, int slices, int word) {
     return s < slices ? s : slices - 1;
 }
 
-std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, tarnel::word expected) {
+std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row) {
     std::vector<slicefault> faults;
-    const auto want = bitsof(expected);
     for (int i = 0; i < row.words; i++) {
-        if (bitsof(row.data[i]) == want) continue;
+        const tarnel::word answer = answerof(row.from, i);
+        if (bitsof(row.data[i]) == bitsof(answer) || !checkedword(row.from, i)) continue;
         const int s = sliceof(row, w->slices, i);
+        const int at = row.from.first + i;  // the word's index in its report
         if (faults.empty() || faults.back().slice != s) {
             const int p = row.places ? row.places->wanted[s] : -1;
-            faults.push_back({s, p, 0, i, i, 0});
+            faults.push_back({s, p, 0, at, at, 0});
         }
         slicefault& f = faults.back();
         f.count++;
-        f.highword = i;
-        f.bits |= differingparts(row.data[i], expected);
-        if (f.count <= int(mostwordsperslice) && w->wrongat.size() < mostwatchedwords) w->wrongat[i].insert(f.processor);
+        f.highword = at;
+        f.bits |= differingparts(row.data[i], answer);
+        if (f.count <= int(mostwordsperslice) && w->wrongat.size() < mostwatchedwords) w->wrongat[at].insert(f.processor);
     }
     return faults;
 }
@@ -134,6 +151,11 @@ void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::ve
                 r->firstcelsius = state.temperature.celsius;
             }
             r->lastreport = report;
+        }
+        if (r->replayfirst < 0) {
+            r->replayfirst = f.lowword;
+            r->replaylast = f.highword;
+            r->replaypasses = row.passes;
         }
         r->wrongwords += f.count;
         r->bits |= f.bits;

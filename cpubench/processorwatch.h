@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "machinestate.h"
+#include "processors.h"
 #include "workers.h"
 
 // The wrong words one slice of a report holds.
@@ -43,6 +44,15 @@ struct processorrecord {
     int wholereports = 0;      // of its reports, those in which every slice was wrong
     int retests = 0, retestwrong = 0;
     int other = -1, otherretests = 0, otherwrong = 0;  // the retests on another processor
+    // Varied words: the first failing report's first failing slice's wrong
+    // words and passes, which the verdict's replay computes again.
+    int replayfirst = -1, replaylast = -1, replaypasses = 0;
+};
+
+// Known answers one processor computed wrong (varied words).
+struct answerfault {
+    int reports = 0, values = 0, lastreport = 0;
+    int first = -1, second = -1;  // unsettled (processor -1): the two that differed first
 };
 
 struct processorwatch {
@@ -53,10 +63,23 @@ struct processorwatch {
     std::vector<processorrecord> records;  // every processor that computed a wrong word
     std::map<int, std::set<int>> wrongat;  // word: the processors that computed it wrong
     slotplaces places = {};
+    std::vector<processorplace> placeof;  // the place of each of processors
+    // Where a report of one worker computes its known answers (varied
+    // words), and their places: the processors, but those a replay does not
+    // compute its words on.
+    std::vector<int> answeron;
+    std::vector<processorplace> answerplaces;
+    bool varied = false;  // varied words from seed
+    uint64_t seed = 0;
+    std::map<int, answerfault> answerfaults;  // processor: its known answers computed wrong
 };
 
 // A watch over processors for a run of nthreads workers (0: the main thread).
 void startwatch(processorwatch* w, const std::vector<int>& processors, int nthreads);
+
+// Notes that processor (-1: not known, first or second) computed values of
+// the report's known answers wrong.
+void noteanswerfault(processorwatch* w, int processor, int values, int report, int first, int second);
 
 // The processor slice s runs on in report k (from 1; 0 for the calibration):
 // the (s + k - 1) mod slices-th of the processors, taken round where there
@@ -66,20 +89,21 @@ int sliceprocessor(const processorwatch& w, int report, int slice);
 // Binds the row's workers for report.
 void placereport(processorwatch* w, int report, rowrun* row);
 
-// The wrong words of the row just run (every word that is not expected, bit
-// for bit), slice by slice; notes which processor ran which slice.
-std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row, tarnel::word expected);
+// The wrong words of the row just run (every checked word that is not its
+// known answer, bit for bit), slice by slice, by their indices in the
+// report; notes which processor ran which slice.
+std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row);
 
 // Records the report's wrong words with its minutes and state, and writes
 // a line for each failing slice and for each worker found off its processor.
 void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
                   double minutes, const machinereading& state);
 
-// Computes each failing slice's first wrong words again from the start
-// value, times times on its processor and as often on another, within about
-// budget seconds in all, and writes a line for each.
+// Computes each failing slice's first wrong words again from their start
+// values, times times on its processor and as often on another, within
+// about budget seconds in all, and writes a line for each.
 void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
-                  tarnel::word answer, double budget, int times);
+                  double budget, int times);
 
 // The verdicts at the end of the run, on the console and in the log.
 void writeverdicts(FILE* log, const processorwatch& w);

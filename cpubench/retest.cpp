@@ -1,5 +1,5 @@
 // The retest of a report's failing slices: their first wrong words computed
-// again from the start value with the report's passes, in place (the same
+// again from their start values with the report's passes, in place (the same
 // addresses), on the processor that failed and on the next one. A stop lets
 // them finish, as it lets the report's row finish: they take a small share
 // of a report.
@@ -29,24 +29,23 @@ static retestwindow windowof(const rowrun& row, const slicefault& f, int times) 
     const int slicewords = row.slice > 0 ? row.slice : row.words;
     int count = slicewords / (8 * 2 * (times > 0 ? times : 1));
     count = count < 16 ? 16 : count - count % 16;
-    int first = f.lowword - f.lowword % 16;
+    const int low = f.lowword - row.from.first;  // in the row
+    int first = low - low % 16;
     if (first + count > row.words) count = row.words - first;
     return {first, count};
 }
 
 // times runs over the window on processor; how many of them went wrong, in
 // *done how many ran before the time ran out.
-static int retestsome(const rowrun& row, retestwindow wnd, int processor, tarnel::word answer, int times, interval* all,
-                      double budget, int* done) {
+static int retestsome(const rowrun& row, retestwindow wnd, int processor, int times, interval* all, double budget, int* done) {
     *done = 0;
     if (!pinthread(processor)) return 0;
     int wrong = 0;
-    const auto want = bitsof(answer);
     for (int i = 0; i < times && secondsin(all) < budget; i++) {
-        fillstart(row.data + wnd.first, wnd.count);
+        fillslice(row, wnd.first, wnd.count);
         computeslice(row.data, wnd.first, wnd.count, row.passes, row.testnum);
-        for (int k = 0; k < wnd.count; k++) {
-            if (bitsof(row.data[wnd.first + k]) != want) {
+        for (int k = wnd.first; k < wnd.first + wnd.count; k++) {
+            if (bitsof(row.data[k]) != bitsof(answerof(row.from, k)) && checkedword(row.from, k)) {
                 wrong++;
                 break;
             }
@@ -65,7 +64,7 @@ static int otherthan(const processorwatch& w, int p) {
 }
 
 void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
-                  tarnel::word answer, double budget, int times) {
+                  double budget, int times) {
     if (w->processors.empty()) return;
     interval all;
     timerbegin(&all);
@@ -76,9 +75,9 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         interval one;
         timerbegin(&one);
         int done = 0, otherdone = 0;
-        const int wrong = retestsome(row, wnd, f.processor, answer, times, &all, budget, &done);
+        const int wrong = retestsome(row, wnd, f.processor, times, &all, budget, &done);
         const int other = otherthan(*w, f.processor);
-        const int otherwrong = other >= 0 ? retestsome(row, wnd, other, answer, times, &all, budget, &otherdone) : 0;
+        const int otherwrong = other >= 0 ? retestsome(row, wnd, other, times, &all, budget, &otherdone) : 0;
         unpinthread(w->processors);
         if (done == 0) break;  // the time ran out, or the processor could not be had
         for (processorrecord& r : w->records) {
@@ -96,7 +95,8 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
             snprintf(elsewhere, sizeof elsewhere, "%s", loglines::verdictnoother);
         else
             snprintf(elsewhere, sizeof elsewhere, ", in %d of %d on processor %d", otherwrong, otherdone, other);
-        writeboth(log, order::logfirst, loglines::retestline, report, wnd.first, wnd.first + wnd.count - 1, wrong, done,
+        const int at = row.from.first + wnd.first;
+        writeboth(log, order::logfirst, loglines::retestline, report, at, at + wnd.count - 1, wrong, done,
                   f.processor, elsewhere, secondsin(&one));
     }
     leavekernelarithmetic(saved);

@@ -24,6 +24,7 @@
 #include "loglines.h"
 #include "machinestate.h"
 #include "options.h"
+#include "outsidetext.h"
 #include "tarneloptions.h"
 #include "processors.h"
 #include "processorwatch.h"
@@ -33,6 +34,7 @@
 #include "tarnelbuild.h"
 #include "textformat.h"
 #include "vectorsupport.h"
+#include "variedwords.h"
 #include "workers.h"
 
 static const char logname[] = "TarnelLog.txt";
@@ -52,7 +54,9 @@ tarneloptions readtarneloptions(int argc, char** argv) {
             .minutes = v[2].value,
             .rangedpasses = v[0].ranged,
             .rangedthreads = v[1].ranged,
-            .rangedminutes = v[2].ranged};
+            .rangedminutes = v[2].ranged,
+            .seed = readseedoption(v[3].given, v[3].text),
+            .seedtyped = v[3].text};
 }
 
 void applyprocessordefaults(tarneloptions* o, int cpucount) {
@@ -75,6 +79,13 @@ void rangenotes(const tarneloptions& o, char* notes, size_t size) {
         noterange(notes, size, 'T', std::to_string(o.tvalue).c_str(), o.nthreads, "threads");
     }
     if (o.rangedminutes) noterange(notes, size, 'M', o.rangedminutes, o.minutes, "minutes");
+    const size_t at = strlen(notes);
+    if (o.seed.kind == seedkind::unreadable && o.seedtyped) {
+        std::string typed = printable(std::string(o.seedtyped).substr(0, 40));
+        snprintf(notes + at, size - at, loglines::seednote, typed.c_str());
+    } else if (o.seed.varied() && o.seed.kind != seedkind::replay && o.minutes <= 0) {
+        snprintf(notes + at, size - at, "%s", loglines::seedtablenote);
+    }
 }
 
 tarnel::word rowanswer(int testnum, long long passes, tarnel::word start) {
@@ -92,12 +103,27 @@ static float mflops(int opsword, int words, int passes, double secs) {
     return rowmflops(opsword, words, passes, secs);
 }
 
-static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int minutes, const char* date,
+// The reliability test's words: uniform, varied from a seed, or a replay.
+struct wordsmode {
+    seedrequest request;
+    uint64_t seed = 0;  // the seed used
+};
+
+static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int minutes, const wordsmode& words, const char* date,
                          const char* notes, const char* bound) {
     writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "%s", notes);
-    if (minutes > 0) {
+    const seedrequest& d = words.request;
+    const std::string seed = std::to_string(words.seed);
+    if (d.kind == seedkind::replay)
+        writeboth(log, order::consolefirst, loglines::replayheading, d.report, seed.c_str(), d.first, d.last, d.passes, d.processor);
+    else if (minutes > 0)
         writeboth(log, order::consolefirst, loglines::reliabilityheading, minutes);
+    if (minutes > 0) {
+        if (d.varied())
+            writeboth(log, order::consolefirst, loglines::variedheading, seed.c_str(),
+                      d.kind == seedkind::fresh || d.kind == seedkind::unreadable ? loglines::variednew : "",
+                      d.last - d.first + 1 < variedpoolsize && d.kind == seedkind::replay ? d.last - d.first + 1 : variedpoolsize);
         if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }
     const char* heading = tarnel::wordbytes == 8 ? loglines::cpuheadingdouble : loglines::cpuheading;
@@ -129,6 +155,11 @@ struct tarnelrun {
     rowchecks checks = {};      // what the rows' checks found
     rowrun row = {};            // the row in progress: its words, passes, kernel and threads
     processorwatch watch = {};  // the reliability test: which processor computed what
+    bool varied = false;        // the reliability test's words drawn from seed
+    uint64_t seed = 0;
+    reportpool pool = {};       // varied words: the report's start values and answers
+    int firstreport = 1;        // the number of the run's first report (a replay's own)
+    int firstword = 0;          // the report's index of the row's first word (a replay's own)
 };
 
 // The retests after a report: so many on the processor that failed and on
@@ -223,8 +254,13 @@ static void endreport(tarnelrun* run, int report, const std::vector<slicefault>&
     recordreport(&run->watch, run->log.file, run->row, faults, report, minutes, state);
     flushrunlog(&run->log);
     if (faults.empty()) return;
-    const tarnel::word answer = rowanswer(run->row.testnum, run->row.passes, startvalue);
-    retestfaults(&run->watch, run->log.file, run->row, faults, report, answer, secs, retesttimes);
+    tarnel::word answer = 0;
+    if (!run->varied) {  // the retests start from the start value, whatever the report started from
+        answer = rowanswer(run->row.testnum, run->row.passes, startvalue);
+        run->row.from = {nullptr, &answer, &answer, 1, 0, 0};
+    }
+    retestfaults(&run->watch, run->log.file, run->row, faults, report, secs, retesttimes);
+    run->row.from = {};
     flushrunlog(&run->log);
 }
 
@@ -242,7 +278,11 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     row.data = data;
     // A report's workers are bound before the array is filled, so that
     // each slice's pages are placed by the processor that computes it.
-    const int report = run->rows + 1;  // in the reliability test
+    const int report = run->firstreport + run->rows;  // in the reliability test
+    if (run->varied) {
+        drawreportpool(&run->pool, run->seed, report, run->firstword, row.words);
+        row.from = poolwords(run->pool, run->firstword);
+    }
     if (run->minutes > 0) placereport(&run->watch, report, &row);
     clocksamples within = {};
     if (run->minutes > 0) row.samples = &within;
@@ -252,7 +292,8 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
     rowtiming timed = {0, {0, 0}};
     if (run->calibrationpending && row.nthreads >= 1) {
         const int32_t calibrationpasses = row.passes;
-        const calibration c = calibrate(&row, tarnel::refillaftercalibration);
+        // Varied words start every report from its own values.
+        const calibration c = calibrate(&row, tarnel::refillaftercalibration || run->varied);
         run->calibrationpending = false;
         row.passes = run->basepasses = c.passes;
         timed.failure = c.timing.failure;
@@ -261,9 +302,13 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
             end = rowend::failed;
         } else if (!c.timing.failure.error && stoprequested()) {
             end = rowend::stopped;  // a stop during the calibration: no row of 15 seconds
-        } else if (!tarnel::refillaftercalibration) {
+        } else if (!tarnel::refillaftercalibration && !run->varied) {
             rowstart = rowanswer(test, calibrationpasses, startvalue);
         }
+    }
+    if (end == rowend::finished && !timed.failure.error && run->varied) {
+        computepoolanswers(&run->pool, &run->watch, run->log.file, row, report);
+        flushrunlog(&run->log);
     }
     if (end == rowend::finished && !timed.failure.error) {
         timed = runrow(&row);
@@ -285,13 +330,17 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         snprintf(start, sizeof start, loglines::cpurow, testname, row.words, row.opsword, row.passes, secs,
                  rate);
         const tarnel::word answer = rowanswer(test, row.passes, rowstart);
-        const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes,
-                                     answer);
+        const reportpool& p = run->pool;
+        const bool passed =
+            run->varied ? checkvariedrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes, p.starts.data(),
+                                         p.answers.data(), p.other.data(), int(p.starts.size()), p.offset, run->firstword)
+                        : checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes, answer);
         flushrunlog(&run->log);
         if (passed && row.opsword == 32 && rate > run->best32) run->best32 = rate;
-        if (run->minutes > 0)
-            endreport(run, report, passed ? std::vector<slicefault>{} : findwrongwords(&run->watch, row, answer), secs, within);
+        if (!run->varied) row.from = {nullptr, &answer, &answer, 1, 0, 0};
+        if (run->minutes > 0) endreport(run, report, passed ? std::vector<slicefault>{} : findwrongwords(&run->watch, row), secs, within);
     }
+    row.from = {};
     row.places = nullptr;
     row.samples = nullptr;
     freewords(data, row.words);
@@ -359,7 +408,9 @@ static int endrun(tarnelrun* run) {
     printf(loglines::endoftest, date);
     fprintf(log, loglines::endoftest, date);
     fprintf(log, "\n");
-    return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, "\n Press Enter\n", endwait::enter);
+    // Known answers computed wrong are a processor's fault, whatever the rows say.
+    const bool failed = run->checks.failedrows > 0 || !run->watch.answerfaults.empty();
+    return finishrun(&run->log, failed ? 2 : 0, "\n Press Enter\n", endwait::enter);
 }
 
 // The processors the workers are bound to, as ranges: "0-7,16-23"; empty
@@ -383,7 +434,15 @@ int tarnelmain(int argc, char** argv) {
     char notes[400];
     rangenotes(o, notes, sizeof notes);
 
+    const seedrequest& d = o.seed;
+    const bool replay = d.kind == seedkind::replay;
+    if (replay) {  // one report's words on one processor, with the passes given
+        o.minutes = o.minutes > 0 ? o.minutes : 1;
+        o.nthreads = 1;
+        o.passes = d.passes;
+    }
     const bool reliability = o.minutes > 0;
+    const wordsmode words = {d, d.kind == seedkind::given || replay ? d.seed : d.varied() ? freshseed() : 0};
     tarnelrun run = {.minutes = o.minutes,
                      .firsttest = reliability ? 2 : 0,
                      .sizes = reliability ? 1 : 3,
@@ -393,6 +452,15 @@ int tarnelmain(int argc, char** argv) {
                      .basepasses = o.passes,
                      .row = {.words = 102400, .passes = o.passes, .nthreads = o.nthreads}};
     rowrun& row = run.row;
+    run.varied = reliability && d.varied();
+    run.seed = words.seed;
+    if (replay) {
+        run.iterationbound = 1;
+        run.calibrationpending = false;
+        run.basewords = row.words = d.last - d.first + 1;
+        run.firstreport = d.report;
+        run.firstword = d.first;
+    }
 
     printf("\n\n");
     if (!openrunlog(logname, &run.log)) return cannotopenlog(run.log, false);
@@ -401,12 +469,30 @@ int tarnelmain(int argc, char** argv) {
     datetext(date);
     catchstops("row");
     char bound[400] = "";
+    const std::vector<int> allowed = allowedprocessors();
+    const bool replayallowed = !replay || allowed.empty() || std::count(allowed.begin(), allowed.end(), d.processor) > 0;
     if (reliability) {
-        startwatch(&run.watch, allowedprocessors(), row.nthreads);
+        startwatch(&run.watch, replay ? std::vector<int>{d.processor} : allowed, row.nthreads);
+        run.watch.varied = run.varied;
+        run.watch.seed = run.seed;
+        if (replay) {  // the answers come from the others
+            std::vector<int> others;
+            for (int p : allowed)
+                if (p != d.processor) others.push_back(p);
+            if (!others.empty()) run.watch.answeron = others;
+            run.watch.answerplaces.clear();
+            for (int p : run.watch.answeron) run.watch.answerplaces.push_back(readprocessorplace(p));
+        }
         boundprocessors(run.watch, bound, sizeof bound);
     }
-    writeheaders(run.log.file, host, row.nthreads, run.minutes, date, notes, bound);
+    writeheaders(run.log.file, host, row.nthreads, run.minutes, words, date, notes, bound);
     flushrunlog(&run.log);
+    if (!replayallowed) {
+        char message[240];
+        snprintf(message, sizeof message, " ERROR - processor %d is not one this process may run on (%s) - no replay\n ERROR WILL EXIT\n",
+                 d.processor, cpulisttext(allowed).c_str());
+        return stoprun(&run, message, 1);
+    }
     startmachinetrack(&run.machine);
 
     bool stopped = false;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "seedoption.h"
 #include "tarnelbuild.h"
 
 int tarnelmain(int argc, char** argv);
@@ -25,6 +26,8 @@ struct tarneloptions {
     const char* rangedpasses;
     const char* rangedthreads;
     const char* rangedminutes;
+    seedrequest seed;        // D: varied words, or the replay of a verdict's words
+    const char* seedtyped;   // D's value as typed, nullptr for none
 };
 tarneloptions readtarneloptions(int argc, char** argv);
 // Applies the defaults that need the processor count.

@@ -10,6 +10,8 @@
 #include "loglines.h"
 #include "processors.h"
 #include "processorwatch.h"
+#include "seedoption.h"
+#include "tarnelbuild.h"
 
 // "package 0, die 0, core 5, thread 0, APIC 10, microcode 0x8001250", what
 // the system shows of it; the APIC id read on the processor itself.
@@ -94,8 +96,29 @@ static std::string statetext(const processorrecord& r) {
     return text;
 }
 
-void writeverdicts(FILE* log, const processorwatch& w) {
-    if (w.reports == 0) return;
+// The processors that computed known answers wrong (varied words).
+static void writeanswerverdicts(FILE* log, const processorwatch& w) {
+    for (const auto& [processor, a] : w.answerfaults) {
+        const char* s = a.reports == 1 ? "" : "s";
+        if (processor >= 0)
+            writeboth(log, order::logfirst, loglines::answersverdict, processor, a.reports, s, a.values);
+        else
+            writeboth(log, order::logfirst, loglines::answersnotsettled, a.reports, s, a.values, a.first, a.second);
+    }
+}
+
+// "; replay: tarnel-sse D 1234/3/20000/5/100-180": the command that computes
+// r's first failing words again.
+static std::string replaytext(const processorwatch& w, const processorrecord& r) {
+    if (!w.varied || r.replayfirst < 0) return "";
+    char text[200];
+    snprintf(text, sizeof text, loglines::verdictreplay, tarnel::program,
+             replayvalue(w.seed, r.firstreport, r.replaypasses, r.processor, r.replayfirst, r.replaylast).c_str());
+    return text;
+}
+
+static void writeverdictlines(FILE* log, const processorwatch& w) {
+    if (w.records.empty() && !w.answerfaults.empty()) return;  // a processor computed wrong: its answers' line says which
     if (w.records.empty()) {
         const int used = processorsused(w);
         int least = w.slices;  // the fewest slices any processor used ran
@@ -124,6 +147,12 @@ void writeverdicts(FILE* log, const processorwatch& w) {
                      r.uncertainreports == 1 ? "" : "s");
         writeboth(log, order::logfirst, loglines::verdict, r.processor, identityof(w, r.processor).c_str(), r.wrongwords,
                   r.wrongwords == 1 ? "" : "s", r.reports, w.reports, r.firstreport, statetext(r).c_str(), bits,
-                  conclusion(w, r).c_str());
+                  (conclusion(w, r) + replaytext(w, r)).c_str());
     }
+}
+
+void writeverdicts(FILE* log, const processorwatch& w) {
+    if (w.reports == 0) return;
+    writeverdictlines(log, w);
+    writeanswerverdicts(log, w);
 }

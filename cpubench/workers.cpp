@@ -11,6 +11,7 @@
 #include "check.h"
 #include "clockprobe.h"
 #include "fpenvironment.h"
+#include "formulas.h"
 #include "kernels.h"
 #include "passhooks.h"
 #include "processors.h"
@@ -29,7 +30,8 @@ static void passloop(rowrun* row, int32_t first, int32_t count, bool last) {
 
 int computeslice(tarnel::word* data, int32_t first, int32_t count, int32_t passes, int32_t testnum) {
     if (passes <= 0) return 0;
-    const int ops = kernelpasses(testnum, passes, count, data + first);
+    const int ops = hookedcompute(data + first, count, passes, testnum) ? formulatable[testnum].ops
+                                                                         : kernelpasses(testnum, passes, count, data + first);
     hookedslicedone(data, first, count);
     return ops;
 }
@@ -90,10 +92,18 @@ static void sampledpassworker(void* context, int32_t t) {
     pthread_mutex_unlock(&s->finish.lock);
 }
 
+void fillslice(const rowrun& row, int32_t first, int32_t count) {
+    if (!row.from.starts) {
+        fillstart(row.data + first, count);
+        return;
+    }
+    for (int32_t i = first; i < first + count; i++) row.data[i] = startof(row.from, i);
+}
+
 static void fillworker(void* context, int32_t t) {
     rowrun* row = static_cast<rowrun*>(context);
     if (row->places) pinthread(row->places->wanted[t]);
-    fillstart(row->data + t * row->slice, slicecount(*row, t));
+    fillslice(*row, t * row->slice, slicecount(*row, t));
 }
 
 static void* startslot(void* slot) {
@@ -176,7 +186,7 @@ static rowtiming threadedrun(rowrun* row) {
 
 void fillrow(rowrun* row) {
     if (!tarnel::fillbyworkers || row->nthreads < 1) {
-        fillstart(row->data, row->words);
+        fillslice(*row, 0, row->words);
         return;
     }
     row->slice = slicewords(row->words, row->nthreads);
@@ -184,7 +194,7 @@ void fillrow(rowrun* row) {
     const int created = runworkers(row, fillworker, &error);
     // Slices whose worker could not start are filled here; the timed run
     // meets the same failure and reports it.
-    for (int t = created; t < row->nthreads; t++) fillstart(row->data + t * row->slice, slicecount(*row, t));
+    for (int t = created; t < row->nthreads; t++) fillslice(*row, t * row->slice, slicecount(*row, t));
 }
 
 rowtiming runrow(rowrun* row) {

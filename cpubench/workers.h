@@ -7,7 +7,10 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "check.h"
 
 #include "tarnelbuild.h"
 
@@ -35,6 +38,20 @@ struct clocksamples {
     double lowest, highest;  // MHz
 };
 
+// What a row's words start from and must end as. Word i of the row is word
+// first + i of its report; it starts from starts[(offset + i) % size] and
+// must end as answers[(offset + i) % size], the known answer of that start,
+// but where other (the same answer computed a second time) differs, the word
+// is not checked. The uniform words are one start value and its answer.
+struct rowwords {
+    const tarnel::word* starts = nullptr;  // nullptr: every word starts from startvalue
+    const tarnel::word* answers = nullptr;
+    const tarnel::word* other = nullptr;
+    int32_t size = 1;
+    int32_t offset = 0;
+    int32_t first = 0;
+};
+
 // One row as the driver sets it up: its words, passes, kernel and threads.
 struct rowrun {
     int32_t words = 0;        // words of the row
@@ -46,7 +63,20 @@ struct rowrun {
     tarnel::word* data = nullptr;  // the row's array
     slotplaces* places = nullptr;  // reliability rows: each worker bound to its processor
     clocksamples* samples = nullptr;  // reliability rows: the clock within the timed run
+    rowwords from = {};               // what its words start from and must end as
 };
+
+// Writes the start values of count words of the row from its word first.
+void fillslice(const rowrun& row, int32_t first, int32_t count);
+// Whether word i of the row is checked, and its known answer.
+inline bool checkedword(const rowwords& w, int32_t i) {
+    const int32_t j = (w.offset + i) % w.size;
+    return memcmp(&w.answers[j], &w.other[j], sizeof(tarnel::word)) == 0;
+}
+inline tarnel::word answerof(const rowwords& w, int32_t i) { return w.answers[(w.offset + i) % w.size]; }
+inline tarnel::word startof(const rowwords& w, int32_t i) {
+    return w.starts ? w.starts[(w.offset + i) % w.size] : tarnel::word(startvalue);
+}
 
 // A worker's processor was not the one it was bound to, at its start or end.
 bool slotmoved(const slotplaces& p, int slot);
@@ -86,7 +116,7 @@ struct rowtiming {
 };
 rowtiming runrow(rowrun* row);
 
-// Writes the start value into the row's array: each worker into its own
+// Writes the start values into the row's array: each worker into its own
 // slice in the wide builds (so that its pages are placed near it), the main
 // thread into the whole array in the others. Untimed.
 void fillrow(rowrun* row);

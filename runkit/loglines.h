@@ -46,6 +46,10 @@ constexpr char compiledby[] = "Compiled by ";
 constexpr char rangenote[] = "  %c %s is out of range: %lld %s used\n";
 constexpr char quorvthreadsnote[] = "  %s Threads invalid. Must be 1, 2, 4, 8 or 16, %d used\n\n";
 constexpr char quorvwordsnote[] = "  %s Words invalid. Must be at most %d, %d used\n\n";
+// The CPU benchmark's notes on D: a value that is not a seed (as typed, made
+// printable and cut short), D in a run of the table.
+constexpr char seednote[] = "  D %s is not a seed: a new seed is used\n";
+constexpr char seedtablenote[] = "  D is for the reliability test (M minutes): the table keeps its words\n";
 
 // The title lines: the CPU benchmark's "  TITLE, N Threads, DATE" (and its
 // cannot-run record's), quorv's "  TITLE, N threads, DATE".
@@ -120,6 +124,13 @@ constexpr char endoftest[] = "               End of test %s";
 // The CPU benchmark's reliability heading, and the wide builds' limit line
 // after the table (or why it was not measured).
 constexpr char reliabilityheading[] = "\n Reliability Test around %d Minutes\n";
+// With varied words (D), the seed (" (new)" where taken from the clock) and
+// the start values of each report; a replay of one verdict's words in place
+// of the reliability heading.
+constexpr char variedheading[] =
+    " Varied words from seed %s%s: %d start values in each report, each word checked against its own known answer\n";
+constexpr char variednew[] = " (new)";
+constexpr char replayheading[] = "\n Replay of report %d of seed %s: words %d-%d with %d passes on processor %d\n";
 constexpr char limitline[] =
     "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ";
 constexpr char limitnotmeasured[] = "  Arithmetic limit not measured: %s\n\n";
@@ -147,6 +158,19 @@ constexpr char verdictnotreproduced[] = "not reproduced (";
 constexpr char verdictwholerun[] = "every slice was wrong in the same reports: the whole run, not one processor";
 constexpr char verdictnotretested[] = "not retested";
 constexpr char verdictnoother[] = ", no other processor to retest on";
+// With varied words a verdict ends with the command that replays its first
+// failing report's wrong words (the program and the D value).
+constexpr char verdictreplay[] = "; replay: %s D %s";
+// A report's known answers whose two computations differed, and how a third
+// settled them (or did not); at the end, each processor that computed
+// known answers wrong.
+constexpr char answersdiffered[] =
+    " Report %d: known answers of %d of %d start values differed between processors %d and %d, %s; %d left unchecked\n";
+constexpr char answerssettled[] = "processor %d sided with processor %d: processor %d computed them wrong";
+constexpr char answersunsettled[] = "no third processor settled them";
+constexpr char answersnotsettled[] =
+    "  Known answers differed in %d report%s (%d start values), no third processor settled them: processor %d or %d computes wrong\n";
+constexpr char answersverdict[] = "  Processor %d computed known answers wrong in %d report%s (%d start values), outside its workers' slices\n";
 
 // The record of a build this processor cannot run.
 constexpr char cannotrun[] = "  Cannot run, %s not available\n";
@@ -196,6 +220,8 @@ constexpr char wrongheading[] = " First Results Not The Known Answer";
 // both as bits too. The CPU's first list prints its words with the row's
 // decimals.
 constexpr char cpuunexpected[] = "%15s %9d %5d %8d word %9d was %*.*f not %*.*f\n";
+// With varied words: a word that is not its own known answer, and its start.
+constexpr char cpuunexpectedvaried[] = "%15s %9d %5d %8d word %9d was %*.*f not %*.*f, started from %.17g\n";
 constexpr char cpuwrongsingle[] = "%15s %9d %5d %8d word         0 was %10.6f not %10.6f, bits %08X not %08X\n";
 constexpr char cpuwrongdouble[] = "%15s %9d %5d %8d word         0 was %21.17f not %21.17f, bits %016llX not %016llX\n";
 constexpr char gpuunexpected[] = "%15s %8d %4d %7d word %9d was %18.16f not %18.16f\n";
@@ -299,14 +325,17 @@ constexpr declaration declared[] = {
     {"verdict", verdict}, {"noverdict", noverdict}, {"verdictprocessor", verdictprocessor},
     {"verdictmemory", verdictmemory}, {"verdictnotreproduced", verdictnotreproduced},
     {"verdictwholerun", verdictwholerun}, {"verdictnotretested", verdictnotretested},
-    {"verdictnoother", verdictnoother}, {"cannotrun", cannotrun}, {"missing", missing},
+    {"verdictnoother", verdictnoother}, {"verdictreplay", verdictreplay}, {"answersdiffered", answersdiffered},
+    {"answerssettled", answerssettled}, {"answersunsettled", answersunsettled}, {"answersverdict", answersverdict}, {"answersnotsettled", answersnotsettled},
+    {"variedheading", variedheading}, {"variednew", variednew}, {"replayheading", replayheading},
+    {"seednote", seednote}, {"seedtablenote", seedtablenote}, {"cannotrun", cannotrun}, {"missing", missing},
     {"infomeasured", infomeasured}, {"infoclock", infoclock},
     {"infoonecpu", infoonecpu}, {"infocpus", infocpus}, {"infobound", infobound}, {"infoquota", infoquota},
     {"infoarchitecture", infoarchitecture}, {"infomemory", infomemory}, {"infovirtual", infovirtual}, {"infohardwarehead", infohardwarehead},
     {"infowindowshead", infowindowshead}, {"infocpuidhead", infocpuidhead}, {"infosystemhead", infosystemhead},
     {"infocputype", infocputype}, {"infocpucodes", infocpucodes}, {"infocpucodesavx", infocpucodesavx},
     {"infocpuprefix", infocpuprefix}, {"infohasmmx", infohasmmx}, {"infonommx", infonommx}, {"infoversion", infoversion}, {"infoversionbuild", infoversionbuild},
-    {"unexpectedheading", unexpectedheading}, {"unexpectedheadinggpu", unexpectedheadinggpu}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected},
+    {"unexpectedheading", unexpectedheading}, {"unexpectedheadinggpu", unexpectedheadinggpu}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected}, {"cpuunexpectedvaried", cpuunexpectedvaried},
     {"cpuwrongsingle", cpuwrongsingle}, {"cpuwrongdouble", cpuwrongdouble}, {"gpuunexpected", gpuunexpected},
     {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"nocalculationsword", nocalculationsword}, {"summaryclock", summaryclock},
     {"summarynoclock", summarynoclock}, {"summaryhottest", summaryhottest},

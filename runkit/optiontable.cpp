@@ -27,7 +27,7 @@ static void clamp(const optiondef& d, optionvalue* o) {
 }
 
 void readoptiontable(int argc, char** argv, int maxpairs, const optiondef* table, int count, optionvalue* out) {
-    for (int i = 0; i < count; i++) out[i] = {table[i].start, table[i].noread, false, false, nullptr};
+    for (int i = 0; i < count; i++) out[i] = {table[i].start, table[i].noread, false, false, nullptr, nullptr};
     for (int p = 0; p < maxpairs; p++) {
         const int word = 1 + 2 * p;
         if (word >= argc) break;
@@ -40,11 +40,14 @@ void readoptiontable(int argc, char** argv, int maxpairs, const optiondef* table
             if (!hasvalue) {
                 if (d.flag) {  // as if its start value had been given
                     o->given = true;
+                    o->text = nullptr;
                     o->value = d.start;
                     clamp(d, o);
                 }
                 break;
             }
+            if (d.flag) o->given = true;  // a flag counts whatever its value says
+            o->text = argv[word + 1];
             int v = 0;
             bool beyond = false;
             const bool readable = readinteger(argv[word + 1], &v, &beyond);

@@ -39,6 +39,7 @@ struct optionvalue {
     bool given;          // the letter came with a value (or, for a flag, at all)
     bool invalid;        // a value outside the choices was read
     const char* ranged;  // the last value typed beyond the int range, as typed, or nullptr
+    const char* text;    // the last value word as typed, nullptr where the letter came without one
 };
 
 // Reads at most maxpairs pairs from argv[1..] (the option words at positions

@@ -18,6 +18,11 @@ workerrun hookedworkerrun(int passes, int count, bool last);
 void hookedslicedone(float* data, int first, int count);
 void hookedslicedone(double* data, int first, int count);
 
+// Before the kernel computes passes of test over n words at x: true where
+// the hook computed them itself (a fault build's model of a faulty unit).
+bool hookedcompute(float* x, int n, int passes, int testnum);
+bool hookedcompute(double* x, int n, int passes, int testnum);
+
 // quorv: the passes of a row and the words every pass covers.
 int hookedpasses(int passes);
 int hookedwords(int words);

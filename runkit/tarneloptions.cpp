@@ -10,6 +10,11 @@ static const optiondef vectortable[tarneloptioncount] = {
     {.letter = 'M', .name = "minutes", .start = 0,
      .usage = "a reliability test of that many minutes instead of the table:\n"
               "32 operations over 102400 words, rows of about 15 seconds"},
+    {.letter = 'D', .name = "seed", .start = 0, .flag = true,
+     .usage = "the reliability test with varied words: every report new start\n"
+              "values drawn from the seed, each word checked against its own\n"
+              "known answer; D new (or D last) takes a new seed from the clock,\n"
+              "D SEED/REPORT/PASSES/PROCESSOR/FIRST-LAST replays a verdict's words"},
 };
 
 static const optiondef othertable[tarneloptioncount] = {
@@ -18,6 +23,7 @@ static const optiondef othertable[tarneloptioncount] = {
      .usage = "worker threads, at most 64 (default: the processors this process\n"
               "may run on)"},
     vectortable[2],
+    vectortable[3],
 };
 
 // No T is told by a value no one types, so that T 99 is 99 workers.
@@ -27,6 +33,7 @@ static const optiondef widetable[tarneloptioncount] = {
      .usage = "worker threads, at most 1024 (default: the processors this process\n"
               "may run on); T 0 runs the kernels on the main thread"},
     vectortable[2],
+    vectortable[3],
 };
 
 const optiondef* tarneloptiontable(tarnelrules rules) {

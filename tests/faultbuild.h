@@ -10,12 +10,21 @@ enum class fault {
     processorwrong,  // a bit of the words computed on one logical processor flips
     wordwrong,       // a bit of one word flips, whatever processor computes it
     wrongonce,       // that word's bit flips once, in the first row that is checked
+    datawrong,       // on one processor, a product whose multiplicand's low fraction bits match a trigger gets a bit flipped
 };
 extern fault injectedfault;
-// The processor of processorwrong, and the word of wordwrong and wrongonce.
+// The processor of processorwrong and datawrong, and the word of wordwrong and wrongonce.
 extern int faultyprocessor;
+// datawrong's trigger: the multiplicand's fraction bits under triggermask
+// equal trigger.
+extern unsigned triggermask, trigger;
+// The product of a faulty multiplier: a x b, with fraction bit 20 flipped
+// where a's fraction matches the trigger.
+float faultyproduct(float a, float b);
 constexpr int faultyword = 51203;
 
 // "unchanged", "skipped", "toofew", "arithmetic", "processor:N", "word",
-// "once"; none for anything else.
+// "once", "data:N:BITS:VALUE" (the low BITS fraction bits equal to VALUE, on
+// processor N; a model of the unfused single-precision formulas, so for the
+// builds that compute them); none for anything else.
 fault faultnamed(const char* name);

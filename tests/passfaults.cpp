@@ -3,15 +3,19 @@
 // fault that the build's first argument names.
 #include <atomic>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "faultbuild.h"
+#include "formulas.h"
+#include "kconst.h"
 #include "fpenvironment.h"
 #include "passhooks.h"
 #include "processors.h"
 
 fault injectedfault = fault::none;
 int faultyprocessor = -1;
+unsigned triggermask = 0, trigger = 0;
 
 fault faultnamed(const char* name) {
     const struct {
@@ -23,6 +27,12 @@ fault faultnamed(const char* name) {
     if (strncmp(name, "processor:", 10) == 0) {
         faultyprocessor = atoi(name + 10);
         return fault::processorwrong;
+    }
+    unsigned bits = 0;
+    if (sscanf(name, "data:%d:%u:%u", &faultyprocessor, &bits, &trigger) == 3 && bits >= 1 && bits <= 23) {
+        triggermask = (1u << bits) - 1;
+        trigger &= triggermask;
+        return fault::datawrong;
     }
     for (const auto& f : faults)
         if (strcmp(name, f.name) == 0) return f.f;
@@ -81,6 +91,45 @@ static void slicedone(W* data, int first, int count) {
 
 void hookedslicedone(float* data, int first, int count) { slicedone(data, first, count); }
 void hookedslicedone(double* data, int first, int count) { slicedone(data, first, count); }
+
+float faultyproduct(float a, float b) {
+    float p = a * b;
+    uint32_t u, v;
+    memcpy(&u, &a, sizeof u);
+    if ((u & triggermask) == trigger) {
+        memcpy(&v, &p, sizeof v);
+        v ^= 1u << 20;
+        memcpy(&p, &v, sizeof p);
+    }
+    return p;
+}
+
+namespace {
+// A word of the faulty multiplier's arithmetic: the formulas' left factor
+// of each product is the data's (x + a), the right a constant.
+struct triggeredword {
+    float v;
+};
+triggeredword operator+(triggeredword a, triggeredword b) { return {a.v + b.v}; }
+triggeredword operator-(triggeredword a, triggeredword b) { return {a.v - b.v}; }
+triggeredword operator*(triggeredword a, triggeredword b) { return {faultyproduct(a.v, b.v)}; }
+}  // namespace
+
+bool hookedcompute(float* x, int n, int passes, int testnum) {
+    if (injectedfault != fault::datawrong || currentprocessor() != faultyprocessor) return false;
+    triggeredword c[22];
+    float k[kconstcount], g[22];
+    for (int i = 0; i < kconstcount; i++) k[i] = kconst[i];
+    const int count = gatherconstants(testnum, k, g);
+    for (int i = 0; i < count; i++) c[i] = {g[i]};
+    for (int i = 0; i < n; i++) {
+        triggeredword w = {x[i]};
+        for (int p = 0; p < passes; p++) w = testnum == 0 ? calc2(w, c[0], c[1]) : testnum == 1 ? calc8(w, c) : calc32(w, c);
+        x[i] = w.v;
+    }
+    return true;
+}
+bool hookedcompute(double*, int, int, int) { return false; }
 
 int hookedpasses(int passes) { return injectedfault == fault::passtoofew ? passes - 1 : passes; }
 

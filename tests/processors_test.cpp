@@ -166,6 +166,41 @@ TEST(PoolAnswers, TwoProcessorsOfDifferentCores) {
     }
 }
 
+// Each part of the pool is computed again on a processor of another core:
+// the smallest shift that gives every part one, whatever the numbering of
+// the cores' threads.
+TEST(PoolAnswers, EachPartAgainOnAnotherCore) {
+    auto core = [](int c) {
+        processorplace p;
+        p.package = 0;
+        p.core = c;
+        return p;
+    };
+    const struct {
+        std::vector<int> cores;  // of processors 0, 1, ...
+        int shift;
+        bool othercores;
+    } cases[] = {
+        {{0, 1, 2, 3}, 1, true},
+        {{0, 0, 1, 1, 2, 2}, 2, true},   // threads of a core numbered together
+        {{0, 1, 2, 0, 1, 2}, 1, true},   // a core's threads half the processors apart
+        {{0, 1, 0, 1}, 1, true},
+        {{5, 5}, 1, false},              // one core
+        {{7}, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> on;
+        std::vector<processorplace> places;
+        for (size_t i = 0; i < c.cores.size(); i++) {
+            on.push_back(int(i));
+            places.push_back(core(c.cores[i]));
+        }
+        const answerplan plan = planpoolanswers(on, places);
+        EXPECT_EQ(plan.shift, c.shift) << c.cores.size();
+        EXPECT_EQ(plan.othercores, c.othercores) << c.cores.size();
+    }
+}
+
 // The pool's answers from the build's kernel are the host's known answers of
 // each start value, and the two computations agree, wherever they ran.
 TEST(PoolAnswers, TheKernelsAnswersAreEachStartsKnownAnswer) {
@@ -176,7 +211,8 @@ TEST(PoolAnswers, TheKernelsAnswersAreEachStartsKnownAnswer) {
     std::vector<processorplace> places;
     for (int p : allowed) places.push_back(readprocessorplace(p));
     for (int test = 0; test < 3; test++) {
-        const poolanswer r = poolanswers(pool.data(), size, passes, test, answerpair(allowed, places), answers.data(), other.data(), allowed);
+        const poolanswer r = poolanswers(pool.data(), size, passes, test, planpoolanswers(allowed, places), answers.data(), other.data(),
+                                         allowed, places);
         EXPECT_EQ(r.differing, 0) << test;
         for (int j = 0; j < size; j++)
             ASSERT_EQ(bitsof(answers[j]), bitsof(knownword<float>(test, passes, pool[j]))) << "test " << test << ", start " << j;

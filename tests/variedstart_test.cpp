@@ -13,6 +13,7 @@
 
 #include "formulas.h"
 #include "kconst.h"
+#include "check.h"
 #include "variedstart.h"
 
 namespace {
@@ -95,25 +96,40 @@ TEST(VariedStart, EveryFormulaKeepsItsWordsNormalHoweverManyPasses) {
     everyformula<double>("double precision");
 }
 
-// Words filled from a report's pool, and each checked against its pool
-// answer: a word changed in its last bit, a -0 for a +0 and a NaN are each
-// named at their index, and nothing else is.
+// A row of varied words checked against their own answers: a word changed in
+// its last bit, a -0 for a +0 and a NaN are each named at their index in the
+// report with its start; a word whose answer's two computations differ is
+// not checked; nothing else is named.
 TEST(VariedStart, EveryWordCheckedAgainstItsOwnAnswer) {
-    constexpr int size = 64, words = 1000;
-    std::vector<float> pool(size), data(words), answers(size);
+    constexpr int size = 64, words = 1000, offset = 10, first = 5000;  // a row from word 5000 of its report
+    std::vector<float> pool(size), data(words), answers(size), other(size);
     fillpool(pool.data(), size, 11, 3);
-    fillfrompool(data.data(), words, pool.data(), size);
-    EXPECT_EQ(data[size + 5], pool[5]);
-    for (int j = 0; j < size; j++) answers[j] = pool[j] * 0.5f;  // a stand-in for the formula's answers
-    answers[7] = 0.0f;
-    for (int i = 0; i < words; i++) data[i] = answers[i % size];
+    for (int j = 0; j < size; j++) answers[j] = other[j] = pool[j] * 0.5f;  // a stand-in for the formula's answers
+    answers[7] = other[7] = 0.0f;
+    other[20] = 1.0f;  // not known: its words go unchecked
+    for (int i = 0; i < words; i++) data[i] = answers[(offset + i) % size];
     data[300] = std::nextafter(data[300], 10.0f);
-    data[7 + size] = -0.0f;
+    data[7 - offset + size] = -0.0f;
     data[999] = std::nanf("");
-    std::vector<int> named;
-    const int n = checkfrompool(data.data(), words, answers.data(), size, [&](int i, float, float) { named.push_back(i); });
-    EXPECT_EQ(n, 3);
-    EXPECT_EQ(named, (std::vector<int>{7 + size, 300, 999}));
+    data[20 - offset] = 3.0f;
+    rowchecks k = {};
+    const wordcheck c = checkvariedinto(&k, data.data(), words, 32, 100, pool.data(), answers.data(), other.data(), size, offset, first);
+    EXPECT_EQ(c.differing, 3);
+    EXPECT_FALSE(c.good());
+    EXPECT_EQ(k.failedrows, 1);
+    ASSERT_EQ(k.mismatchcount, 3);
+    const int at[] = {first + 7 - offset + size, first + 300, first + 999};
+    for (int n = 0; n < 3; n++) {
+        EXPECT_EQ(k.mismatches[n].index, at[n]);
+        EXPECT_TRUE(k.mismatches[n].varied);
+        EXPECT_EQ(k.mismatches[n].start, double(pool[(at[n] - first + offset) % size]));
+        EXPECT_EQ(k.mismatches[n].expected, double(answers[(at[n] - first + offset) % size]));
+    }
+    // A row that never ran keeps its start values: no calculation.
+    for (int i = 0; i < words; i++) data[i] = pool[(offset + i) % size];
+    rowchecks still = {};
+    EXPECT_TRUE(checkvariedinto(&still, data.data(), words, 32, 100, pool.data(), answers.data(), other.data(), size, offset, first).unchanged);
+    EXPECT_TRUE(still.firstsame);
 }
 
 }  // namespace
