@@ -122,7 +122,7 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
     if (minutes > 0) {
         if (d.varied())
             writeboth(log, order::consolefirst, loglines::variedheading, seed.c_str(),
-                      d.kind == seedkind::fresh || d.kind == seedkind::unreadable ? loglines::variednew : "",
+                      d.kind == seedkind::fresh || d.kind == seedkind::unreadable ? loglines::variednew : loglines::variedgiven,
                       d.last - d.first + 1 < variedpoolsize && d.kind == seedkind::replay ? d.last - d.first + 1 : variedpoolsize);
         if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }

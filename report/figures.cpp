@@ -14,6 +14,13 @@ bool unsignedin(std::string_view s, long long low, long long high, long long* v)
     return true;
 }
 
+bool seedfigure(std::string_view s) {
+    if (s.empty() || s.size() > 20 || (s[0] == '0' && s.size() > 1)) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return s.size() < 20 || s <= "18446744073709551615";
+}
+
 bool fixeddecimal(std::string_view s, int decimals, double* v) {
     const size_t point = s.find('.');
     if (point == std::string_view::npos || point == 0 || point > 16 || s.size() - point - 1 != size_t(decimals)) return false;

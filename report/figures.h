@@ -12,6 +12,8 @@ constexpr long long maxthreads = 1024, maxmflops = 999999999999999LL;
 
 // Digits only (no sign, blank, exponent or base), value within [low, high].
 bool unsignedin(std::string_view s, long long low, long long high, long long* v);
+// A seed as the CPU benchmark writes it: the digits of a 64-bit number.
+bool seedfigure(std::string_view s);
 // Digits, a point and exactly `decimals` digits, as printf's %.Nf writes a
 // value that is not negative.
 bool fixeddecimal(std::string_view s, int decimals, double* v);

@@ -78,8 +78,10 @@ struct processorverdict {
     int reports = 0;     // reports with its wrong words
     int ofreports = 0;   // reports of the run
     int firstreport = 0;
-    std::string kind;    // "processor", "memory", "not reproduced", "not retested", "whole run" or "undecided"
+    std::string kind;    // "processor", "memory", "not reproduced", "not retested", "whole run", "undecided",
+                         // or "known answers" (a processor that computed varied words' known answers wrong)
     std::string finding; // what follows the bits: "again in 9 of 10 retests, right in 10 of 10 on processor 6: ..."
+    std::string replay;  // varied words: the command that replays its first failing words ("tarnel-sse D 7/3/20000/5/10-90")
     std::string text;    // the line without its leading blanks
 };
 
@@ -120,6 +122,17 @@ struct runrecord {
     std::string boundto;
     std::vector<processorverdict> verdicts;
     std::string noverdict;  // "15 processors, each ran every slice"; empty where not written
+    // A CPU reliability run's words: "uniform", "varied" (from seed, a new
+    // one where newseed) or "replay" (of one verdict's words, replayof its
+    // heading); startvalues: the distinct start values, each a path of its
+    // own through the formula, in each report (1 for the uniform words).
+    std::string wordsmode, seed, replayof;
+    bool newseed = false;
+    int startvalues = 0;
+    // Varied words: the reports whose known answers differed between the
+    // processors that computed them, and the end's lines on it.
+    int answerreports = 0;
+    std::vector<std::string> answerfaults;
     // The end's lines on the machine: the reports that got too little
     // processor time, where the clock throttled, the machine checks and the
     // sensors that could no longer be read, as written; empty where none.

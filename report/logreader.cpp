@@ -261,9 +261,28 @@ struct reader {
         }
         if (startswith(s, prefix<loglines::reliabilityheading>)) {
             run->reliability = true;
+            if (run->wordsmode.empty()) run->wordsmode = "uniform", run->startvalues = 1;
             if (!linescan::scan(s, loglines::reliabilityheading, &f) || !unsignedin(f[0], 0, 1000000, &v))
                 return bad(damaged("minutes", firstword(s.substr(prefix<loglines::reliabilityheading>.size()))));
             run->reliabilityminutes = int(v);
+            return true;
+        }
+        if (startswith(s, prefix<loglines::variedheading>)) {
+            if (!linescan::scan(s, loglines::variedheading, &f) || !seedfigure(f[0]) || !unsignedin(f[2], 1, INT_MAX, &v) ||
+                (f[1] != loglines::variednew && f[1] != loglines::variedgiven))
+                return bad("a varied words' heading cut off or damaged");
+            if (run->wordsmode != "replay") run->wordsmode = "varied";
+            run->seed = std::string(f[0]);
+            run->newseed = f[1] == loglines::variednew;
+            run->startvalues = int(v);
+            return true;
+        }
+        if (startswith(s, prefix<loglines::replayheading>)) {
+            if (!linescan::scan(s, loglines::replayheading, &f) || !seedfigure(f[1])) return bad("a replay's heading cut off or damaged");
+            run->reliability = true;
+            run->wordsmode = "replay";
+            run->seed = std::string(f[1]);
+            run->replayof = trimmed(s);
             return true;
         }
         if (endswith(s, loglines::betweenfields(loglines::cpusavailable, 0))) {
@@ -336,7 +355,8 @@ struct reader {
         linescan::fields f;
         return startswith(s, "  ") && ((s.find("nvalid.") != std::string_view::npos &&
                                         (linescan::scan(s, loglines::quorvthreadsnote, &f) || linescan::scan(s, loglines::quorvwordsnote, &f))) ||
-                                       (s.find("range: ") != std::string_view::npos && linescan::scan(s, loglines::rangenote, &f)));
+                                       (s.find("range: ") != std::string_view::npos && linescan::scan(s, loglines::rangenote, &f)) ||
+                                       (startswith(s, "  D ") && (linescan::scan(s, loglines::seednote, &f) || linescan::scan(s, loglines::seedtablenote, &f))));
     }
 
     void readline(std::string_view s, int line) {

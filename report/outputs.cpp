@@ -33,6 +33,12 @@ void writesummary(FILE* out, const runrecord& r) {
         if (!r.nodevice.empty()) fprintf(out, "  device   none: %s\n", r.nodevice.c_str());
         fprintf(out, "  threads  %d%s\n", r.threads, r.kind == runkind::gpu ? " per block" : "");
         if (r.reliabilityminutes) fprintf(out, "  reliability test of %d minutes\n", r.reliabilityminutes);
+        if (!r.replayof.empty()) fprintf(out, "  %s\n", r.replayof.c_str());
+        if (r.wordsmode == "varied")
+            fprintf(out, "  words    varied from seed %s%s, %d start values in each report\n", r.seed.c_str(), r.newseed ? " (new)" : "",
+                    r.startvalues);
+        else if (r.wordsmode == "uniform")
+            fprintf(out, "  words    uniform: every word from the one start value\n");
         // The table's rows (a GPU run's reports are counted below); the fastest
         // of those that passed: a failed row's figure is no result.
         long long rows = 0, passed = 0;
@@ -284,6 +290,12 @@ const fielddef fields[] = {
     {"rows_missing", [](const recordview& v) { return v.outcome.expectedrows ? wholeof(v.outcome.missingrows) : nonevalue(); }},
     // Added: the state line's items of a newer build, as written, between the line's own separators.
     {"state_other", [](const recordview& v) { return v.row.otherstate.empty() ? nonevalue() : textof(v.row.otherstate); }, true, false, true},
+    // Added: a CPU reliability run's words (uniform, varied or replay), their
+    // seed, the distinct start values of each report, and a verdict's replay.
+    {"words_mode", [](const recordview& v) { return v.r.wordsmode.empty() ? nonevalue() : textof(v.r.wordsmode); }},
+    {"seed", [](const recordview& v) { return v.r.seed.empty() ? nonevalue() : fieldvalue{fieldvalue::figure, v.r.seed}; }},
+    {"start_values", [](const recordview& v) { return v.r.startvalues ? wholeof(v.r.startvalues) : nonevalue(); }},
+    {"verdict_replay", [](const recordview& v) { return v.verdict && !v.verdict->replay.empty() ? textof(v.verdict->replay) : nonevalue(); }, false, true},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return (v.verdict || v.wholerun) && f.ofrow ? nonevalue() : f.get(v); }
@@ -490,6 +502,13 @@ runrecord ownfieldsof(runrecord&& r) {
     kept.stoppedby = std::move(r.stoppedby);
     kept.endedonerror = r.endedonerror;
     kept.verdicts = std::move(r.verdicts);
+    kept.wordsmode = std::move(r.wordsmode);
+    kept.seed = std::move(r.seed);
+    kept.newseed = r.newseed;
+    kept.startvalues = r.startvalues;
+    kept.replayof = std::move(r.replayof);
+    kept.answerreports = r.answerreports;
+    kept.answerfaults = std::move(r.answerfaults);
     return kept;
 }
 

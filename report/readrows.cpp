@@ -22,7 +22,8 @@ const std::string reportnonetext = linescan::nested(loglines::gpureport, logline
 const std::string reportwrongtext = linescan::nested(loglines::gpureport, loglines::gpureportwrong);
 const linescan::pattern cpupassedrow(cpupassedtext), cpufailedrow(cpufailedtext), gpupassedrow(gpupassedtext),
     gpufailedrow(gpufailedtext), reportnone(reportnonetext), reportwrong(reportwrongtext);
-const linescan::pattern listentries[] = {linescan::pattern(loglines::cpuunexpected), linescan::pattern(loglines::cpuwrongsingle),
+const linescan::pattern listentries[] = {linescan::pattern(loglines::cpuunexpectedvaried), linescan::pattern(loglines::cpuunexpected),
+                                         linescan::pattern(loglines::cpuwrongsingle),
                                          linescan::pattern(loglines::cpuwrongdouble), linescan::pattern(loglines::gpuunexpected),
                                          linescan::pattern(loglines::gpuwrong)};
 

@@ -41,6 +41,11 @@ runoutcome outcomeof(const runrecord& r) {
     } else {
         for (const std::string& e : r.errors) add(&failures, e);
     }
+    // Varied words' known answers computed wrong: a processor's fault even where every report passed.
+    for (const std::string& a : r.answerfaults) add(&failures, a);
+    if (r.answerfaults.empty() && r.answerreports)
+        add(&failures, "known answers differed between processors in " + std::to_string(r.answerreports) + " report" +
+                           (r.answerreports == 1 ? "" : "s"));
     if (r.endedonerror) add(&failures, "the run ended on an error (exit status " + std::to_string(r.errorstatus) + ")");
     if (!r.nodevice.empty()) add(&notrun, "no device: " + r.nodevice);
     const std::string early = endedearly(r);

@@ -25,6 +25,7 @@ std::string verdictphrase(const processorverdict& v) {
     if (v.kind == "memory") return "in memory " + v.finding.substr(0, v.finding.find(" on ")) + ", not on a processor";
     if (v.kind == "processor") return processor + ", " + v.finding.substr(0, v.finding.find(", right in "));
     if (v.kind == "not reproduced") return processor + ", " + v.finding;
+    if (v.kind == "known answers") return processor + ", known answers wrong in " + std::to_string(v.reports) + " report" + (v.reports == 1 ? "" : "s");
     return processor + ": " + v.finding;
 }
 

@@ -124,12 +124,13 @@ constexpr char endoftest[] = "               End of test %s";
 // The CPU benchmark's reliability heading, and the wide builds' limit line
 // after the table (or why it was not measured).
 constexpr char reliabilityheading[] = "\n Reliability Test around %d Minutes\n";
-// With varied words (D), the seed (" (new)" where taken from the clock) and
+// With varied words (D), the seed ("new" where taken from the clock, else "given") and
 // the start values of each report; a replay of one verdict's words in place
 // of the reliability heading.
 constexpr char variedheading[] =
-    " Varied words from seed %s%s: %d start values in each report, each word checked against its own known answer\n";
-constexpr char variednew[] = " (new)";
+    " Varied words from seed %s (%s), %d start values in each report, each word checked against its own known answer\n";
+constexpr char variednew[] = "new";
+constexpr char variedgiven[] = "given";
 constexpr char replayheading[] = "\n Replay of report %d of seed %s: words %d-%d with %d passes on processor %d\n";
 constexpr char limitline[] =
     "  Arithmetic limit %.0f MFLOPS (32-operation formula, %d-word vectors in registers, %d thread%s): ";
@@ -170,7 +171,7 @@ constexpr char answerssettled[] = "processor %d sided with processor %d: process
 constexpr char answersunsettled[] = "no third processor settled them";
 constexpr char answersnotsettled[] =
     "  Known answers differed in %d report%s (%d start values), no third processor settled them: processor %d or %d computes wrong\n";
-constexpr char answersverdict[] = "  Processor %d computed known answers wrong in %d report%s (%d start values), outside its workers' slices\n";
+constexpr char answersverdict[] = "  Processor %d computed known answers wrong in %d report%s (%d start values)\n";
 
 // The record of a build this processor cannot run.
 constexpr char cannotrun[] = "  Cannot run, %s not available\n";
@@ -327,7 +328,7 @@ constexpr declaration declared[] = {
     {"verdictwholerun", verdictwholerun}, {"verdictnotretested", verdictnotretested},
     {"verdictnoother", verdictnoother}, {"verdictreplay", verdictreplay}, {"answersdiffered", answersdiffered},
     {"answerssettled", answerssettled}, {"answersunsettled", answersunsettled}, {"answersverdict", answersverdict}, {"answersnotsettled", answersnotsettled},
-    {"variedheading", variedheading}, {"variednew", variednew}, {"replayheading", replayheading},
+    {"variedheading", variedheading}, {"variednew", variednew}, {"variedgiven", variedgiven}, {"replayheading", replayheading},
     {"seednote", seednote}, {"seedtablenote", seedtablenote}, {"cannotrun", cannotrun}, {"missing", missing},
     {"infomeasured", infomeasured}, {"infoclock", infoclock},
     {"infoonecpu", infoonecpu}, {"infocpus", infocpus}, {"infobound", infobound}, {"infoquota", infoquota},

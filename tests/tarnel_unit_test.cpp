@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,52 @@ TEST(TarnelOptions, RulesOnEightProcessors) {
         EXPECT_EQ(o.passes, r.passes) << what;
         EXPECT_EQ(o.minutes, r.minutes) << what;
     }
+}
+
+// D in its forms: a seed of up to 64 bits, new (or nothing after it) for a
+// seed from the clock, a verdict's replay; anything else is a new seed with
+// a note that names it, made printable; D in a run of the table is noted.
+TEST(TarnelOptions, SeedsNewSeedsAndReplays) {
+    struct row {
+        std::vector<const char*> args;
+        seedkind kind;
+        uint64_t seed;
+        const char* note;
+    } rows[] = {
+        {{"M", "5"}, seedkind::none, 0, ""},
+        {{"M", "5", "D", "42"}, seedkind::given, 42, ""},
+        {{"D", "18446744073709551615", "M", "5"}, seedkind::given, UINT64_MAX, ""},
+        {{"M", "5", "D", "new"}, seedkind::fresh, 0, ""},
+        {{"M", "5", "D"}, seedkind::fresh, 0, ""},
+        {{"M", "5", "D", "18446744073709551616"}, seedkind::unreadable, 0, "  D 18446744073709551616 is not a seed: a new seed is used\n"},
+        {{"M", "5", "D", "12x\n3"}, seedkind::unreadable, 0, "  D 12x?3 is not a seed: a new seed is used\n"},
+        {{"M", "5", "D", "7/3/20000/5/0-"}, seedkind::unreadable, 0, "  D 7/3/20000/5/0- is not a seed: a new seed is used\n"},
+        {{"D", "7/3/20000/5/100-180"}, seedkind::replay, 7, ""},
+        {{"D", "9"}, seedkind::given, 9, "  D is for the reliability test (M minutes): the table keeps its words\n"},
+        {{"R", "1", "T", "2", "M", "3", "X", "1", "D", "5"}, seedkind::none, 0, ""},  // a fifth pair
+    };
+    for (const row& r : rows) {
+        std::vector<char*> argv = argvof(r.args);
+        tarneloptions o = readtarneloptions(int(argv.size()) - 1, argv.data());
+        std::string what;
+        for (const char* a : r.args) what += std::string(a) + " ";
+        EXPECT_EQ(int(o.seed.kind), int(r.kind)) << what;
+        if (r.kind == seedkind::given || r.kind == seedkind::replay) {
+            EXPECT_EQ(o.seed.seed, r.seed) << what;
+        }
+        char notes[400];
+        rangenotes(o, notes, sizeof notes);
+        EXPECT_EQ(std::string(notes), r.note) << what;
+    }
+    char value[] = "7/3/20000/5/100-180";
+    const seedrequest d = readseedoption(true, value);
+    EXPECT_EQ(replayvalue(d.seed, d.report, d.passes, d.processor, d.first, d.last), value);
+    EXPECT_EQ(d.report, 3);
+    EXPECT_EQ(d.passes, 20000);
+    EXPECT_EQ(d.processor, 5);
+    EXPECT_EQ(d.first, 100);
+    EXPECT_EQ(d.last, 180);
+    EXPECT_NE(freshseed(), freshseed());
 }
 
 // A value beyond the int range is named as typed, with the value used; a
@@ -354,6 +401,30 @@ TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
         EXPECT_EQ(log.find("Data in & out"), std::string::npos) << "no row";
         unlink(dir.file("TarnelLog.txt").c_str());
     }
+}
+
+// Varied words in every build: the seed and the start values named in the
+// heading, every report checked against its own answers and passed; the same
+// seed gives the same words, a new one other words, and each report new ones.
+TEST_F(reliabilityfixture, VariedWordsFromASeedInEveryBuild) {
+    int status = -1;
+    std::vector<std::vector<std::string>> first = run({"R", "100", "T", "2", "M", "1", "D", "4242"}, &status);
+    EXPECT_EQ(status, 0);
+    const std::string log = readfile(dir.file("TarnelLog.txt"));
+    EXPECT_NE(log.find("\n Varied words from seed 4242 (given), 2048 start values in each report, each word checked against its own known answer\n"),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(first.size(), 9u);
+    std::set<std::string> results;
+    for (auto& r : first) results.insert(r[2]);
+    EXPECT_GT(results.size(), 1u) << "every report starts from its own values";
+    unlink(dir.file("TarnelLog.txt").c_str());
+    EXPECT_EQ(run({"R", "100", "T", "2", "M", "1", "D", "4242"}, &status), first);
+    unlink(dir.file("TarnelLog.txt").c_str());
+    const auto fresh = run({"R", "100", "T", "2", "M", "1", "D", "new"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(fresh, first);
+    EXPECT_TRUE(std::regex_search(readfile(dir.file("TarnelLog.txt")), std::regex("\n Varied words from seed [0-9]+ \\(new\\), 2048 ")));
 }
 
 // The vector builds only: elsewhere T 0 means the processor count.

@@ -134,7 +134,7 @@ TEST_F(variedfixture, ADataDependentFaultTheUniformWordsMissIsFoundInOneReportAn
 
         const runlog varied = run(fault, {"R", "100", "T", "2", "M", "1", "D", "2027"});
         EXPECT_EQ(varied.status, 2) << fault;
-        EXPECT_EQ(matching(varied.log, "^ Varied words from seed 2027: 2048 start values in each report").size(), 1u) << fault;
+        EXPECT_EQ(matching(varied.log, "^ Varied words from seed 2027 \\(given\\), 2048 start values in each report").size(), 1u) << fault;
         if (cpus.size() < 3) {
             // The faulty processor computed half of every report's answers:
             // with no third to settle them, both are named, and their words
