@@ -1,4 +1,4 @@
-// avxstart's option rules: the passes, threads and minutes it hands to kestrel.
+// avxstart's option rules: the passes, threads, minutes and seed it hands to kestrel.
 #pragma once
 
 struct avxoptions {
@@ -10,6 +10,9 @@ struct avxoptions {
     const char* rangedpasses;
     const char* rangedthreads;
     const char* rangedminutes;
+    // D as typed: given (with its value, nullptr for none), handed on as it is.
+    bool seedgiven;
+    const char* seed;
 };
 
 // argv as avxstart received it; cpucount from the processor identification.

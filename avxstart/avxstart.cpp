@@ -38,7 +38,7 @@ static hostrecord identify() {
 #endif
 }
 
-// Runs the kestrel beside this program with R, T and M: on Linux it takes
+// Runs the kestrel beside this program with R, T and M (and D where given): on Linux it takes
 // this program's place (so a signal to the process group reaches one
 // program, once, and nothing is left running when this one is killed), on
 // Windows it runs as a child whose status this program ends with.
@@ -46,8 +46,9 @@ static int startkestrel(const avxoptions& o) {
     std::string r = o.rangedpasses ? o.rangedpasses : std::to_string(o.passes);
     std::string t = o.rangedthreads ? o.rangedthreads : std::to_string(o.threads);
     std::string m = o.rangedminutes ? o.rangedminutes : std::to_string(o.minutes);
-    char* argv[] = {const_cast<char*>("kestrel"), const_cast<char*>("R"), r.data(), const_cast<char*>("T"),
-                    t.data(), const_cast<char*>("M"), m.data(), nullptr};
+    std::string d = o.seed ? o.seed : "new";
+    char* argv[] = {const_cast<char*>("kestrel"), const_cast<char*>("R"), r.data(), const_cast<char*>("T"), t.data(),
+                    const_cast<char*>("M"), m.data(), o.seedgiven ? const_cast<char*>("D") : nullptr, d.data(), nullptr};
     childrun run;
     runbeside("kestrel", argv, &run);
     const std::string path = printable(run.path);  // a directory's name may hold anything
@@ -67,10 +68,10 @@ static int startkestrel(const avxoptions& o) {
 }
 
 static std::string usagetext() {
-    return textf("Usage: avxstart [R passes] [T threads] [M minutes]\n"
+    return textf("Usage: avxstart [R passes] [T threads] [M minutes] [D seed]\n"
              "\n"
              "Starts kestrel, the AVX build of the CPU benchmark, from the directory of this\n"
-             "program, where the processor reports AVX, with R, T and M read by kestrel's\n"
+             "program, where the processor reports AVX, with R, T, M and D read by kestrel's\n"
              "rules:\n"
              "\n%s\n"
              "Without AVX it records in TarnelLog.txt that kestrel cannot run, and waits\n"

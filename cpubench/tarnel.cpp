@@ -209,7 +209,7 @@ static std::string aftertabletext() {
 }
 
 static std::string usagetext() {
-    return textf("Usage: %s [R passes] [T threads] [M minutes]\n"
+    return textf("Usage: %s [R passes] [T threads] [M minutes] [D seed]\n"
                  "\n"
                  "%s: the multi-threaded CPU MFLOPS benchmark, %s kernels.\n"
                  "Nine rows: 2, 8 and 32 floating-point operations per word over 102400,\n"

@@ -9,6 +9,8 @@
 #
 #   sbatch -N 8 [--time=30] fleet/zorbin.sbatch PROGRAM [OPTION VALUE]...
 #   sbatch -N 8 fleet/zorbin.sbatch tarnel-sse M 60        # an hour's burn-in
+# A CPU benchmark's reliability test gets D new (varied words, a seed per
+# node) unless the command names D itself; D 0 and the like give a seed.
 #
 # PROGRAM is one of the suite's benchmarks, found in ZORBIN_BIN (default: the
 # directory of PROGRAM on the PATH; a relative one is taken from the directory
@@ -67,6 +69,26 @@ if [ -z "$known" ]; then
   exit 2
 fi
 shift
+# A CPU benchmark's reliability test (M) runs varied words unless the
+# command names D: every node draws a seed of its own from its clock, so the
+# nodes screen different operands, and each log names its seed and the
+# command that replays a failure. The programs read four pairs: a command
+# that fills them is left as it is.
+case " tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 avxstart " in
+  *" $program "*)
+    hasm="" hasd="" i=0
+    for a in "$@"; do
+      if [ $i -lt 8 ] && [ $((i % 2)) -eq 0 ]; then
+        case ${a:0:1} in [Mm]) hasm=yes ;; [Dd]) hasd=yes ;; esac
+      fi
+      i=$((i + 1))
+    done
+    if [ -n "$hasm" ] && [ -z "$hasd" ] && [ $# -le 6 ] && [ $(($# % 2)) -eq 0 ]; then
+      set -- "$@" D new
+      echo "zorbin.sbatch: varied words (D new): each node draws its own seed, named in its log" >&2
+    fi
+    ;;
+esac
 bin=${ZORBIN_BIN:-$(dirname "$(command -v "$program" 2>/dev/null || echo ./"$program")")}
 # The tasks change into their nodes' directories: the programs' directory
 # must not depend on where they stand.

@@ -5,11 +5,16 @@
 
 #include "platform.h"
 
+// The classic form of C's asctime ("Fri Jan  1 00:47:50 2027\n"), written
+// here: the Windows runtime's pads the day with a zero ("Jan 01").
 void datetext(char out[26]) {
+    static const char days[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     time_t now = time(nullptr);
-    const char* text = ctime(&now);  // the main thread's only use
-    if (text)
-        snprintf(out, 26, "%s", text);
+    const tm* t = localtime(&now);  // the main thread's only use
+    if (t && t->tm_wday >= 0 && t->tm_wday < 7 && t->tm_mon >= 0 && t->tm_mon < 12 && t->tm_year >= -1900 && t->tm_year <= 8099)
+        snprintf(out, 26, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[t->tm_wday], months[t->tm_mon], t->tm_mday, t->tm_hour, t->tm_min,
+                 t->tm_sec, t->tm_year + 1900);
     else
         snprintf(out, 26, "%-24s\n", "?");
 }

@@ -286,6 +286,7 @@ FAULT
       states=$(grep -c '^  State after report [0-9]* at ' "$log")
       [ "$rows" -ge 1 ] && [ "$rows" = "$states" ] || fail "$run: node$k's log holds $rows reports and $states state lines"
       expect "$log" "^ Run stopped by SIGTERM (signal 15)$" "$run node$k"
+      expect "$log" "^ Varied words from seed [0-9]* (new), 2048 start values in each report" "$run node$k: varied words by default"
       expect "$log" "^               End of test " "$run node$k"
       [ "$(cat "$work/$run/node$k/status" 2>/dev/null)" = 143 ] || fail "$run: node$k's status"
       if [ "$run/node$k" = "$cancel/node2" ]; then
@@ -297,6 +298,7 @@ FAULT
       fi
     done
     expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"
+    expect "$work/$run.out" "^zorbin.sbatch: varied words (D new): each node draws its own seed" "$run"
     grep -q '^Run again: node\[1-3\]$' "$work/$run/comparison.txt" || fail "$run: not every node to run again"
   done
   for k in 1 2 3; do

@@ -406,7 +406,10 @@ TEST_F(reliabilityfixture, AFaultyClockIsNamed) {
 // Varied words in every build: the seed and the start values named in the
 // heading, every report checked against its own answers and passed; the same
 // seed gives the same words, a new one other words, and each report new ones.
+int64_t thirtysecondcounter() { return fakenow += 30000000000; }
+
 TEST_F(reliabilityfixture, VariedWordsFromASeedInEveryBuild) {
+    testclock = thirtysecondcounter;  // three reports of 50 passes: the builds' slowest kernels too
     int status = -1;
     std::vector<std::vector<std::string>> first = run({"R", "100", "T", "2", "M", "1", "D", "4242"}, &status);
     EXPECT_EQ(status, 0);
@@ -414,7 +417,7 @@ TEST_F(reliabilityfixture, VariedWordsFromASeedInEveryBuild) {
     EXPECT_NE(log.find("\n Varied words from seed 4242 (given), 2048 start values in each report, each word checked against its own known answer\n"),
               std::string::npos)
         << log;
-    ASSERT_EQ(first.size(), 9u);
+    ASSERT_EQ(first.size(), 3u);
     std::set<std::string> results;
     for (auto& r : first) results.insert(r[2]);
     EXPECT_GT(results.size(), 1u) << "every report starts from its own values";

@@ -267,6 +267,45 @@ TEST(WindowsPrograms, TheProcessorThatComputesWrongIsNamed) {
     EXPECT_EQ(std::stoi(verdict[1]), apicon(cpus[1])) << "the APIC id of the processor itself";
 }
 
+// One seed's varied words on Windows as on Linux: a replay of 4096 words of
+// report 3 with the data-dependent fault on one processor gives the same
+// wrong words (count, indices, values and starts) on both, and without the
+// fault every word is its own known answer on both, the first alike.
+TEST(WindowsPrograms, VariedWordsOfASeedAsOnLinux) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    std::vector<int> cpus;
+    for (int n = 0; n < 64; n++)
+        if (CPU_ISSET(n, &set)) cpus.push_back(n);
+    if (cpus.size() < 2) GTEST_SKIP() << "one processor: the replay's answers come from another";
+    const std::string p = std::to_string(cpus[0]), value = "77/3/300/" + p + "/1000-5095";
+    // The row's figures but its seconds and rate, its report's lines, the wrong words.
+    auto words = [](const std::string& log) {
+        std::vector<std::string> out;
+        std::smatch m;
+        for (const std::string& l : splitlines(withoutcr(log)))
+            if (std::regex_match(l, m, std::regex(R"(( Data in & out +[0-9]+ +32 +[0-9]+) +[0-9.]+ +[0-9]+ (.*))")))
+                out.push_back(m[1].str() + m[2].str());
+            else if (l.rfind(" Report 3: ", 0) == 0 || l.find(" Data in & out ") == 0)
+                out.push_back(l);
+        return out;
+    };
+    for (const std::string& fault : {"data:" + p + ":9:300", std::string("none")}) {
+        tempdir lin, win;
+        const std::string exe = win.file("tarnel-sse-faulty.exe");
+        ASSERT_EQ(runprogram("/bin/cp", {std::string(WINTESTDIR) + "/tarnel-sse-faulty.exe", exe}, win.path).status, 0);
+        const runresult l = runprogram(std::string(BINDIR) + "/../tests/tarnel-sse-faulty", {fault, "D", value}, lin.path);
+        const runresult w = runprogram("/usr/bin/wine", {exe, fault, "D", value}, win.path, {"WINEDEBUG=-all"});
+        const int status = fault == "none" ? 0 : 2;
+        EXPECT_EQ(l.status, status) << l.out;
+        EXPECT_EQ(w.status, status) << w.out;
+        const std::vector<std::string> linux = words(readfile(lin.file("TarnelLog.txt")));
+        EXPECT_EQ(words(readfile(win.file("TarnelLog.txt"))), linux) << fault;
+        EXPECT_EQ(linux.size(), fault == "none" ? 1u : 12u) << fault << ": the row, the report's wrong words, ten listed";
+    }
+}
+
 bool waiting(const std::string& text) { return text.find("is being written by another run: waiting") != std::string::npos; }
 
 // Rows after each title line of a log, in order.
