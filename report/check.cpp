@@ -228,8 +228,8 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
     // Where a reliability run's failed rows went wrong: its verdicts.
     for (const runrecord& r : logs.runs)
         for (const processorverdict& v : r.verdicts)
-            text += textf("  wrong   %s:%d: %s, %d threads: %s\n", r.file.c_str(), v.line, r.title.c_str(), r.threads,
-                    verdictphrase(v).c_str());
+            text += textf("  wrong   %s:%d: %s, %d threads: %s%s%s\n", r.file.c_str(), v.line, r.title.c_str(), r.threads,
+                    verdictphrase(v).c_str(), v.replay.empty() ? "" : "; replay: ", v.replay.c_str());
     // Every run that did not pass, whatever its rows: one that failed, did
     // not run, or (unless partial runs are accepted) did not finish.
     size_t results[4] = {};
@@ -237,8 +237,10 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
         const runoutcome o = outcomeof(r);
         results[int(o.kind)]++;
         if (o.kind == outcome::passed) continue;
-        text += textf("  run     %s:%d: %s, %d threads: %s%s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
-                r.threads, outcometext(o).c_str(), o.kind == outcome::unfinished && acceptpartial ? " (accepted: --accept-partial)" : "");
+        const std::string words = wordsphrase(r);
+        text += textf("  run     %s:%d: %s, %d threads%s%s: %s%s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
+                r.threads, words.empty() ? "" : ", ", words.c_str(), outcometext(o).c_str(),
+                o.kind == outcome::unfinished && acceptpartial ? " (accepted: --accept-partial)" : "");
     }
     text += textf("Checked %zu rows: %zu below the baseline, %zu failed, %zu without a baseline row\n", checked, below, failed, without);
     text += textf("Runs: %zu, %zu passed, %zu failed, %zu unfinished%s, %zu not run\n", logs.runs.size(), results[int(outcome::passed)],

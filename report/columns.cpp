@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <map>
 
+#include "verdictphrases.h"
+
 static std::string machineof(const runrecord& r) {
     const machinerecord& m = r.machine;
     std::string s = m.processor + ", " + std::to_string(m.cpus) + " CPUs, " + std::to_string(m.memorymb) + " MB, " + m.os;
     if (!m.device.empty()) s += ", " + m.device;
-    return s + ", " + std::to_string(r.threads) + (r.kind == runkind::gpu ? " threads per block" : " threads");
+    s += ", " + std::to_string(r.threads) + (r.kind == runkind::gpu ? " threads per block" : " threads");
+    const std::string words = wordsphrase(r);
+    return words.empty() ? s : s + ", " + words;
 }
 
 std::string columnletters(size_t n) {

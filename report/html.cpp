@@ -318,7 +318,8 @@ std::string htmlpage(const logcontents& logs) {
         const runoutcome outcome = outcomeof(r);
         const bool bad = failed || !r.errors.empty() || std::string(endingof(r)) != "ended" || outcome.kind != ::outcome::passed;
         o << "<tr" << (bad ? " class=\"bad\"" : "") << "><td class=\"text\">" << esc(r.file) << ":" << r.line << "</td><td class=\"text\">"
-          << esc(r.title.empty() ? "(no title)" : r.title) << (r.reliability ? ", reliability" : "") << "</td><td class=\"text\">"
+          << esc(r.title.empty() ? "(no title)" : r.title) << (r.reliability ? ", reliability" : "")
+          << (wordsphrase(r).empty() ? "" : ", " + esc(wordsphrase(r))) << "</td><td class=\"text\">"
           << esc(r.date) << "</td><td>" << r.threads << "</td><td>" << r.rows.size() << "</td><td>" << failed
           << "</td><td class=\"text end\">" << endingof(r) << (r.stoppedby.empty() ? "" : " by " + esc(r.stoppedby))
           << "</td><td class=\"text result\">" << esc(outcometext(outcome)) << "</td></tr>";

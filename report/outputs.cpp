@@ -293,7 +293,8 @@ const fielddef fields[] = {
     // Added: a CPU reliability run's words (uniform, varied or replay), their
     // seed, the distinct start values of each report, and a verdict's replay.
     {"words_mode", [](const recordview& v) { return v.r.wordsmode.empty() ? nonevalue() : textof(v.r.wordsmode); }},
-    {"seed", [](const recordview& v) { return v.r.seed.empty() ? nonevalue() : fieldvalue{fieldvalue::figure, v.r.seed}; }},
+    // A seed is text: 64 bits are more than a JSON number keeps exactly.
+    {"seed", [](const recordview& v) { return v.r.seed.empty() ? nonevalue() : textof(v.r.seed); }},
     {"start_values", [](const recordview& v) { return v.r.startvalues ? wholeof(v.r.startvalues) : nonevalue(); }},
     {"verdict_replay", [](const recordview& v) { return v.verdict && !v.verdict->replay.empty() ? textof(v.verdict->replay) : nonevalue(); }, false, true},
 };

@@ -29,6 +29,13 @@ std::string verdictphrase(const processorverdict& v) {
     return processor + ": " + v.finding;
 }
 
+std::string wordsphrase(const runrecord& r) {
+    if (r.wordsmode == "varied")
+        return "varied words from seed " + r.seed + (r.newseed ? " (new)" : "") + ", " + std::to_string(r.startvalues) + " start values a report";
+    if (r.wordsmode == "replay") return "replay of seed " + r.seed;
+    return "";  // the uniform words, the suite's first, go unnamed
+}
+
 std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& runs) {
     std::vector<std::string> out;
     for (const runrecord* r : runs)

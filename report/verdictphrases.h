@@ -13,6 +13,11 @@
 // (package 0, core 5), not reproduced (0 of 10)".
 std::string verdictphrase(const processorverdict& v);
 
+// A CPU reliability run's words in a few words: "varied words from seed 7
+// (2048 start values a report)", "replay of seed 7"; empty for the uniform
+// words and a table.
+std::string wordsphrase(const runrecord& r);
+
 // The distinct phrases of the runs' verdicts, in the order they come.
 std::vector<std::string> verdictphrases(const std::vector<const runrecord*>& runs);
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -1675,6 +1676,53 @@ namespace {
 // processor) in every output: the summary, records of their own in CSV and
 // JSON, the comparison's columns, the check, the fleet job's phrases and the
 // page's grid of processors as a browser renders it.
+// A run of varied words (a data-dependent fault on processor 1) and a replay
+// of its verdict's words: their mode, seed and start values, the verdict's
+// replay command and the processor that computed known answers wrong, in
+// every output; both failed.
+TEST(ReportVerdicts, VariedWordsTheirSeedAndReplayInEveryOutput) {
+    const std::string log = std::string(CORPUSDIR) + "/tarnel-varied.txt";
+    tempdir dir;
+    runresult s = runprogram(report, {log}, dir.path);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    EXPECT_NE(s.out.find("\n  words    varied from seed 31, 2048 start values in each report\n"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("\n  Replay of report 1 of seed 31: words 0-2047 with 1000 passes on processor 1\n"), std::string::npos) << s.out;
+    EXPECT_TRUE(std::regex_search(s.out, std::regex("\n  result   failed: 5 of 5 reports failed their check; Processor 1 computed known "
+                                                    "answers wrong in 5 reports \\(9122 start values\\)\n")))
+        << s.out;
+
+    runresult j = runprogram(report, {"--json", log}, dir.path);
+    ASSERT_EQ(j.status, 0);
+    const nlohmann::json doc = readjson(j.out);
+    const nlohmann::json& v = doc["verdicts"];
+    ASSERT_EQ(v.size(), 3u) << j.out;
+    EXPECT_EQ(v[0]["verdict"], "processor");
+    EXPECT_TRUE(std::regex_match(v[0]["verdict_replay"].get<std::string>(), std::regex("tarnel-sse D 31/1/[0-9]+/1/51200-102398")));
+    EXPECT_EQ(v[1]["verdict"], "known answers");
+    EXPECT_EQ(v[1]["verdict_processor"], 1);
+    EXPECT_EQ(v[2]["words_mode"], "replay");
+    for (const nlohmann::json& row : doc["rows"]) {
+        EXPECT_EQ(row["seed"], "31");
+        EXPECT_EQ(row["start_values"], 2048);
+    }
+    EXPECT_EQ(doc["rows"][0]["words_mode"], "varied");
+
+    runresult c = runprogram(report, {"compare", log}, dir.path);
+    EXPECT_NE(c.out.find(", 2 threads, varied words from seed 31, 2048 start values a report: 1 run\n"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("\n     wrong words on processor 1, known answers wrong in 5 reports\n"), std::string::npos) << c.out;
+    std::ofstream(dir.file("base.txt")) << readfile(log);
+    runresult k = runprogram(report, {"check", "base.txt", log}, dir.path);
+    EXPECT_TRUE(std::regex_search(k.out, std::regex("\n  wrong   .*tarnel-varied.txt:[0-9]+: 64 Bit MP SSE Zorbin C2, 2 threads: on processor 1 "
+                                                    "\\(package 0, core 1\\), again in 50 of 50 retests; replay: tarnel-sse D 31/1/")))
+        << k.out;
+    EXPECT_NE(k.out.find(", 1 threads, replay of seed 31: failed: "), std::string::npos) << k.out;
+    const runresult h = runprogram(report, {"html", log, "-o", "page.html"}, dir.path);
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_NE(readfile(dir.file("page.html")).find("64 Bit MP SSE Zorbin C2, reliability, varied words from seed 31, 2048 start values a report</td>"),
+              std::string::npos);
+}
+
 TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     const std::string log = std::string(CORPUSDIR) + "/tarnel-processors.txt";
     tempdir dir;

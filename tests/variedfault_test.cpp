@@ -228,9 +228,15 @@ TEST_F(variedfixture, KnownAnswersComputedWrongAreNamedAsSuchNotAsAWorkersFault)
                   .size(),
               1u)
         << r.log;
+    // The reader: a run that failed though its reports passed, and why.
+    const runresult summary = runprogram(std::string(BINDIR) + "/zorbin-report", {"TarnelLog.txt"}, dir.path);
+    EXPECT_EQ(matching(summary.out, "^  result   failed: .*[Kk]nown answers").size(), 1u) << summary.out << summary.err;
+    EXPECT_EQ(matching(summary.out, "^  words    varied from seed 5, 2048 start values in each report$").size(), 1u) << summary.out;
     if (cpus.size() >= 3) {
         EXPECT_EQ(matching(r.log, "^  Processor " + std::to_string(two.second) + " computed known answers wrong in 3 reports").size(), 1u)
             << r.log;
+        const runresult processors = runprogram(std::string(BINDIR) + "/zorbin-report", {"processors", "TarnelLog.txt"}, dir.path);
+        EXPECT_EQ(processors.out, "on processor " + std::to_string(two.second) + ", known answers wrong in 3 reports\n") << processors.err;
     } else {
         EXPECT_EQ(matching(r.log, "^  Known answers differed in 3 reports .*: processor " + std::to_string(two.first) + " or " +
                                       std::to_string(two.second) + " computes wrong$")
