@@ -45,7 +45,7 @@ seedrequest readseedoption(bool given, const char* text) {
     }
     p = text;
     if (readpart(&p, &seed, UINT64_MAX, '/') && readpart(&p, &report, 1000000000, '/') && readpart(&p, &passes, INT32_MAX, '/') &&
-        readpart(&p, &processor, 1 << 20, '/') && readpart(&p, &first, 1 << 30, '-') && readpart(&p, &last, 1 << 30, 0) &&
+        readpart(&p, &processor, 1 << 20, '/') && readpart(&p, &first, replaywords - 1, '-') && readpart(&p, &last, replaywords - 1, 0) &&
         report >= 1 && passes >= 1 && first <= last) {
         r = {seedkind::replay, seed, int(report), int(passes), int(processor), int(first), int(last)};
         return r;

@@ -23,6 +23,9 @@ struct seedrequest {
     bool varied() const { return kind != seedkind::none; }
 };
 
+// The words of a report, of which a replay computes some.
+constexpr int replaywords = 102400;
+
 // given: D came (with or without a value); text: its value as typed, or nullptr.
 seedrequest readseedoption(bool given, const char* text);
 

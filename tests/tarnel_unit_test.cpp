@@ -111,6 +111,8 @@ TEST(TarnelOptions, SeedsNewSeedsAndReplays) {
         {{"M", "5", "D", "18446744073709551616"}, seedkind::unreadable, 0, "  D 18446744073709551616 is not a seed: a new seed is used\n"},
         {{"M", "5", "D", "12x\n3"}, seedkind::unreadable, 0, "  D 12x?3 is not a seed: a new seed is used\n"},
         {{"M", "5", "D", "7/3/20000/5/0-"}, seedkind::unreadable, 0, "  D 7/3/20000/5/0- is not a seed: a new seed is used\n"},
+        {{"M", "5", "D", "7/3/20000/5/0-102400"}, seedkind::unreadable, 0, "  D 7/3/20000/5/0-102400 is not a seed: a new seed is used\n"},
+        {{"M", "5", "D", "7/0/20000/5/0-99"}, seedkind::unreadable, 0, "  D 7/0/20000/5/0-99 is not a seed: a new seed is used\n"},
         {{"D", "7/3/20000/5/100-180"}, seedkind::replay, 7, ""},
         {{"D", "9"}, seedkind::given, 9, "  D is for the reliability test (M minutes): the table keeps its words\n"},
         {{"R", "1", "T", "2", "M", "3", "X", "1", "D", "5"}, seedkind::none, 0, ""},  // a fifth pair
