@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fpenvironment.h"
+#include "platform.h"
 #include "workers.h"
 
 static bool samecore(const processorplace& a, const processorplace& b) {
@@ -63,11 +64,21 @@ void partof(const poolwork& w, int c, int* first, int* count) {
     *count = int(int64_t(w.size) * (c + 1) / n) - *first;
 }
 
+// Each part is computed in a buffer of its own, on cache lines no other
+// thread writes: parts side by side in one array shared the lines at their
+// edges, which every pass wrote from two processors (twice the time).
 void computepart(const poolwork& w, int c, tarnel::word* out) {
     int first, count;
     partof(w, c, &first, &count);
-    std::memcpy(out + first, w.pool + first, sizeof(tarnel::word) * size_t(count));
-    computeslice(out, first, count, w.passes, w.testnum);
+    const size_t bytes = (sizeof(tarnel::word) * size_t(count) + 63) / 64 * 64;
+    auto* own = static_cast<tarnel::word*>(alignedalloc(64, bytes > 0 ? bytes : 64));
+    tarnel::word* at = own ? own : out + first;  // where no buffer can be had, in place
+    std::memcpy(at, w.pool + first, sizeof(tarnel::word) * size_t(count));
+    computeslice(at, 0, count, w.passes, w.testnum);
+    if (own) {
+        std::memcpy(out + first, own, sizeof(tarnel::word) * size_t(count));
+        alignedfree(own);
+    }
 }
 
 // Worker t, on the plan's processor t: its own part's first computation

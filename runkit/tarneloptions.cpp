@@ -13,8 +13,9 @@ static const optiondef vectortable[tarneloptioncount] = {
     {.letter = 'D', .name = "seed", .start = 0, .flag = true,
      .usage = "the reliability test with varied words: every report new start\n"
               "values drawn from the seed, each word checked against its own\n"
-              "known answer; D new (or D last) takes a new seed from the clock,\n"
-              "D SEED/REPORT/PASSES/PROCESSOR/FIRST-LAST replays a verdict's words"},
+              "known answer; D new (or D alone at the end) takes a new seed from\n"
+              "the clock; D SEED/REPORT/PASSES/PROCESSOR/FIRST-LAST replays the\n"
+              "words a verdict names"},
 };
 
 static const optiondef othertable[tarneloptioncount] = {
