@@ -96,17 +96,11 @@ void answerworker(void* context, int32_t t) {
 // The processor of the second computation of pool word j.
 int secondof(const poolwork& w, int j, int* firstprocessor) {
     const int n = int(w.plan->on.size());
-    const int c = int((int64_t(j) * n + n - 1) / w.size);  // the part that holds j
-    int first, count;
-    for (int k = c > 0 ? c - 1 : 0; k < n; k++) {
-        partof(w, k, &first, &count);
-        if (j < first + count) {
-            *firstprocessor = w.plan->on[size_t(k)];
-            return w.plan->on[size_t((k + w.plan->shift) % n)];
-        }
-    }
-    *firstprocessor = w.plan->on[0];
-    return w.plan->on[0];
+    int k = 0, first, count;  // the part that holds j
+    partof(w, k, &first, &count);
+    while (k < n - 1 && j >= first + count) partof(w, ++k, &first, &count);
+    *firstprocessor = w.plan->on[size_t(k)];
+    return w.plan->on[size_t((k + w.plan->shift) % n)];
 }
 
 }  // namespace

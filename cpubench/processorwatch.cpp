@@ -20,10 +20,8 @@ void startwatch(processorwatch* w, const std::vector<int>& processors, int nthre
     w->ran.assign(processors.size(), std::vector<bool>(size_t(w->slices), false));
     w->records.clear();
     w->wrongat.clear();
-    w->placeof.clear();
-    for (int p : processors) w->placeof.push_back(readprocessorplace(p));
-    w->answeron = processors;
-    w->answerplaces = w->placeof;
+    w->answeron.clear();
+    w->answerplaces.clear();
     w->answerfaults.clear();
 }
 

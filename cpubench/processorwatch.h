@@ -63,10 +63,9 @@ struct processorwatch {
     std::vector<processorrecord> records;  // every processor that computed a wrong word
     std::map<int, std::set<int>> wrongat;  // word: the processors that computed it wrong
     slotplaces places = {};
-    std::vector<processorplace> placeof;  // the place of each of processors
-    // Where a report of one worker computes its known answers (varied
-    // words), and their places: the processors, but those a replay does not
-    // compute its words on.
+    // Varied words: the processors the known answers may be computed on
+    // (those the process may use, but the one a replay computes its words
+    // on) and their places, read once at the start (watchanswers).
     std::vector<int> answeron;
     std::vector<processorplace> answerplaces;
     bool varied = false;  // varied words from seed

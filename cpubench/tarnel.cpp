@@ -123,7 +123,7 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
         if (d.varied())
             writeboth(log, order::consolefirst, loglines::variedheading, seed.c_str(),
                       d.kind == seedkind::fresh || d.kind == seedkind::unreadable ? loglines::variednew : loglines::variedgiven,
-                      d.last - d.first + 1 < variedpoolsize && d.kind == seedkind::replay ? d.last - d.first + 1 : variedpoolsize);
+                      d.kind == seedkind::replay ? poolsizefor(d.last - d.first + 1) : variedpoolsize);
         if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
     }
     const char* heading = tarnel::wordbytes == 8 ? loglines::cpuheadingdouble : loglines::cpuheading;
@@ -475,14 +475,10 @@ int tarnelmain(int argc, char** argv) {
         startwatch(&run.watch, replay ? std::vector<int>{d.processor} : allowed, row.nthreads);
         run.watch.varied = run.varied;
         run.watch.seed = run.seed;
-        if (replay) {  // the answers come from the others
-            std::vector<int> others;
-            for (int p : allowed)
-                if (p != d.processor) others.push_back(p);
-            if (!others.empty()) run.watch.answeron = others;
-            run.watch.answerplaces.clear();
-            for (int p : run.watch.answeron) run.watch.answerplaces.push_back(readprocessorplace(p));
-        }
+        std::vector<int> answeron;  // a replay's answers come from the other processors
+        for (int p : allowed)
+            if (!replay || p != d.processor) answeron.push_back(p);
+        if (run.varied) watchanswers(&run.watch, answeron.empty() ? allowed : answeron);
         boundprocessors(run.watch, bound, sizeof bound);
     }
     writeheaders(run.log.file, host, row.nthreads, run.minutes, words, date, notes, bound);

@@ -5,7 +5,7 @@
 #include "variedstart.h"
 
 void drawreportpool(reportpool* pool, uint64_t seed, int report, int first, int words) {
-    const int size = words < variedpoolsize ? words : variedpoolsize;
+    const int size = poolsizefor(words);
     pool->starts.resize(size_t(size));
     pool->offset = 0;
     if (size == variedpoolsize) {
@@ -29,9 +29,13 @@ rowwords poolwords(const reportpool& pool, int first) {
     return w;
 }
 
+void watchanswers(processorwatch* w, const std::vector<int>& processors) {
+    w->answeron = processors;
+    w->answerplaces.clear();
+    for (int p : processors) w->answerplaces.push_back(readprocessorplace(p));
+}
+
 static processorplace placeof(const processorwatch& w, int processor) {
-    for (size_t i = 0; i < w.processors.size(); i++)
-        if (w.processors[i] == processor) return w.placeof[i];
     for (size_t i = 0; i < w.answeron.size(); i++)
         if (w.answeron[i] == processor) return w.answerplaces[i];
     return processorplace();

@@ -18,6 +18,10 @@
 // report's 102400: 4 % of its time.
 constexpr int variedpoolsize = 2048;
 
+// The start values of a pool for a row of words: the whole pool, or one a
+// word where the row has fewer (a replay).
+constexpr int poolsizefor(int words) { return words < variedpoolsize ? words : variedpoolsize; }
+
 struct reportpool {
     std::vector<tarnel::word> starts, answers, other;
     int32_t offset = 0;  // the pool value of the row's first word
@@ -30,6 +34,10 @@ void drawreportpool(reportpool* pool, uint64_t seed, int report, int first, int 
 
 // The row's words as the pool gives them (answers where computed).
 rowwords poolwords(const reportpool& pool, int first);
+
+// Varied words: the known answers may be computed on processors, whose
+// places it reads.
+void watchanswers(processorwatch* w, const std::vector<int>& processors);
 
 // The processors the report computes its answers on: its workers', or two of
 // the allowed where it has one worker.
