@@ -163,14 +163,16 @@ cat >"$work/faultbin/tarnel-sse" <<FAULT
 exec "$bin/tarnel-sse" "\$@"
 FAULT
 chmod +x "$work/faultbin/tarnel-sse"
-# The baseline: node1's table as JSON with every figure ten times as high,
-# so that every row run here is below it.
-"$bin/zorbin-report" --json "$work/table/node1/TarnelLog.txt" | sed 's/"mflops": \([1-9][0-9]*\)/"mflops": \10/' >"$work/baseline.json"
+# The baseline: node1's table as JSON with every figure a thousand times as
+# high, so that every row run here is below it however the machine's load
+# differs between the two jobs; the shortfall's figure is not asserted, as it
+# is the load's.
+"$bin/zorbin-report" --json "$work/table/node1/TarnelLog.txt" | sed 's/"mflops": \([1-9][0-9]*\)/"mflops": \1000/' >"$work/baseline.json"
 mv "$work/table" "$work/fault"
 id=$(ZORBIN_BIN=faultbin ZORBIN_OUT=fault ZORBIN_REPLACE=yes ZORBIN_BASELINE=baseline.json submit -N3 -o "$work/fault.out" "$script" tarnel-sse R 100 T 2)
 read -r state code <<<"$(jobend "$id")"
 [ "$state $code" = "FAILED 1:0" ] || fail "failed check: the job ended $state $code"
-states "$work/fault" node1 "below the baseline" ": 9 of 9 rows below the baseline, at most [89][0-9]% below; 1\.00 of the fleet median$"
+states "$work/fault" node1 "below the baseline" ": 9 of 9 rows below the baseline, at most [0-9]*% below; 1\.00 of the fleet median$"
 states "$work/fault" node2 failed ": 9 of 9 rows failed their check; status 2: failed a check$"
 states "$work/fault" node3 failed ": status 1: ended on an error; no log$"
 expect "$work/fault/comparison.txt" "^States: 2 failed, 1 below the baseline, 0 passed$" "fleet"
