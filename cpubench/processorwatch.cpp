@@ -17,9 +17,12 @@ void startwatch(processorwatch* w, const std::vector<int>& processors, int nthre
     w->processors = processors;
     w->slices = nthreads > 0 ? nthreads : 1;
     w->reports = 0;
-    w->ran.assign(processors.size(), std::vector<bool>(size_t(w->slices), false));
+    w->ran.assign(processors.size(), std::vector<int>(size_t(w->slices), 0));
+    w->uncertainreports = 0;
     w->records.clear();
     w->wrongat.clear();
+    w->reportwrong.clear();
+    w->placeof.clear();
     w->answeron.clear();
     w->answerplaces.clear();
     w->answerfaults.clear();
@@ -34,6 +37,11 @@ void noteanswerfault(processorwatch* w, int processor, int values, int report, i
     if (a.lastreport != report) a.reports++;
     a.lastreport = report;
     a.values += values;
+}
+
+void readplaces(processorwatch* w) {
+    if (!w->placeof.empty()) return;
+    for (int p : w->processors) w->placeof[p] = readprocessorplace(p);
 }
 
 // Where among the processors slice s runs in report k.
@@ -60,7 +68,6 @@ void placereport(processorwatch* w, int report, rowrun* row) {
     }
     w->places.allowed = &w->processors;
     row->places = &w->places;
-    for (int s = 0; s < w->slices; s++) w->ran[size_t(sliceposition(*w, report, s))][size_t(s)] = true;
 }
 
 // The slice a word belongs to: the last also holds the words left over.
@@ -72,6 +79,7 @@ static int sliceof(const rowrun& row, int slices, int word) {
 
 std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row) {
     std::vector<slicefault> faults;
+    w->reportwrong.clear();
     for (int i = 0; i < row.words; i++) {
         const tarnel::word answer = answerof(row.from, i);
         if (bitsof(row.data[i]) == bitsof(answer) || !checkedword(row.from, i)) continue;
@@ -85,7 +93,7 @@ std::vector<slicefault> findwrongwords(processorwatch* w, const rowrun& row) {
         f.count++;
         f.highword = at;
         f.bits |= differingparts(row.data[i], answer);
-        if (f.count <= int(mostwordsperslice) && w->wrongat.size() < mostwatchedwords) w->wrongat[at].insert(f.processor);
+        if (f.count <= int(mostwordsperslice)) w->reportwrong.push_back(at);
     }
     return faults;
 }
@@ -116,9 +124,42 @@ static void movedtext(const slotplaces& p, int slot, char* text, size_t size) {
                  slot + 1, p.wanted[slot], p.atstart[slot], p.atend[slot]);
 }
 
+// Whether slice s of the row just run was computed where it was bound, from
+// its start to its end.
+static bool certain(const rowrun& row, int s) { return row.places && !slotmoved(*row.places, s); }
+
+// The report's evidence on each watched word: who computed it wrong, and
+// who computed right a word that had gone wrong before; and which slices
+// each processor computed, its worker on it throughout.
+static void recordevidence(processorwatch* w, const rowrun& row, int report) {
+    if (!row.places) return;
+    for (int s = 0; s < w->slices; s++)
+        if (certain(row, s)) w->ran[size_t(sliceposition(*w, report, s))][size_t(s)]++;
+    const std::set<int> now(w->reportwrong.begin(), w->reportwrong.end());
+    for (int at : w->reportwrong) {
+        const int s = sliceof(row, w->slices, at - row.from.first);
+        if (!certain(row, s)) continue;
+        auto e = w->wrongat.find(at);
+        if (e == w->wrongat.end()) {
+            if (w->wrongat.size() >= mostwatchedwords) continue;
+            e = w->wrongat.emplace(at, wordevidence{s, report, {}, {}}).first;
+        }
+        e->second.wrongon[row.places->wanted[s]]++;
+    }
+    for (auto& [at, e] : w->wrongat) {
+        const int i = at - row.from.first;  // in the row
+        if (e.firstreport >= report || now.count(at) || i < 0 || i >= row.words || !checkedword(row.from, i) ||
+            !certain(row, e.slice))
+            continue;
+        e.righton[row.places->wanted[e.slice]]++;
+    }
+}
+
 void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
                   double minutes, const machinereading& state) {
     w->reports = report;
+    if (faults.empty()) w->reportwrong.clear();  // a report that passed was not searched
+    recordevidence(w, row, report);
     int moved = 0;
     if (row.places) {
         for (int s = 0; s < w->slices; s++) {
@@ -134,6 +175,7 @@ void recordreport(processorwatch* w, FILE* log, const rowrun& row, const std::ve
             writeboth(log, order::logfirst, loglines::reportuncertain, report, text);
         }
     }
+    if (moved) w->uncertainreports++;
     const bool whole = w->slices > 1 && int(faults.size()) == w->slices;
     for (const slicefault& f : faults) {
         processorrecord* r = recordof(w, f.processor);

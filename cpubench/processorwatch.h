@@ -27,6 +27,15 @@ struct slicefault {
     unsigned bits;  // the parts that differ over the slice's wrong words (differingparts)
 };
 
+// One wrong word's evidence: its slice, the report it first went wrong in,
+// and from then on the reports in which each processor computed it wrong
+// and right (its worker on that processor at both ends).
+struct wordevidence {
+    int slice = 0;
+    int firstreport = 0;
+    std::map<int, int> wrongon, righton;
+};
+
 // What one processor computed wrong over the run.
 struct processorrecord {
     int processor = -1;
@@ -59,10 +68,17 @@ struct processorwatch {
     std::vector<int> processors;      // those the process may use, in order
     int slices = 1;                   // the run's workers; 1 on the main thread
     int reports = 0;                  // reports checked
-    std::vector<std::vector<bool>> ran;  // ran[position][slice]: that processor computed that slice
+    // ran[position][slice]: the reports in which that processor computed
+    // that slice, its worker on it at both ends.
+    std::vector<std::vector<int>> ran;
+    int uncertainreports = 0;              // reports with a worker off its processor
     std::vector<processorrecord> records;  // every processor that computed a wrong word
-    std::map<int, std::set<int>> wrongat;  // word: the processors that computed it wrong
+    std::map<int, wordevidence> wrongat;   // word: who computed it, wrong and right, since it first went wrong
+    std::vector<int> reportwrong;          // the words of the report just checked that went wrong, watched
     slotplaces places = {};
+    // Every processor's place, read at the first retest (a clean run reads
+    // none), for the retest's partner and the verdicts' cores.
+    std::map<int, processorplace> placeof;
     // Varied words: the processors the known answers may be computed on
     // (those the process may use, but the one a replay computes its words
     // on) and their places, read once at the start (watchanswers).
@@ -105,7 +121,10 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
                   double budget, int times);
 
 // The verdicts at the end of the run, on the console and in the log.
-void writeverdicts(FILE* log, const processorwatch& w);
+void writeverdicts(FILE* log, processorwatch* w);
+
+// Reads every processor's place into placeof, once.
+void readplaces(processorwatch* w);
 
 // The pieces of the verdicts, for the tests.
 const char* bitsnamed(unsigned parts);  // "fraction bits", "sign and exponent bits", ...

@@ -1,8 +1,13 @@
 // The retest of a report's failing slices: their first wrong words computed
 // again from their start values with the report's passes, in place (the same
-// addresses), on the processor that failed and on the next one. A stop lets
-// them finish, as it lets the report's row finish: they take a small share
-// of a report.
+// addresses), on the processor that failed and on a processor of another
+// core, while workers on the report's other processors keep the machine as
+// loaded as the report had it. A stop lets them finish, as it lets the
+// report's row finish: they take a small share of a report.
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "bothstreams.h"
 #include "check.h"
@@ -35,11 +40,65 @@ static retestwindow windowof(const rowrun& row, const slicefault& f, int times) 
     return {first, count};
 }
 
+// Workers that keep the processors of a report busy while one of them
+// retests: each computes a window of its own, over and over, until stopped.
+struct retestload {
+    std::vector<int> on;
+    std::vector<std::vector<tarnel::word>> words;
+    int passes, testnum;
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};  // on their processors and computing
+    workerteam team;
+};
+
+static void loadworker(void* context, int32_t t) {
+    retestload* l = static_cast<retestload*>(context);
+    const bool pinned = pinthread(l->on[size_t(t)]);
+    l->started.fetch_add(1);
+    if (!pinned) return;
+    const fpenvironment saved = enterkernelthreadarithmetic();
+    std::vector<tarnel::word>& w = l->words[size_t(t)];
+    while (!l->stop.load(std::memory_order_relaxed)) {
+        fillstart(w.data(), int32_t(w.size()));
+        computeslice(w.data(), 0, int32_t(w.size()), l->passes, l->testnum);
+    }
+    leavekernelarithmetic(saved);
+}
+
+// The processors the report's workers ran on but processor, as many as
+// they were less one: the load beside a retest on processor.
+static std::vector<int> loadprocessors(const processorwatch& w, int processor) {
+    const size_t used = std::min(w.processors.size(), size_t(w.slices));
+    std::vector<int> on;
+    for (int p : w.processors)
+        if (p != processor && on.size() + 1 < used) on.push_back(p);
+    return on;
+}
+
+static void startload(retestload* l, const std::vector<int>& on, int count, const rowrun& row) {
+    l->on = on;
+    l->words.assign(on.size(), std::vector<tarnel::word>(size_t(count)));
+    l->passes = row.passes;
+    l->testnum = row.testnum;
+    int error = 0;
+    const int created = startworkers(&l->team, int(on.size()), loadworker, l, &error);
+    // The retest starts once the load is on; a worker the system is slow to
+    // start is waited for a second at most.
+    for (int ms = 0; ms < 1000 && l->started.load() < created; ms++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+static void stopload(retestload* l) {
+    l->stop.store(true);
+    joinworkers(&l->team);
+}
+
 // times runs over the window on processor; how many of them went wrong, in
 // *done how many ran before the time ran out.
-static int retestsome(const rowrun& row, retestwindow wnd, int processor, int times, interval* all, double budget, int* done) {
+static int retestsome(const processorwatch& w, const rowrun& row, retestwindow wnd, int processor, int times, interval* all, double budget, int* done) {
     *done = 0;
     if (!pinthread(processor)) return 0;
+    retestload load;
+    startload(&load, loadprocessors(w, processor), wnd.count, row);
     int wrong = 0;
     for (int i = 0; i < times && secondsin(all) < budget; i++) {
         fillslice(row, wnd.first, wnd.count);
@@ -52,15 +111,39 @@ static int retestsome(const rowrun& row, retestwindow wnd, int processor, int ti
         }
         ++*done;
     }
+    stopload(&load);
     return wrong;
 }
 
-// The processor after p among the watch's, or -1 where p is the only one.
-static int otherthan(const processorwatch& w, int p) {
-    const size_t n = w.processors.size();
-    for (size_t i = 0; i < n; i++)
-        if (w.processors[i] == p) return n > 1 ? w.processors[(i + 1) % n] : -1;
-    return n > 0 && w.processors[0] != p ? w.processors[0] : -1;
+static bool computedwrong(const processorwatch& w, int p) {
+    for (const processorrecord& r : w.records)
+        if (r.processor == p) return true;
+    return false;
+}
+
+// The retest's partner for p: never a thread of p's own core; a processor
+// of another package where there is one; of those, one that has computed
+// nothing wrong, the first after p in the list. -1 where there is none.
+static int partnerof(processorwatch* w, int p) {
+    readplaces(w);
+    const processorplace me = w->placeof[p];
+    const size_t n = w->processors.size();
+    size_t at = 0;
+    while (at < n && w->processors[at] != p) at++;
+    int best = -1, bestrank = -1;
+    for (size_t k = 1; k <= n; k++) {
+        const int q = w->processors[(at + k) % n];
+        if (q == p) continue;
+        const processorplace o = w->placeof[q];
+        const bool known = me.package >= 0 && o.package >= 0;
+        if (known && me.core >= 0 && o.package == me.package && o.core == me.core) continue;  // p's sibling
+        const int rank = 2 * (known && o.package != me.package) + !computedwrong(*w, q);
+        if (rank > bestrank) {
+            best = q;
+            bestrank = rank;
+        }
+    }
+    return best;
 }
 
 void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::vector<slicefault>& faults, int report,
@@ -75,9 +158,9 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         interval one;
         timerbegin(&one);
         int done = 0, otherdone = 0;
-        const int wrong = retestsome(row, wnd, f.processor, times, &all, budget, &done);
-        const int other = otherthan(*w, f.processor);
-        const int otherwrong = other >= 0 ? retestsome(row, wnd, other, times, &all, budget, &otherdone) : 0;
+        const int wrong = retestsome(*w, row, wnd, f.processor, times, &all, budget, &done);
+        const int other = partnerof(w, f.processor);
+        const int otherwrong = other >= 0 ? retestsome(*w, row, wnd, other, times, &all, budget, &otherdone) : 0;
         unpinthread(w->processors);
         if (done == 0) break;  // the time ran out, or the processor could not be had
         for (processorrecord& r : w->records) {
@@ -96,8 +179,9 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         else
             snprintf(elsewhere, sizeof elsewhere, ", in %d of %d on processor %d", otherwrong, otherdone, other);
         const int at = row.from.first + wnd.first;
+        const int loaded = int(loadprocessors(*w, f.processor).size());
         writeboth(log, order::logfirst, loglines::retestline, report, at, at + wnd.count - 1, wrong, done,
-                  f.processor, elsewhere, secondsin(&one));
+                  f.processor, elsewhere, secondsin(&one), loaded, loaded == 1 ? "" : "s");
     }
     leavekernelarithmetic(saved);
 }

@@ -16,6 +16,7 @@
 #include "check.h"
 #include "clockworkers.h"
 #include "console.h"
+#include "cpubuilds.h"
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "kernels.h"
@@ -110,7 +111,7 @@ struct wordsmode {
 };
 
 static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int minutes, const wordsmode& words, const char* date,
-                         const char* notes, const char* bound) {
+                         const char* notes, const char* bound, const char* unscreened) {
     writeinfoblock(log, host);
     writeboth(log, order::consolefirst, "%s", notes);
     const seedrequest& d = words.request;
@@ -124,7 +125,8 @@ static void writeheaders(FILE* log, const hostrecord& host, int nthreads, int mi
             writeboth(log, order::consolefirst, loglines::variedheading, seed.c_str(),
                       d.kind == seedkind::fresh || d.kind == seedkind::unreadable ? loglines::variednew : loglines::variedgiven,
                       d.kind == seedkind::replay ? poolsizefor(d.last - d.first + 1) : variedpoolsize);
-        if (bound[0]) writeboth(log, order::consolefirst, loglines::boundworkers, bound);
+        if (bound[0]) writeboth(log, order::consolefirst, nthreads <= 1 ? loglines::boundoneworker : loglines::boundworkers, bound);
+        if (unscreened[0]) writeboth(log, order::consolefirst, "%s", unscreened);
     }
     const char* heading = tarnel::wordbytes == 8 ? loglines::cpuheadingdouble : loglines::cpuheading;
     fprintf(log, "\n");
@@ -172,7 +174,7 @@ static int stoprun(tarnelrun* run, const char* message, int status) {
     FILE* log = run->log.file;
     writeboth(log, order::consolefirst, "%s", message);
     reportchecks(run->checks, log, stdout);
-    if (run->minutes > 0) writeverdicts(log, run->watch);
+    if (run->minutes > 0) writeverdicts(log, &run->watch);
     writeerrorend(log, runstatus(run->log, status));
     closerunlog(&run->log);
     releasestops();
@@ -399,7 +401,7 @@ static int endrun(tarnelrun* run) {
     if (run->minutes > 0) writeboth(log, order::logfirst, "\n");
     reportchecks(run->checks, log, stdout);
     if (run->minutes > 0) {
-        writeverdicts(log, run->watch);
+        writeverdicts(log, &run->watch);
         writemachinesummary(log, run->machine);
     }
     writestopline(run->log);
@@ -418,6 +420,28 @@ static int endrun(tarnelrun* run) {
 static void boundprocessors(const processorwatch& w, char* text, size_t size) {
     const size_t used = std::min(w.processors.size(), size_t(w.slices));
     snprintf(text, size, "%s", cpulisttext(std::vector<int>(w.processors.begin(), w.processors.begin() + long(used))).c_str());
+}
+
+// The line on the processors the run may use that its workers leave out,
+// and why: fewer workers asked for, or as many as this build can run.
+static void unscreenedprocessors(const processorwatch& w, const tarneloptions& o, char* text, size_t size) {
+    text[0] = 0;
+    const size_t used = std::min(w.processors.size(), size_t(w.slices));
+    if (used >= w.processors.size()) return;
+    const std::string left = cpulisttext(std::vector<int>(w.processors.begin() + long(used), w.processors.end()));
+    char why[200];
+    const bool capped = w.slices == maxthreads && (o.tvalue == tarnel::tunset || o.tvalue > maxthreads);
+    const char* wide = nullptr;  // a build that runs a worker on each
+    for (const cpubuild& b : cpubuilds)
+        if (b.wide && b.wordbytes == tarnel::wordbytes && !wide) wide = b.program;
+    if (capped && wide && !tarnel::wide)
+        snprintf(why, sizeof why, "this build runs at most %d workers; %s runs up to %d, one on each", maxthreads, wide,
+                 tarnel::widemaxthreads);
+    else if (capped)
+        snprintf(why, sizeof why, "this build runs at most %d workers", maxthreads);
+    else
+        snprintf(why, sizeof why, "%d worker%s on %zu processors", w.slices, w.slices == 1 ? "" : "s", w.processors.size());
+    snprintf(text, size, loglines::unscreened, left.c_str(), why);
 }
 
 int tarnelmain(int argc, char** argv) {
@@ -468,7 +492,7 @@ int tarnelmain(int argc, char** argv) {
     char date[26];
     datetext(date);
     catchstops("row");
-    char bound[400] = "";
+    char bound[400] = "", unscreened[600] = "";
     const std::vector<int> allowed = allowedprocessors();
     const bool replayallowed = !replay || allowed.empty() || std::count(allowed.begin(), allowed.end(), d.processor) > 0;
     if (reliability) {
@@ -480,8 +504,9 @@ int tarnelmain(int argc, char** argv) {
             if (!replay || p != d.processor) answeron.push_back(p);
         if (run.varied) watchanswers(&run.watch, answeron.empty() ? allowed : answeron);
         boundprocessors(run.watch, bound, sizeof bound);
+        if (!replay) unscreenedprocessors(run.watch, o, unscreened, sizeof unscreened);
     }
-    writeheaders(run.log.file, host, row.nthreads, run.minutes, words, date, notes, bound);
+    writeheaders(run.log.file, host, row.nthreads, run.minutes, words, date, notes, bound, unscreened);
     flushrunlog(&run.log);
     if (!replayallowed) {
         char message[240];

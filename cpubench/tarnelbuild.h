@@ -35,7 +35,8 @@ constexpr tarnelrules rules = wide ? tarnelrules::wide : vectorbuild ? tarnelrul
 // The T value that stands for "T not given"; 0 means the main thread in the
 // vector builds and the processor count in the others.
 constexpr int tunset = tarnelunsetthreads(rules);
-constexpr int maxthreads = wide ? 1024 : 64;
+constexpr int widemaxthreads = 1024;
+constexpr int maxthreads = wide ? widemaxthreads : 64;
 constexpr bool banner = vectorbuild;
 constexpr bool refillaftercalibration = !vectorbuild;
 // The wide builds map their arrays page by page, so that each worker's

@@ -78,6 +78,7 @@ std::string blamed(const std::vector<processorverdict>& verdicts) {
             memory = true;
             continue;
         }
+        if (v.processor < 0) continue;  // a core: its processors have verdicts of their own
         if (std::find(processors.begin(), processors.end(), v.processor) == processors.end()) processors.push_back(v.processor);
     }
     if (processors.empty()) return memory ? "memory" : "failed";

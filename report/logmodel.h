@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,8 +79,10 @@ struct processorverdict {
     int reports = 0;     // reports with its wrong words
     int ofreports = 0;   // reports of the run
     int firstreport = 0;
-    std::string kind;    // "processor", "memory", "not reproduced", "not retested", "whole run", "undecided",
-                         // or "known answers" (a processor that computed varied words' known answers wrong)
+    std::string kind;    // "processor", "under load", "memory", "core", "not reproduced", "not retested", "whole run",
+                         // "undecided", "known answers" (a processor that computed varied words' known answers wrong),
+                         // or "from reports" (a run without verdicts: its reports' lines totalled); memory and core
+                         // verdicts have no processor (-1)
     std::string finding; // what follows the bits: "again in 9 of 10 retests, right in 10 of 10 on processor 6: ..."
     std::string replay;  // varied words: the command that replays its first failing words ("tarnel-sse D 7/3/20000/5/10-90")
     std::string text;    // the line without its leading blanks
@@ -122,6 +125,18 @@ struct runrecord {
     std::string boundto;
     std::vector<processorverdict> verdicts;
     std::string noverdict;  // "15 processors, each ran every slice"; empty where not written
+    int uncertainreports = 0;  // reports with a worker found off its processor
+    std::string unscreened;    // the processors no worker computed on, and why
+    // Each processor's wrong words and retests as the reports wrote them,
+    // which give the verdicts of a run that has none (killed, cut short).
+    struct reportedprocessor {
+        long long wrongwords = 0;
+        int reports = 0, firstreport = 0, lastreport = 0;
+        int retests = 0, retestwrong = 0, other = -1, otherretests = 0, otherwrong = 0;
+        std::string bits;
+    };
+    std::map<int, reportedprocessor> reported;
+    int lastuncertain = 0;
     // A CPU reliability run's words: "uniform", "varied" (from seed, a new
     // one where newseed) or "replay" (of one verdict's words, replayof its
     // heading); startvalues: the distinct start values, each a path of its

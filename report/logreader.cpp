@@ -86,6 +86,7 @@ struct reader {
         }
         if (run) {
             run->rows.shrink_to_fit();  // a table's few rows hold no room for more
+            verdictsfromreports(run);
             printabletexts(run);
             if (out->finished) out->finished(*run, out->runs.size() - 1);
         }

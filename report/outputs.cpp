@@ -104,6 +104,7 @@ void writesummary(FILE* out, const runrecord& r) {
         if (!r.unexpected.empty()) fprintf(out, "  checks   %zu unexpected words listed\n", r.unexpected.size());
         if (!r.wronganswers.empty()) fprintf(out, "  checks   %zu first results not the known answer\n", r.wronganswers.size());
         if (!r.boundto.empty()) fprintf(out, "  bound    workers on processors %s\n", r.boundto.c_str());
+        if (!r.unscreened.empty()) fprintf(out, "  bound    processors %s\n", r.unscreened.c_str());
         for (const processorverdict& v : r.verdicts) fprintf(out, "  verdict  %s\n", v.text.c_str());
         if (!r.noverdict.empty()) fprintf(out, "  verdict  No processor computed a wrong word (%s)\n", r.noverdict.c_str());
         for (const std::string& e : r.errors) fprintf(out, "  error    %s\n", e.c_str());
@@ -256,7 +257,7 @@ const fielddef fields[] = {
     // Added: what the record is ("row", or "verdict" for a processor's
     // verdict at the end of a CPU reliability run) and the verdict's fields.
     {"record", [](const recordview& v) { return textof(v.wholerun ? "run" : v.verdict ? "verdict" : "row"); }, false, true},
-    {"verdict_processor", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->processor) : nonevalue(); }, false, true},
+    {"verdict_processor", [](const recordview& v) { return v.verdict && v.verdict->processor >= 0 ? wholeof(v.verdict->processor) : nonevalue(); }, false, true},
     {"verdict_place", [](const recordview& v) { return v.verdict ? textof(v.verdict->place) : nonevalue(); }, false, true},
     {"verdict", [](const recordview& v) { return v.verdict ? textof(v.verdict->kind) : nonevalue(); }, false, true},
     {"verdict_wrong_words", [](const recordview& v) { return v.verdict ? wholeof(v.verdict->wrongwords) : nonevalue(); }, false, true},
@@ -297,6 +298,13 @@ const fielddef fields[] = {
     {"seed", [](const recordview& v) { return v.r.seed.empty() ? nonevalue() : textof(v.r.seed); }},
     {"start_values", [](const recordview& v) { return v.r.startvalues ? wholeof(v.r.startvalues) : nonevalue(); }},
     {"verdict_replay", [](const recordview& v) { return v.verdict && !v.verdict->replay.empty() ? textof(v.verdict->replay) : nonevalue(); }, false, true},
+    // Added: a CPU reliability run's processors: those its workers were
+    // bound to, what they covered, the reports with a worker off its
+    // processor, and those left unscreened.
+    {"bound_processors", [](const recordview& v) { return v.r.boundto.empty() ? nonevalue() : textof(v.r.boundto); }},
+    {"coverage", [](const recordview& v) { return v.r.noverdict.empty() ? nonevalue() : textof(v.r.noverdict); }},
+    {"uncertain_reports", [](const recordview& v) { return v.r.boundto.empty() ? nonevalue() : wholeof(v.r.uncertainreports); }},
+    {"unscreened", [](const recordview& v) { return v.r.unscreened.empty() ? nonevalue() : textof(v.r.unscreened); }},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return (v.verdict || v.wholerun) && f.ofrow ? nonevalue() : f.get(v); }
@@ -510,6 +518,10 @@ runrecord ownfieldsof(runrecord&& r) {
     kept.replayof = std::move(r.replayof);
     kept.answerreports = r.answerreports;
     kept.answerfaults = std::move(r.answerfaults);
+    kept.boundto = std::move(r.boundto);
+    kept.noverdict = std::move(r.noverdict);
+    kept.uncertainreports = r.uncertainreports;
+    kept.unscreened = std::move(r.unscreened);
     return kept;
 }
 

@@ -11,3 +11,7 @@
 // True where s is one of them, its figures into run; problem names a
 // damaged line.
 bool readprocessorline(std::string_view s, int line, runrecord* run, std::string* problem);
+
+// A run that ended without its verdicts (killed, cut short) gets one for
+// each processor its reports named, made from their lines and marked so.
+void verdictsfromreports(runrecord* run);

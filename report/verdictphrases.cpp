@@ -22,7 +22,12 @@ static std::string shortplace(const std::string& place) {
 std::string verdictphrase(const processorverdict& v) {
     const std::string place = shortplace(v.place);
     const std::string processor = "on processor " + std::to_string(v.processor) + (place.empty() ? "" : " (" + place + ")");
+    if (v.kind == "memory" && v.processor < 0) return "in memory at " + v.finding.substr(0, v.finding.find(" wrong on ")) + ", not on a processor";
     if (v.kind == "memory") return "in memory " + v.finding.substr(0, v.finding.find(" on ")) + ", not on a processor";
+    if (v.kind == "core") return "on core " + v.place + ", " + v.finding;
+    if (v.kind == "under load") return processor + ", under load, " + v.finding.substr(0, v.finding.find(" and right on "));
+    if (v.kind == "from reports")
+        return processor + ", wrong in " + std::to_string(v.reports) + " report" + (v.reports == 1 ? "" : "s") + " (" + v.finding + ")";
     if (v.kind == "processor") return processor + ", " + v.finding.substr(0, v.finding.find(", right in "));
     if (v.kind == "not reproduced") return processor + ", " + v.finding;
     if (v.kind == "known answers") return processor + ", known answers wrong in " + std::to_string(v.reports) + " report" + (v.reports == 1 ? "" : "s");
@@ -52,9 +57,10 @@ std::vector<std::string> processorlines(const logcontents& logs) {
     std::vector<std::string> out = verdictphrases(runs);
     for (const runrecord& r : logs.runs) {
         const runoutcome o = outcomeof(r);
-        if (o.kind == outcome::passed || !r.verdicts.empty()) continue;
-        out.push_back("no processor named in " + r.file + ":" + std::to_string(r.line) + " (" + (r.title.empty() ? "no title" : r.title) +
-                      "): " + outcometext(o));
+        const bool fromreports = !r.verdicts.empty() && r.verdicts[0].kind == "from reports";
+        if (o.kind == outcome::passed || (!r.verdicts.empty() && !fromreports)) continue;
+        out.push_back((fromreports ? "verdicts taken from the reports of " : "no processor named in ") + r.file + ":" + std::to_string(r.line) +
+                      " (" + (r.title.empty() ? "no title" : r.title) + "): " + outcometext(o));
     }
     return out;
 }

@@ -146,17 +146,28 @@ constexpr char peaknotmeasured[] = "  Peak not measured: %s\n\n";
 // verdict per processor that computed a wrong word (or the line that none
 // did).
 constexpr char boundworkers[] = " Workers bound to processors %s, the slices one processor on at each report\n";
+constexpr char boundoneworker[] = " Worker bound to processor %s, one slice: nothing to rotate\n";
+// Processors the run may use that no worker computes on.
+constexpr char unscreened[] = " Processors %s left unscreened: %s\n";
 constexpr char reportwrong[] = " Report %d: %d wrong word%s on processor %d (slice %d, words %d-%d), %s\n";
 constexpr char reportuncertain[] = " Report %d: attribution uncertain, %s\n";
-constexpr char retestline[] = " Retest of report %d, words %d-%d: wrong in %d of %d on processor %d%s (%.1f seconds)\n";
+constexpr char retestline[] =
+    " Retest of report %d, words %d-%d: wrong in %d of %d on processor %d%s (%.1f seconds, %d other processor%s loaded)\n";
 constexpr char verdict[] =
     "  Processor %d (%s): %d wrong word%s in %d of %d reports, first at report %d (%s), %s; %s\n";
 constexpr char noverdict[] = "  No processor computed a wrong word (%s)\n";
+// Words wrong whatever processor computed them, in one line; a core every
+// thread of which computes wrong.
+constexpr char memoryverdict[] =
+    "  Words %s (%d word%s) wrong on processors %s, whichever computed them, and right on none since, in up to %d of %d reports, "
+    "first at report %d (%s), %s: memory, not a processor\n";
+constexpr char coreverdict[] = "  Core %d of package %d computes wrong, %s (processors %s)\n";
 // The verdicts' endings, which the reader tells them by.
 constexpr char verdictprocessor[] = ": this processor computes wrong";
+constexpr char verdictunderload[] = ": this processor computes wrong under load";
 constexpr char verdictmemory[] = ": memory, not a processor";
 constexpr char verdictnotreproduced[] = "not reproduced (";
-constexpr char verdictwholerun[] = "every slice was wrong in the same reports: the whole run, not one processor";
+constexpr char verdictwholerun[] = "the whole run, not one processor";
 constexpr char verdictnotretested[] = "not retested";
 constexpr char verdictnoother[] = ", no other processor to retest on";
 // With varied words a verdict ends with the command that replays its first
@@ -321,9 +332,10 @@ constexpr declaration declared[] = {
     {"gpuextranotrun", gpuextranotrun}, {"gpunotknownanswer", gpunotknownanswer}, {"gpumemory", gpumemory},
     {"gpumemoryunknown", gpumemoryunknown}, {"stopline", stopline}, {"errorend", errorend}, {"endoftest", endoftest},
     {"reliabilityheading", reliabilityheading}, {"limitline", limitline}, {"limitnotmeasured", limitnotmeasured},
-    {"peakline", peakline}, {"peaknotmeasured", peaknotmeasured}, {"boundworkers", boundworkers},
+    {"peakline", peakline}, {"peaknotmeasured", peaknotmeasured}, {"boundworkers", boundworkers}, {"boundoneworker", boundoneworker}, {"unscreened", unscreened},
     {"reportwrong", reportwrong}, {"reportuncertain", reportuncertain}, {"retestline", retestline},
-    {"verdict", verdict}, {"noverdict", noverdict}, {"verdictprocessor", verdictprocessor},
+    {"verdict", verdict}, {"noverdict", noverdict}, {"memoryverdict", memoryverdict}, {"coreverdict", coreverdict},
+    {"verdictunderload", verdictunderload}, {"verdictprocessor", verdictprocessor},
     {"verdictmemory", verdictmemory}, {"verdictnotreproduced", verdictnotreproduced},
     {"verdictwholerun", verdictwholerun}, {"verdictnotretested", verdictnotretested},
     {"verdictnoother", verdictnoother}, {"verdictreplay", verdictreplay}, {"answersdiffered", answersdiffered},

@@ -28,6 +28,10 @@ struct ending {
     int stop;            // the signal sent once the log holds a finished row or report; 0 for none
     const char* result;  // how the run came out: "failed", "unfinished" or "not run"
     const char* reason;  // a part of its reason, which every output names
+    // A reliability run killed after wrong words, once its first retest is
+    // in the log: the processor (the first this process may use) that every
+    // output names from its reports.
+    bool namesprocessor = false;
 };
 
 void PrintTo(const ending& e, std::ostream* os) { *os << e.name; }
@@ -46,6 +50,8 @@ const ending endings[] = {
      "rows were never measured: the log ends before the run's end"},
     {"tarnel_reliability_killed", bin("tarnel-sse"), {"M", "1", "T", "2"}, {}, "TarnelLog.txt", SIGKILL, "unfinished",
      "the log ends before the run's end after 1 report, at "},
+    {"tarnel_reliability_killed_after_wrong_words", testbin("tarnel-sse-faulty"), {"processor:FIRST", "M", "1", "T", "2"}, {}, "TarnelLog.txt",
+     SIGKILL, "failed", "1 of 1 report failed its check", true},
     {"quorv_rows_failed", testbin("quorv-faulty"), {"toofew", "R", "100", "W", "1000"}, {}, "QuorvLog.txt", 0, "failed",
      "9 of 9 rows failed their check"},
     {"quorv_stopped", bin("quorv"), {"R", "100000", "T", "1"}, {}, "QuorvLog.txt", SIGHUP, "unfinished",
@@ -72,6 +78,7 @@ bool hasfinished(const std::string& text) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool hasfirstretest(const std::string& text) { return has(text, " Retest of report 1,"); }
 
 void writefile(const std::string& path, const std::string& text) {
     FILE* f = fopen(path.c_str(), "wb");
@@ -105,13 +112,19 @@ TEST_P(failureoutputs, EveryOutputSaysTheRunDidNotPass) {
     const ending& e = GetParam();
     if (!fileexists(e.program)) GTEST_SKIP() << e.program << " is not built here";
     tempdir dir;
+    const std::vector<int> cpus = allowedcpus();
+    if (e.namesprocessor && cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
+    const std::string first = cpus.empty() ? "0" : std::to_string(cpus[0]);
+    std::vector<std::string> args = e.args;
+    for (std::string& a : args)
+        if (a == "processor:FIRST") a = "processor:" + first;
     if (e.stop) {
-        runningprogram run = startprogram(e.program, e.args, dir.path, e.env);
-        ASSERT_TRUE(waitforfile(run, dir.file(e.log), hasfinished)) << e.name;
+        runningprogram run = startprogram(e.program, args, dir.path, e.env);
+        ASSERT_TRUE(waitforfile(run, dir.file(e.log), e.namesprocessor ? hasfirstretest : hasfinished)) << e.name;
         kill(run.pid, e.stop);
         finishprogram(run);
     } else {
-        runprogram(e.program, e.args, dir.path, e.env);
+        runprogram(e.program, args, dir.path, e.env);
     }
     ASSERT_TRUE(fileexists(dir.file(e.log))) << e.name;
     const std::string result = std::string(e.result) + ": ";
@@ -158,6 +171,21 @@ TEST_P(failureoutputs, EveryOutputSaysTheRunDidNotPass) {
     runprogram(report, {"html", e.log, "-o", "results.html"}, dir.path);
     const std::string page = readfile(dir.file("results.html"));
     EXPECT_TRUE(has(page, "<td class=\"text result\">" + result) && has(page, escapedforpage(e.reason))) << e.name << "\n" << page;
+
+    if (!e.namesprocessor) return;
+    // No verdict was written: each output gives the one its reports make.
+    const std::string taken = "taken from the reports of an unfinished run";
+    const std::string processor = "Processor " + first + ": ";
+    EXPECT_TRUE(has(runprogram(report, {e.log}, dir.path).out, "  verdict  " + processor)) << "summary";
+    EXPECT_TRUE(has(runprogram(report, {"processors", e.log}, dir.path).out, "on processor " + first + ", wrong in 1 report (" + taken))
+        << "processors";
+    ASSERT_EQ(doc["verdicts"].size(), 1u) << json.out;
+    EXPECT_EQ(doc["verdicts"][0]["verdict"], "from reports");
+    EXPECT_EQ(doc["verdicts"][0]["verdict_processor"], cpus[0]);
+    EXPECT_TRUE(has(csv[csv.size() - 3], ",verdict," + first + ",") && has(csv[csv.size() - 3], taken)) << csv[csv.size() - 3];
+    EXPECT_TRUE(has(fleet.out, "node1: failed: wrong words on processor " + first + ", wrong in 1 report (" + taken)) << fleet.out;
+    EXPECT_TRUE(has(readfile(dir.file("fleet.html")), "<i>cpu " + first + "</i>")) << "fleet page";
+    EXPECT_TRUE(has(page, processor)) << "results page";
 }
 
 }  // namespace

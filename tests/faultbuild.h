@@ -11,10 +11,17 @@ enum class fault {
     wordwrong,       // a bit of one word flips, whatever processor computes it
     wrongonce,       // that word's bit flips once, in the first row that is checked
     datawrong,       // on one processor, a product whose multiplicand's low fraction bits match a trigger gets a bit flipped
+    loadedwrong,     // processorwrong, but only while at least loadedcount computations run at once
+    longwrong,       // processorwrong, but only in computations of at least longwords words (a report's slices, never a retest's)
+    stuckwrong,      // a bit of every word at index 1203 mod 16384 flips, whatever processor computes it
 };
 extern fault injectedfault;
 // The processor of processorwrong and datawrong, and the word of wordwrong and wrongonce.
 extern int faultyprocessor;
+// processorwrong and its kinds: every processor named ("processor:5,7").
+bool faultyon(int processor);
+extern int loadedcount;
+constexpr int longwords = 1024;
 // datawrong's trigger: the multiplicand's fraction bits under triggermask
 // equal trigger.
 extern unsigned triggermask, trigger;
@@ -23,8 +30,8 @@ extern unsigned triggermask, trigger;
 float faultyproduct(float a, float b);
 constexpr int faultyword = 51203;
 
-// "unchanged", "skipped", "toofew", "arithmetic", "processor:N", "word",
-// "once", "data:N:BITS:VALUE" (the low BITS fraction bits equal to VALUE, on
+// "unchanged", "skipped", "toofew", "arithmetic", "processor:N[,M...]",
+// "loaded:N:COUNT", "long:N", "stuck", "word", "once", "data:N:BITS:VALUE" (the low BITS fraction bits equal to VALUE, on
 // processor N; a model of the unfused single-precision formulas, so for the
 // builds that compute them); none for anything else.
 fault faultnamed(const char* name);

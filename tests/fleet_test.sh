@@ -280,7 +280,9 @@ FAULT
         continue
       fi
       if [ "$run/node$k" = "$limit/$killed" ]; then
-        states "$work/$run" node$k failed ": [1-9][0-9]* of [1-9][0-9]* reports\? failed \(its\|their\) check; the log ends before the run's end $reports; no status: \(its task ended without one (killed)\|still running at the end\)$"
+        # Killed, it wrote no verdict: its reports' lines name the processor.
+        states "$work/$run" node$k failed ": wrong words on processor [0-9]*, wrong in [1-9][0-9]* reports\? (taken from the reports of an unfinished run[^()]*); [1-9][0-9]* of [1-9][0-9]* reports\? failed \(its\|their\) check; the log ends before the run's end $reports; no status: \(its task ended without one (killed)\|still running at the end\)$"
+        grep -q "<a href=\"#n-node$k\" class=\"failed\" title=\"[^\"]*\"[^>]*>node$k<i>cpu [0-9]*</i></a>" "$work/$run/fleet.html" || fail "$run: node$k's cell names no processor"
         [ ! -e "$work/$run/node$k/status" ] || fail "$run: node$k has a status"
         continue
       fi

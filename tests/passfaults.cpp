@@ -15,7 +15,27 @@
 
 fault injectedfault = fault::none;
 int faultyprocessor = -1;
+int loadedcount = 0;
 unsigned triggermask = 0, trigger = 0;
+static int faultyprocessors[8];
+static int faultycount = 0;
+
+bool faultyon(int processor) {
+    for (int i = 0; i < faultycount; i++)
+        if (faultyprocessors[i] == processor) return true;
+    return false;
+}
+
+// "5,7": the processors of a processor fault.
+static void readprocessors(const char* list) {
+    for (const char* at = list; *at && faultycount < 8;) {
+        faultyprocessors[faultycount++] = atoi(at);
+        at = strchr(at, ',');
+        if (!at) break;
+        at++;
+    }
+    faultyprocessor = faultyprocessors[0];
+}
 
 fault faultnamed(const char* name) {
     const struct {
@@ -25,9 +45,18 @@ fault faultnamed(const char* name) {
                   {"toofew", fault::passtoofew},       {"arithmetic", fault::arithmeticleft},
                   {"word", fault::wordwrong},          {"once", fault::wrongonce}};
     if (strncmp(name, "processor:", 10) == 0) {
-        faultyprocessor = atoi(name + 10);
+        readprocessors(name + 10);
         return fault::processorwrong;
     }
+    if (sscanf(name, "loaded:%d:%d", &faultyprocessor, &loadedcount) == 2) {
+        readprocessors(name + 7);
+        return fault::loadedwrong;
+    }
+    if (strncmp(name, "long:", 5) == 0) {
+        readprocessors(name + 5);
+        return fault::longwrong;
+    }
+    if (strcmp(name, "stuck") == 0) return fault::stuckwrong;
     unsigned bits = 0;
     if (sscanf(name, "data:%d:%u:%u", &faultyprocessor, &bits, &trigger) == 3 && bits >= 1 && bits <= 23) {
         triggermask = (1u << bits) - 1;
@@ -75,12 +104,32 @@ static bool aftercalibration(int first) {
     return false;
 }
 
+// The computations of the loaded fault: how many run now, and how many
+// started since none ran. Every worker of a report starts before any of
+// them ends, so each of them ends with all of them counted, however the
+// system schedules them; a computation alone starts the count again.
+static std::atomic<int> running{0}, startedsinceidle{0};
+
+static void computationstarts() {
+    if (injectedfault != fault::loadedwrong) return;
+    if (running.fetch_add(1) == 0) startedsinceidle.store(0);
+    startedsinceidle.fetch_add(1);
+}
+
+// Whether a computation just ended on a faulty processor goes wrong.
+static bool goeswrong(int first, int count) {
+    const bool loaded = injectedfault == fault::loadedwrong && startedsinceidle.load() >= loadedcount;
+    if (injectedfault == fault::loadedwrong) running.fetch_sub(1);
+    const bool kind = injectedfault == fault::processorwrong || loaded || (injectedfault == fault::longwrong && count >= longwords);
+    return kind && count > 0 && aftercalibration(first) && faultyon(currentprocessor());
+}
+
 template <class W>
 static void slicedone(W* data, int first, int count) {
     const bool holdsword = first <= faultyword && faultyword < first + count;
-    if (injectedfault == fault::processorwrong && count > 0 && aftercalibration(first) &&
-        currentprocessor() == faultyprocessor)
-        flip(&data[first + count / 2]);
+    if (goeswrong(first, count)) flip(&data[first + count / 2]);
+    if (injectedfault == fault::stuckwrong)
+        for (int i = first + (1203 - first % 16384 + 16384) % 16384; i < first + count; i += 16384) flip(&data[i]);
     if (injectedfault == fault::wordwrong && holdsword) flip(&data[faultyword]);
     // The first computation of the word is the calibration's (or, on the
     // main thread, the first report's); the second is a checked report's.
@@ -116,6 +165,7 @@ triggeredword operator*(triggeredword a, triggeredword b) { return {faultyproduc
 }  // namespace
 
 bool hookedcompute(float* x, int n, int passes, int testnum) {
+    computationstarts();
     if (injectedfault != fault::datawrong || currentprocessor() != faultyprocessor) return false;
     triggeredword c[22];
     float k[kconstcount], g[22];
@@ -129,7 +179,10 @@ bool hookedcompute(float* x, int n, int passes, int testnum) {
     }
     return true;
 }
-bool hookedcompute(double*, int, int, int) { return false; }
+bool hookedcompute(double*, int, int, int) {
+    computationstarts();
+    return false;
+}
 
 int hookedpasses(int passes) { return injectedfault == fault::passtoofew ? passes - 1 : passes; }
 

@@ -24,16 +24,6 @@
 
 namespace {
 
-std::vector<int> allowed() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    sched_getaffinity(0, sizeof set, &set);
-    std::vector<int> out;
-    for (int n = 0; n < CPU_SETSIZE; n++)
-        if (CPU_ISSET(n, &set)) out.push_back(n);
-    return out;
-}
-
 std::string faulty(const std::string& program) { return std::string(TESTBINDIR) + "/" + program + "-faulty"; }
 
 bool tworeports(const std::string& text) { return text.find("  State after report 2 ") != std::string::npos; }
@@ -86,14 +76,14 @@ std::vector<std::string> matching(const std::string& text, const std::string& pa
 // Every line the console and the log share about the processors, and the
 // log reader reads every line of the log, a record for each verdict.
 void expectsameprocessorlines(const stoppedrun& s, const std::string& what) {
-    const std::string lines = R"(( Workers bound| Report | Retest |  Processor |  No processor).*)";
+    const std::string lines = R"(( Workers? bound| Report | Retest |  Processor |  No processor|  Words |  Core ).*)";
     EXPECT_EQ(matching(s.r.out, lines), matching(s.log, lines)) << what;
     tempdir dir;
     std::ofstream(dir.file("TarnelLog.txt")) << s.log;
     runresult r = runprogram(std::string(BINDIR) + "/zorbin-report", {"--json", "TarnelLog.txt"}, dir.path);
     EXPECT_EQ(r.status, 0) << what << ": " << r.err;
     EXPECT_EQ(r.err, "") << what;
-    const size_t verdicts = matching(s.log, "  Processor .*").size();
+    const size_t verdicts = matching(s.log, "  (Processor|Words|Core) .*").size();
     size_t records = 0;
     for (size_t at = 0; (at = r.out.find("\"record\": \"verdict\"", at)) != std::string::npos; at++) records++;
     EXPECT_EQ(records, verdicts) << what;
@@ -103,7 +93,7 @@ void expectsameprocessorlines(const stoppedrun& s, const std::string& what) {
 // went wrong on, slice by slice as the rotation moves them, retested wrong
 // there and right on another, and named in the verdict.
 TEST(ProcessorFaults, AProcessorThatComputesWrongIsNamedInEveryBuild) {
-    const std::vector<int> cpus = allowed();
+    const std::vector<int> cpus = allowedcpus();
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
     const int bad = cpus[1], good = cpus[0];
     // Every build where this processor has what its record needs.
@@ -140,7 +130,7 @@ TEST(ProcessorFaults, AProcessorThatComputesWrongIsNamedInEveryBuild) {
         ASSERT_GE(retests.size(), 2u) << what;
         for (const std::string& l : retests)
             EXPECT_TRUE(std::regex_match(l, std::regex(R"( Retest of report [0-9]+, words [0-9]+-[0-9]+: wrong in ([1-9][0-9]*) of \1 on processor )" + b +
-                                                       R"(, in 0 of [1-9][0-9]* on processor [0-9]+ \([0-9.]+ seconds\))")))
+                                                       R"(, in 0 of [1-9][0-9]* on processor [0-9]+ \([0-9.]+ seconds, 1 other processor loaded\))")))
                 << what << ": " << l;
         const std::vector<std::string> verdicts = matching(s.log, "  (Processor|No processor) .*");
         ASSERT_EQ(verdicts.size(), 1u) << what << "\n" << s.log;
@@ -176,7 +166,7 @@ void writefixture(const std::string& root, int good, int bad) {
 // and a fault that does not come back, each with its verdict; the three
 // runs go side by side.
 TEST(ProcessorFaults, PlaceMemoryAndAFaultThatDoesNotComeBack) {
-    const std::vector<int> cpus = allowed();
+    const std::vector<int> cpus = allowedcpus();
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
     const int good = cpus[0], bad = cpus[1];
     const bool namespaces = geteuid() == 0 && access("/usr/bin/unshare", X_OK) == 0;
@@ -188,7 +178,7 @@ TEST(ProcessorFaults, PlaceMemoryAndAFaultThatDoesNotComeBack) {
         std::string fault, verdict;
     } cases[] = {
         {"processor:" + b, "  Processor " + b + R"( \(package 1, core 3, thread 1, APIC [0-9]+, microcode 0xa0b1c2\): .*: this processor computes wrong)"},
-        {"word", R"(  Processor [0-9]+ \(.*\): ([0-9]+) wrong words? in \1 of [0-9]+ reports, .*, fraction bits; at words 51203-51203 on every processor: memory, not a processor)"},
+        {"word", R"(  Words 51203 \(1 word\) wrong on processors [0-9,-]+, whichever computed them, and right on none since, in up to 2 of 2 reports, first at report 1 \(.*\), fraction bits: memory, not a processor)"},
         {"once", R"(  Processor [0-9]+ \(.*\): 1 wrong word in 1 of [0-9]+ reports, first at report 1 \(.*\), fraction bits; not reproduced \(0 of [1-9][0-9]*\))"},
     };
     std::vector<tempdir> dirs(3);
@@ -204,16 +194,103 @@ TEST(ProcessorFaults, PlaceMemoryAndAFaultThatDoesNotComeBack) {
     const std::vector<stoppedrun> stopped = stopaftertworeports(runs, dirs);
     for (size_t i = 0; i < 3; i++) {
         const stoppedrun& s = stopped[i];
-        const std::vector<std::string> verdicts = matching(s.log, "  (Processor|No processor) .*");
-        ASSERT_FALSE(verdicts.empty()) << cases[i].fault << "\n" << s.r.out << s.r.err;
+        const std::vector<std::string> verdicts = matching(s.log, "  (Processor|No processor|Words|Core) .*");
+        ASSERT_EQ(verdicts.size(), 1u) << cases[i].fault << "\n" << s.r.out << s.r.err;
         for (const std::string& v : verdicts) EXPECT_TRUE(std::regex_match(v, std::regex(cases[i].verdict))) << cases[i].fault << ": " << v;
         if (cases[i].fault == "word") {
-            // The word moved from processor to processor with its slice.
-            EXPECT_EQ(verdicts.size(), 2u) << s.log;
+            // The word moved from processor to processor with its slice: one line.
             EXPECT_EQ(matching(s.log, " Report 1: 1 wrong word on processor " + b + R"( \(slice 2, words 51203-51203\), fraction bits)").size(), 1u) << s.log;
             EXPECT_EQ(matching(s.log, " Report 2: 1 wrong word on processor " + std::to_string(good) + R"( \(slice 2, words 51203-51203\), fraction bits)").size(), 1u) << s.log;
         }
         expectsameprocessorlines(s, cases[i].fault);
+    }
+}
+
+// A topology of four processors for the runs at more than two: each
+// processor's package and core (the threads of a core share both).
+struct placed {
+    int cpu, package, core;
+};
+void writetopology(const std::string& root, const std::vector<placed>& cpus) {
+    std::string cpuinfo;
+    for (const placed& c : cpus) {
+        std::string siblings;
+        for (const placed& o : cpus)
+            if (o.package == c.package && o.core == c.core) siblings += (siblings.empty() ? "" : ",") + std::to_string(o.cpu);
+        const std::string dir = root + "/cpu/cpu" + std::to_string(c.cpu) + "/topology";
+        ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+        std::ofstream(dir + "/physical_package_id") << c.package << "\n";
+        std::ofstream(dir + "/core_id") << c.core << "\n";
+        std::ofstream(dir + "/die_id") << "0\n";
+        std::ofstream(dir + "/thread_siblings_list") << siblings << "\n";
+        cpuinfo += "processor\t: " + std::to_string(c.cpu) + "\nmicrocode\t: 0x11\n\n";
+    }
+    std::ofstream(root + "/cpuinfo") << cpuinfo;
+}
+
+// At four workers on four processors (the rotation then tells "every
+// processor" from "another processor"), each fault gets its verdict from
+// all the evidence: two faulty processors are each named, and a core whose
+// two threads both fail is named too, its retests on another core; a fault
+// that needs every worker running is brought back by the retest, which
+// keeps the other processors loaded; one that never comes back in a retest
+// but follows its processor through the rotation computes wrong under load;
+// words stuck at their addresses in every slice are one memory line.
+TEST(ProcessorFaults, AtMoreThanTwoProcessorsEachFaultGetsItsVerdict) {
+    const std::vector<int> cpus = allowedcpus();
+    if (cpus.size() < 4) GTEST_SKIP() << "fewer than four processors";
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "the topology fixture needs root and unshare";
+    const std::string c0 = std::to_string(cpus[0]), c1 = std::to_string(cpus[1]), c2 = std::to_string(cpus[2]);
+    // Each processor a core of its own, two packages; or the first and the
+    // third the two threads of one core. The rotation moves report 1's
+    // slice of the first processor to the second, of the third to the fourth.
+    tempdir owncores, sharedcore;
+    writetopology(owncores.path, {{cpus[0], 0, 0}, {cpus[1], 0, 1}, {cpus[2], 1, 2}, {cpus[3], 1, 3}});
+    writetopology(sharedcore.path, {{cpus[0], 0, 0}, {cpus[2], 0, 0}, {cpus[1], 1, 1}, {cpus[3], 1, 2}});
+    const std::string wrong = R"( \(.*\): [0-9]+ wrong words? in [0-9]+ of [0-9]+ reports, first at report [0-9]+ \(.*\), fraction bits; )";
+    const std::string retested = R"(again in [1-9][0-9]* of [0-9]+ retests, right in [0-9]+ of [0-9]+ on processor [0-9]+: this processor computes wrong)";
+    const struct {
+        std::string fault, topology;
+        std::vector<std::string> verdicts;  // the end's lines, in order
+    } cases[] = {
+        {"processor:" + c0 + "," + c2, owncores.path, {"  Processor " + c0 + wrong + retested, "  Processor " + c2 + wrong + retested}},
+        {"processor:" + c0 + "," + c2, sharedcore.path,
+         {"  Processor " + c0 + wrong + retested, "  Processor " + c2 + wrong + retested,
+          "  Core 0 of package 0 computes wrong, both its threads \\(processors " + c0 + "," + c2 + "\\)"}},
+        {"loaded:" + c1 + ":4", owncores.path, {"  Processor " + c1 + wrong + retested}},
+        {"long:" + c1, owncores.path,
+         {"  Processor " + c1 + wrong +
+          R"(wrong in 2 of 2 reports and right on processors? [0-9,-]+, which computed those words; not reproduced by the retest \(0 of [1-9][0-9]*\): this processor computes wrong under load)"}},
+        {"stuck", owncores.path,
+         {R"(  Words 1203, 17587, 33971, 50355, 66739, 83123, 99507 \(7 words\) wrong on processors [0-9,-]+, whichever computed them, and right on none since, in up to 2 of 2 reports, first at report 1 \(.*\), fraction bits: memory, not a processor)"}},
+    };
+    const size_t n = std::size(cases);
+    std::vector<tempdir> dirs(n);
+    std::vector<runningprogram> runs;
+    for (size_t i = 0; i < n; i++) {
+        const std::string script = "mount --bind " + cases[i].topology + "/cpu /sys/devices/system/cpu && mount --bind " +
+                                   cases[i].topology + "/cpuinfo /proc/cpuinfo && exec " + faulty("tarnel-sse") + " " +
+                                   cases[i].fault + " T 4 M 10";
+        runs.push_back(startprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script}, dirs[i].path));
+    }
+    const std::vector<stoppedrun> stopped = stopaftertworeports(runs, dirs);
+    for (size_t i = 0; i < n; i++) {
+        const stoppedrun& s = stopped[i];
+        const std::string what = cases[i].fault + (cases[i].topology == sharedcore.path ? " (one core)" : "");
+        const std::vector<std::string> verdicts = matching(s.log, "  (Processor|No processor|Words|Core) .*");
+        ASSERT_EQ(verdicts.size(), cases[i].verdicts.size()) << what << "\n" << s.log;
+        for (size_t k = 0; k < verdicts.size(); k++)
+            EXPECT_TRUE(std::regex_match(verdicts[k], std::regex(cases[i].verdicts[k]))) << what << ": " << verdicts[k];
+        // Every retest ran beside three loaded processors; none of them on the failing processor's own core.
+        for (const std::string& l : matching(s.log, " Retest .*")) {
+            EXPECT_TRUE(std::regex_match(l, std::regex(R"(.*\([0-9.]+ seconds, 3 other processors loaded\))"))) << what << ": " << l;
+            if (cases[i].topology == sharedcore.path) {
+                EXPECT_FALSE(std::regex_match(l, std::regex(".* on processor (" + c0 + ", .* on processor " + c2 + "|" + c2 +
+                                                            ", .* on processor " + c0 + ") .*")))
+                    << what << ": " << l;
+            }
+        }
+        expectsameprocessorlines(s, what);
     }
 }
 
@@ -236,7 +313,7 @@ bool onereport(const std::string& text) { return text.find("  State after report
 // attribution uncertain; the run goes on and, computing nothing wrong, says
 // so at its end.
 TEST(ProcessorFaults, AWorkerMovedFromOutsideMakesItsReportUncertain) {
-    const std::vector<int> cpus = allowed();
+    const std::vector<int> cpus = allowedcpus();
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: nowhere to move a worker";
     std::vector<tempdir> dirs(1);
     const tempdir& dir = dirs[0];
@@ -260,7 +337,7 @@ TEST(ProcessorFaults, AWorkerMovedFromOutsideMakesItsReportUncertain) {
         << uncertain[0];
     EXPECT_TRUE(matching(s.log, " Report 1: attribution uncertain.*").empty()) << s.log;
     EXPECT_EQ(matching(s.log, "  No processor computed a wrong word .*"),
-              std::vector<std::string>{"  No processor computed a wrong word (2 processors, each ran every slice)"});
+              std::vector<std::string>{"  No processor computed a wrong word (2 processors, each ran at least 1 of 2 slices; 1 report uncertain)"});
     expectsameprocessorlines(s, "moved");
 }
 

@@ -1,6 +1,7 @@
 #include "runprogram.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,4 +112,14 @@ std::vector<std::string> splitlines(const std::string& text) {
         start = nl + 1;
     }
     return lines;
+}
+
+std::vector<int> allowedcpus(int below) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    std::vector<int> cpus;
+    for (int n = 0; n < below && n < CPU_SETSIZE; n++)
+        if (CPU_ISSET(n, &set)) cpus.push_back(n);
+    return cpus;
 }

@@ -38,6 +38,9 @@ void removetree(const std::string& path);
 std::string readfile(const std::string& path);
 bool fileexists(const std::string& path);
 std::vector<std::string> splitlines(const std::string& text);
+// The processors this process may run on, those numbered below below
+// (Wine's: 64).
+std::vector<int> allowedcpus(int below = 1024);
 
 // A directory that is removed when the test ends.
 struct tempdir {

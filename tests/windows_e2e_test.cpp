@@ -231,16 +231,6 @@ int apicon(int n) {
     return apic;
 }
 
-// The processors this process may run on, of the first 64 (Wine's).
-std::vector<int> allowedcpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    sched_getaffinity(0, sizeof set, &set);
-    std::vector<int> cpus;
-    for (int n = 0; n < 64; n++)
-        if (CPU_ISSET(n, &set)) cpus.push_back(n);
-    return cpus;
-}
 
 // The Windows services name the processor that computes wrong as Linux
 // does: the fault build's words go wrong on the second processor of the
@@ -248,7 +238,7 @@ std::vector<int> allowedcpus() {
 // the processor in each report and in the verdict, with its place from
 // GetLogicalProcessorInformationEx and its APIC id from CPUID on it.
 TEST(WindowsPrograms, TheProcessorThatComputesWrongIsNamed) {
-    const std::vector<int> cpus = allowedcpus();
+    const std::vector<int> cpus = allowedcpus(64);
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
     const std::string bad = std::to_string(cpus[1]);
     tempdir dir;
@@ -278,7 +268,7 @@ TEST(WindowsPrograms, TheProcessorThatComputesWrongIsNamed) {
 // wrong words (count, indices, values and starts) on both, and without the
 // fault every word is its own known answer on both, the first alike.
 TEST(WindowsPrograms, VariedWordsOfASeedAsOnLinux) {
-    const std::vector<int> cpus = allowedcpus();
+    const std::vector<int> cpus = allowedcpus(64);
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: the replay's answers come from another";
     const std::string p = std::to_string(cpus[0]), value = "77/3/300/" + p + "/1000-5095";
     // The row's figures but its seconds and rate, its report's lines, the wrong words.
