@@ -136,6 +136,7 @@ struct runrecord {
         std::string bits;
     };
     std::map<int, reportedprocessor> reported;
+    bool verdictswritten = false;  // a verdict line came, read or damaged
     int lastuncertain = 0;
     // A CPU reliability run's words: "uniform", "varied" (from seed, a new
     // one where newseed) or "replay" (of one verdict's words, replayof its

@@ -169,7 +169,7 @@ bool readretestline(std::string_view s, runrecord* run) {
 }  // namespace
 
 void verdictsfromreports(runrecord* run) {
-    if (!run->verdicts.empty() || !run->noverdict.empty() || run->reported.empty()) return;
+    if (run->verdictswritten || !run->noverdict.empty() || run->reported.empty()) return;
     int reports = int(run->rows.size());
     for (const auto& [processor, p] : run->reported) reports = std::max(reports, p.lastreport);
     for (const auto& [processor, p] : run->reported) {
@@ -210,9 +210,14 @@ bool readprocessorline(std::string_view s, int line, runrecord* run, std::string
         if (linescan::scan(s, loglines::unscreened, &f)) run->unscreened = std::string(f[0]) + ": " + std::string(f[1]);
         return true;
     }
-    if (startswith(s, prefix<loglines::memoryverdict>)) return readmemoryverdict(s, line, run, problem);
-    if (startswith(s, prefix<loglines::coreverdict>) && s.find(" computes wrong, ") != std::string_view::npos)
+    if (startswith(s, prefix<loglines::memoryverdict>)) {
+        run->verdictswritten = true;
+        return readmemoryverdict(s, line, run, problem);
+    }
+    if (startswith(s, prefix<loglines::coreverdict>) && s.find(" computes wrong, ") != std::string_view::npos) {
+        run->verdictswritten = true;
         return readcoreverdict(s, line, run, problem);
+    }
     // Varied words: known answers that differed, and the end's lines on them.
     if (startswith(s, prefix<loglines::answersdiffered>) && s.find(": known answers of ") != std::string_view::npos) {
         if (!linescan::scan(s, loglines::answersdiffered, &f)) *problem = "a report's known answers line cut off or damaged";
@@ -220,6 +225,7 @@ bool readprocessorline(std::string_view s, int line, runrecord* run, std::string
         return true;
     }
     if (startswith(s, prefix<loglines::answersnotsettled>)) {
+        run->verdictswritten = true;
         if (!linescan::scan(s, loglines::answersnotsettled, &f)) *problem = "a known answers line cut off or damaged";
         run->answerfaults.push_back(trimmed(s));
         return true;
@@ -242,6 +248,7 @@ bool readprocessorline(std::string_view s, int line, runrecord* run, std::string
     }
     const std::string_view head = prefix<loglines::verdict>;
     if (!startswith(s, head) || s.size() <= head.size() || !isdigit((unsigned char)s[head.size()])) return false;
+    run->verdictswritten = true;
     if (s.find(" computed known answers wrong ") != std::string_view::npos) return readanswersverdict(s, line, run, problem);
     return readverdict(s, line, run, problem);
 }
