@@ -207,8 +207,9 @@ static std::string wordruns(const std::vector<int>& words) {
         size_t j = i;
         while (j + 1 < words.size() && words[j + 1] == words[j] + 1) j++;
         if (++runs <= 8) {
-            text += (text.empty() ? "" : ", ") + std::to_string(words[i]);
-            if (j > i) text += "-" + std::to_string(words[j]);
+            char run[40];
+            snprintf(run, sizeof run, j > i ? "%s%d-%d" : "%s%d", text.empty() ? "" : ", ", words[i], words[j]);
+            text += run;
         }
         i = j + 1;
     }

@@ -43,3 +43,6 @@ std::string cpulisttext(const std::vector<int>& numbers);
 // The Linux reader's piece, for the tests: the microcode of processor n in a
 // /proc/cpuinfo text.
 bool microcodeof(const char* cpuinfo, int n, char* out, unsigned size);
+// The Windows reader's: the revision in the registry's eight bytes of the
+// revision register ("Update Revision"); false where there is none.
+bool microcoderevisiontext(const unsigned char bytes[8], char* out, unsigned size);

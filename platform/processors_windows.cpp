@@ -57,8 +57,22 @@ static bool holds(const GROUP_AFFINITY* masks, int count, int n, int* place) {
     return false;
 }
 
+// The revision the registry records for processor n, where it has one.
+static void readmicrocode(int n, char* out, unsigned size) {
+    char key[80];
+    snprintf(key, sizeof key, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\%d", n);
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return;
+    unsigned char bytes[8] = {};
+    DWORD type = 0, length = sizeof bytes;
+    const LONG got = RegQueryValueExA(k, "Update Revision", nullptr, &type, bytes, &length);
+    RegCloseKey(k);
+    if (got == ERROR_SUCCESS && type == REG_BINARY && length == sizeof bytes) microcoderevisiontext(bytes, out, size);
+}
+
 processorplace readprocessorplace(int n) {
     processorplace p;
+    if (n >= 0 && n < groupprocessors) readmicrocode(n, p.microcode, sizeof p.microcode);
     DWORD bytes = 0;
     GetLogicalProcessorInformationEx(RelationAll, nullptr, &bytes);
     if (bytes == 0 || n < 0 || n >= groupprocessors) return p;

@@ -254,7 +254,8 @@ void writeprocessorgrids(std::ostringstream& o, const logcontents& logs) {
         if (!any) o << "<section class=\"processors\"><h2>Processors</h2>";
         any = true;
         std::map<int, const processorverdict*> wrong;  // the last verdict on each processor
-        for (const processorverdict& v : r.verdicts) wrong[v.processor] = &v;
+        for (const processorverdict& v : r.verdicts)
+            if (v.processor >= 0) wrong[v.processor] = &v;  // memory and core verdicts name no one processor
         std::vector<int> cpus = parsecpulist(r.boundto.c_str());
         for (const auto& [n, v] : wrong) cpus.push_back(n);
         std::sort(cpus.begin(), cpus.end());
@@ -281,6 +282,10 @@ void writeprocessorgrids(std::ostringstream& o, const logcontents& logs) {
         o << "</div><ul class=\"verdicts\">";
         for (const processorverdict& v : r.verdicts) o << "<li class=\"bad\">" << esc(v.text) << "</li>";
         if (!r.noverdict.empty()) o << "<li>No processor computed a wrong word (" << esc(r.noverdict) << ")</li>";
+        if (r.uncertainreports > 0)
+            o << "<li class=\"bad\">Attribution uncertain in " << r.uncertainreports << " report" << (r.uncertainreports == 1 ? "" : "s")
+              << ": a worker was found off its processor</li>";
+        if (!r.unscreened.empty()) o << "<li class=\"bad\">Processors " << esc(r.unscreened) << "</li>";
         o << "</ul>";
     }
     if (any) o << "</section>";

@@ -207,7 +207,7 @@ bool readprocessorline(std::string_view s, int line, runrecord* run, std::string
         return true;
     }
     if (startswith(s, prefix<loglines::unscreened>) && s.find(" left unscreened: ") != std::string_view::npos) {
-        if (linescan::scan(s, loglines::unscreened, &f)) run->unscreened = std::string(f[0]) + ": " + std::string(f[1]);
+        if (linescan::scan(s, loglines::unscreened, &f)) run->unscreened = std::string(f[0]) + " left unscreened: " + std::string(f[1]);
         return true;
     }
     if (startswith(s, prefix<loglines::memoryverdict>)) {

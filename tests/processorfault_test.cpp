@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cpubuilds.h"
 #include "e2epatterns.h"
 #include "runprogram.h"
@@ -338,7 +340,30 @@ TEST(ProcessorFaults, AWorkerMovedFromOutsideMakesItsReportUncertain) {
     EXPECT_TRUE(matching(s.log, " Report 1: attribution uncertain.*").empty()) << s.log;
     EXPECT_EQ(matching(s.log, "  No processor computed a wrong word .*"),
               std::vector<std::string>{"  No processor computed a wrong word (2 processors, each ran at least 1 of 2 slices; 1 report uncertain)"});
+    // Two workers leave the process's other processors unscreened, and say so.
+    const std::vector<std::string> left = matching(s.log, " Processors .* left unscreened: .*");
+    if (cpus.size() > 2) {
+        ASSERT_EQ(left.size(), 1u) << s.log;
+        EXPECT_TRUE(std::regex_match(left[0], std::regex(" Processors [0-9,-]+ left unscreened: 2 workers on " + std::to_string(cpus.size()) +
+                                                        " processors")))
+            << left[0];
+    } else {
+        EXPECT_TRUE(left.empty()) << s.log;
+    }
     expectsameprocessorlines(s, "moved");
+    // The coverage, the uncertain report and the bound processors are records of the run.
+    std::ofstream(dir.file("TarnelLog.txt")) << s.log;
+    const std::string report = std::string(BINDIR) + "/zorbin-report";
+    const nlohmann::json doc = nlohmann::json::parse(runprogram(report, {"--json", "TarnelLog.txt"}, dir.path).out);
+    ASSERT_EQ(doc["runs"].size(), 1u);
+    const nlohmann::json& r = doc["runs"][0];
+    EXPECT_EQ(r["coverage"], "2 processors, each ran at least 1 of 2 slices; 1 report uncertain") << r.dump();
+    EXPECT_EQ(r["uncertain_reports"], 1) << r.dump();
+    EXPECT_EQ(r["bound_processors"], std::to_string(cpus[0]) + (cpus[1] == cpus[0] + 1 ? "-" : ",") + std::to_string(cpus[1]));
+    EXPECT_EQ(r["unscreened"].is_string(), cpus.size() > 2) << r.dump();
+    ASSERT_EQ(runprogram(report, {"html", "TarnelLog.txt", "-o", "page.html"}, dir.path).status, 0);
+    EXPECT_NE(readfile(dir.file("page.html")).find("<li class=\"bad\">Attribution uncertain in 1 report: a worker was found off its processor</li>"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -54,6 +54,27 @@ TEST(ProcessorMicrocode, TheBlockOfItsProcessorOnly) {
     EXPECT_FALSE(microcodeof("processor\t: 0\nmicrocode\t: 0x123456789012345678901234\n", 0, m, sizeof m)) << "too long";
 }
 
+// The registry's eight bytes of the revision register, little-endian: the
+// revision in the high half (Intel) or, where that is 0, the low (AMD).
+TEST(ProcessorMicrocode, TheRevisionTheWindowsRegistryRecords) {
+    const struct {
+        unsigned char bytes[8];
+        const char* text;
+    } cases[] = {{{0, 0, 0, 0, 0xba, 0, 0, 0}, "0xba"},
+                 {{0, 0, 0, 0, 0x18, 0x01, 0x00, 0x80}, "0x80000118"},
+                 {{0x65, 0x10, 0x00, 0x0a, 0, 0, 0, 0}, "0xa001065"},
+                 {{0, 0, 0, 0, 0, 0, 0, 0}, nullptr}};
+    for (const auto& c : cases) {
+        char m[24] = "";
+        EXPECT_EQ(microcoderevisiontext(c.bytes, m, sizeof m), c.text != nullptr) << (c.text ? c.text : "none");
+        if (c.text) {
+            EXPECT_STREQ(m, c.text);
+        }
+    }
+    char small[4];
+    EXPECT_FALSE(microcoderevisiontext(cases[2].bytes, small, sizeof small)) << "too long for its room";
+}
+
 // CPUID as a table: leaf 11's x2APIC id where the leaf is there, else the
 // initial APIC id of leaf 1.
 uint32_t maxleaf, leaf1ebx, leaf11ebx, leaf11edx;
