@@ -299,6 +299,9 @@ FAULT
         grep -q '<a href="#n-node2" class="failed" title="[^"]*"[^>]*>node2<i>cpu [0-9]*</i></a>' "$work/$run/fleet.html" || fail "$run: node2's cell names no processor"
       else
         states "$work/$run" node$k stopped ": stopped by signal 15 (status 143); the run was stopped by SIGTERM $reports; [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of [0-9]* rows\)\?$"
+        # T 1: one worker, nothing to rotate, said at the start and the end.
+        expect "$log" "^ Worker bound to processor [0-9]*, one slice: nothing to rotate$" "$run node$k"
+        expect "$log" "^  No processor computed a wrong word (1 worker, one slice: nothing to rotate)$" "$run node$k"
       fi
     done
     expect "$work/$run.out" "^zorbin.sbatch: not passed: node1 node2 node3 (see " "$run"
