@@ -109,7 +109,8 @@ static finding conclusion(const processorwatch& w, const processorrecord& r) {
     char text[300];
     const rotationevidence e = evidenceof(w, r.processor);
     const int used = processorsused(w);
-    if (w.slices > 1 && r.wholereports == r.reports && e.stays == 0 && int(w.records.size()) >= used && used > 1) {
+    const bool inplace = e.follows == 0 && r.otherretests > 0 && r.otherwrong > 0;  // the partner's retest went wrong at the same words
+    if (w.slices > 1 && r.wholereports == r.reports && e.stays == 0 && !inplace && int(w.records.size()) >= used && used > 1) {
         snprintf(text, sizeof text, "every slice was wrong in the same %d report%s, on every processor, at words no address kept: %s",
                  r.wholereports, r.wholereports == 1 ? "" : "s", loglines::verdictwholerun);
         return {findingkind::other, text};
@@ -139,7 +140,7 @@ static finding conclusion(const processorwatch& w, const processorrecord& r) {
         snprintf(text, sizeof text, "%s0 of %d)", loglines::verdictnotreproduced, r.retests);
         return {findingkind::other, text};
     }
-    if (r.otherretests > 0 && r.otherwrong > 0) return {findingkind::memory, ""};  // the same words wrong in place on two
+    if (inplace) return {findingkind::memory, ""};                                 // the same words wrong in place on two
     if (r.otherretests == 0) return {findingkind::other, retestsaid(r)};          // nothing to tell them by
     return {findingkind::processor, retestsaid(r) + loglines::verdictprocessor};
 }

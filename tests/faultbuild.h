@@ -14,6 +14,7 @@ enum class fault {
     loadedwrong,     // processorwrong, but only while at least loadedcount computations run at once
     longwrong,       // processorwrong, but only in computations of at least longwords words (a report's slices, never a retest's)
     stuckwrong,      // a bit of every word at index 1203 mod 16384 flips, whatever processor computes it
+    movingwrong,     // a bit of one word of every computation flips, another word each time, whatever processor computes it
 };
 extern fault injectedfault;
 // The processor of processorwrong and datawrong, and the word of wordwrong and wrongonce.
@@ -31,7 +32,7 @@ float faultyproduct(float a, float b);
 constexpr int faultyword = 51203;
 
 // "unchanged", "skipped", "toofew", "arithmetic", "processor:N[,M...]",
-// "loaded:N:COUNT", "long:N", "stuck", "word", "once", "data:N:BITS:VALUE" (the low BITS fraction bits equal to VALUE, on
+// "loaded:N:COUNT", "long:N", "stuck", "moving", "word", "once", "data:N:BITS:VALUE" (the low BITS fraction bits equal to VALUE, on
 // processor N; a model of the unfused single-precision formulas, so for the
 // builds that compute them); none for anything else.
 fault faultnamed(const char* name);

@@ -57,6 +57,7 @@ fault faultnamed(const char* name) {
         return fault::longwrong;
     }
     if (strcmp(name, "stuck") == 0) return fault::stuckwrong;
+    if (strcmp(name, "moving") == 0) return fault::movingwrong;
     unsigned bits = 0;
     if (sscanf(name, "data:%d:%u:%u", &faultyprocessor, &bits, &trigger) == 3 && bits >= 1 && bits <= 23) {
         triggermask = (1u << bits) - 1;
@@ -128,6 +129,9 @@ template <class W>
 static void slicedone(W* data, int first, int count) {
     const bool holdsword = first <= faultyword && faultyword < first + count;
     if (goeswrong(first, count)) flip(&data[first + count / 2]);
+    static std::atomic<int> computations{0};
+    if (injectedfault == fault::movingwrong && count > 0 && aftercalibration(first))
+        flip(&data[first + (count / 3 + 7919 * computations.fetch_add(1)) % count]);
     if (injectedfault == fault::stuckwrong)
         for (int i = first + (1203 - first % 16384 + 16384) % 16384; i < first + count; i += 16384) flip(&data[i]);
     if (injectedfault == fault::wordwrong && holdsword) flip(&data[faultyword]);

@@ -237,7 +237,9 @@ void writetopology(const std::string& root, const std::vector<placed>& cpus) {
 // that needs every worker running is brought back by the retest, which
 // keeps the other processors loaded; one that never comes back in a retest
 // but follows its processor through the rotation computes wrong under load;
-// words stuck at their addresses in every slice are one memory line.
+// words stuck at their addresses in every slice are one memory line, and
+// words wrong on every processor but at other addresses each time are the
+// whole run.
 TEST(ProcessorFaults, AtMoreThanTwoProcessorsEachFaultGetsItsVerdict) {
     const std::vector<int> cpus = allowedcpus();
     if (cpus.size() < 4) GTEST_SKIP() << "fewer than four processors";
@@ -263,6 +265,8 @@ TEST(ProcessorFaults, AtMoreThanTwoProcessorsEachFaultGetsItsVerdict) {
         {"long:" + c1, owncores.path,
          {"  Processor " + c1 + wrong +
           R"(wrong in 2 of 2 reports and right on processors? [0-9,-]+, which computed those words; not reproduced by the retest \(0 of [1-9][0-9]*\): this processor computes wrong under load)"}},
+        {"moving", owncores.path,
+         std::vector<std::string>(4, R"(  Processor [0-9]+ \(.*\): [0-9]+ wrong words in 2 of 2 reports, first at report 1 \(.*\), fraction bits; every slice was wrong in the same 2 reports, on every processor, at words no address kept: the whole run, not one processor)")},
         {"stuck", owncores.path,
          {R"(  Words 1203, 17587, 33971, 50355, 66739, 83123, 99507 \(7 words\) wrong on processors [0-9,-]+, whichever computed them, and right on none since, in up to 2 of 2 reports, first at report 1 \(.*\), fraction bits: memory, not a processor)"}},
     };
