@@ -414,7 +414,8 @@ TEST(WindowsPrograms, UsageHelpWordsAndTheProcessAffinity) {
     EXPECT_TRUE(std::regex_search(out, std::regex("  64 Bit MP SSE Zorbin C2, 2 Threads, "))) << out;
 }
 
-// Every program stands alone (it imports from Windows' own DLLs only),
+// Every program stands alone (it imports from Windows' own DLLs only:
+// KERNEL32, msvcrt and, for the registry, ADVAPI32),
 // carries the manifest that names the Windows versions it knows and a
 // version resource with its name and what it does, is stripped, and the
 // 32-bit ones are large-address aware; the zip holds them all.
@@ -428,6 +429,8 @@ TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
         std::smatch m;
         for (const std::string& l : splitlines(headers.out))
             if (std::regex_search(l, m, std::regex(R"(DLL Name: (.*))"))) dlls.push_back(m[1]);
+        // ADVAPI32 (the registry, for the microcode revision) where the program reads processors' places.
+        if (!dlls.empty() && dlls[0] == "ADVAPI32.dll") dlls.erase(dlls.begin());
         EXPECT_EQ(dlls, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"})) << name;
         if (bits32) {  // 64-bit images are large-address aware anyway
             EXPECT_NE(headers.out.find("large address aware"), std::string::npos) << name;
