@@ -1,10 +1,13 @@
 #include "processorwatch.h"
 
+#include <algorithm>
 
 #include "bothstreams.h"
 #include "check.h"
+#include "cpubuilds.h"
 #include "loglines.h"
 #include "processors.h"
+#include "tarnelbuild.h"
 
 // Words whose processors are kept for telling memory from a processor.
 constexpr size_t mostwatchedwords = 100000;
@@ -37,6 +40,25 @@ void noteanswerfault(processorwatch* w, int processor, int values, int report, i
     if (a.lastreport != report) a.reports++;
     a.lastreport = report;
     a.values += values;
+}
+
+std::string unscreenedline(const processorwatch& w, bool capped) {
+    const size_t used = std::min(w.processors.size(), size_t(w.slices));
+    if (used >= w.processors.size()) return "";
+    const std::string left = cpulisttext(std::vector<int>(w.processors.begin() + long(used), w.processors.end()));
+    const char* wide = nullptr;  // a build of this word that runs a worker on each
+    for (const cpubuild& b : cpubuilds)
+        if (b.wide && b.wordbytes == tarnel::wordbytes && !wide) wide = b.program;
+    char why[200], line[400];
+    if (capped && wide && !tarnel::wide)
+        snprintf(why, sizeof why, "this build runs at most %d workers; %s runs up to %d, one on each", tarnel::maxthreads, wide,
+                 tarnel::widemaxthreads);
+    else if (capped)
+        snprintf(why, sizeof why, "this build runs at most %d workers", tarnel::maxthreads);
+    else
+        snprintf(why, sizeof why, "%d worker%s on %zu processors", w.slices, w.slices == 1 ? "" : "s", w.processors.size());
+    snprintf(line, sizeof line, loglines::unscreened, left.c_str(), why);
+    return line;
 }
 
 void readplaces(processorwatch* w) {

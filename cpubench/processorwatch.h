@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "machinestate.h"
@@ -122,6 +123,11 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
 
 // The verdicts at the end of the run, on the console and in the log.
 void writeverdicts(FILE* log, processorwatch* w);
+
+// The line on the processors the process may use that no worker computes
+// on, and why: fewer workers than processors, or (capped) as many as the
+// build can run, and a build that runs one on each; empty where none.
+std::string unscreenedline(const processorwatch& w, bool capped);
 
 // Reads every processor's place into placeof, once.
 void readplaces(processorwatch* w);

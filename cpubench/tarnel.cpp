@@ -16,7 +16,6 @@
 #include "check.h"
 #include "clockworkers.h"
 #include "console.h"
-#include "cpubuilds.h"
 #include "fpenvironment.h"
 #include "hostinfo.h"
 #include "kernels.h"
@@ -422,28 +421,6 @@ static void boundprocessors(const processorwatch& w, char* text, size_t size) {
     snprintf(text, size, "%s", cpulisttext(std::vector<int>(w.processors.begin(), w.processors.begin() + long(used))).c_str());
 }
 
-// The line on the processors the run may use that its workers leave out,
-// and why: fewer workers asked for, or as many as this build can run.
-static void unscreenedprocessors(const processorwatch& w, const tarneloptions& o, char* text, size_t size) {
-    text[0] = 0;
-    const size_t used = std::min(w.processors.size(), size_t(w.slices));
-    if (used >= w.processors.size()) return;
-    const std::string left = cpulisttext(std::vector<int>(w.processors.begin() + long(used), w.processors.end()));
-    char why[200];
-    const bool capped = w.slices == maxthreads && (o.tvalue == tarnel::tunset || o.tvalue > maxthreads);
-    const char* wide = nullptr;  // a build that runs a worker on each
-    for (const cpubuild& b : cpubuilds)
-        if (b.wide && b.wordbytes == tarnel::wordbytes && !wide) wide = b.program;
-    if (capped && wide && !tarnel::wide)
-        snprintf(why, sizeof why, "this build runs at most %d workers; %s runs up to %d, one on each", maxthreads, wide,
-                 tarnel::widemaxthreads);
-    else if (capped)
-        snprintf(why, sizeof why, "this build runs at most %d workers", maxthreads);
-    else
-        snprintf(why, sizeof why, "%d worker%s on %zu processors", w.slices, w.slices == 1 ? "" : "s", w.processors.size());
-    snprintf(text, size, loglines::unscreened, left.c_str(), why);
-}
-
 int tarnelmain(int argc, char** argv) {
     // The run's own arithmetic, its rates and the printing of its words
     // round to nearest, whatever the program was started with.
@@ -504,7 +481,9 @@ int tarnelmain(int argc, char** argv) {
             if (!replay || p != d.processor) answeron.push_back(p);
         if (run.varied) watchanswers(&run.watch, answeron.empty() ? allowed : answeron);
         boundprocessors(run.watch, bound, sizeof bound);
-        if (!replay) unscreenedprocessors(run.watch, o, unscreened, sizeof unscreened);
+        // As many workers as this build can run, and processors left over.
+        const bool capped = run.watch.slices == maxthreads && (o.tvalue == tarnel::tunset || o.tvalue > maxthreads);
+        if (!replay) snprintf(unscreened, sizeof unscreened, "%s", unscreenedline(run.watch, capped).c_str());
     }
     writeheaders(run.log.file, host, row.nthreads, run.minutes, words, date, notes, bound, unscreened);
     flushrunlog(&run.log);

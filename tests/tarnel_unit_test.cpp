@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <string>
@@ -21,7 +22,9 @@
 #include "check.h"
 #include "kernels.h"
 #include "knownanswer.h"
+#include "cpubuilds.h"
 #include "platform.h"
+#include "processorwatch.h"
 #include "runprogram.h"
 #include "tarnel.h"
 #include "tarnelbuild.h"
@@ -175,6 +178,32 @@ TEST(TarnelOptions, ValuesBeyondTheIntRangeAreNamed) {
 
 // The default is every processor, up to the thread table's 64 workers (1024
 // in the wide builds).
+// The processors no worker computes on are named, with why: fewer workers
+// than processors, or as many as the build runs (a narrow build names a
+// wide one that runs a worker on each); none where every one computes.
+TEST(TarnelProcessors, ThoseLeftUnscreenedAreNamed) {
+    std::vector<int> many(size_t(tarnel::maxthreads) + 64);
+    std::iota(many.begin(), many.end(), 0);
+    processorwatch w;
+    startwatch(&w, many, tarnel::maxthreads);
+    const std::string left = " Processors " + std::to_string(tarnel::maxthreads) + "-" + std::to_string(tarnel::maxthreads + 63) +
+                             " left unscreened: this build runs at most " + std::to_string(tarnel::maxthreads) + " workers";
+    std::smatch m;
+    const std::string capped = unscreenedline(w, true);
+    if (tarnel::wide) {
+        EXPECT_EQ(capped, left + "\n");
+    } else {
+        ASSERT_TRUE(std::regex_match(capped, m, std::regex(left + "; (.+) runs up to 1024, one on each\n"))) << capped;
+        bool wide = false;
+        for (const cpubuild& b : cpubuilds) wide = wide || (b.program == m[1].str() && b.wide && b.wordbytes == tarnel::wordbytes);
+        EXPECT_TRUE(wide) << m[1];
+    }
+    startwatch(&w, {0, 1, 2, 3, 4, 5, 6, 7, 9, 12}, 4);
+    EXPECT_EQ(unscreenedline(w, false), " Processors 4-7,9,12 left unscreened: 4 workers on 10 processors\n");
+    startwatch(&w, {0, 1, 2, 3}, 4);
+    EXPECT_EQ(unscreenedline(w, false), "");
+}
+
 TEST(TarnelOptions, ThreadsStayWithinTheTable) {
     for (int processors : {200, 5000}) {
         std::vector<char*> argv = argvof({});
