@@ -69,19 +69,23 @@ std::string wrongwords(const std::vector<processorverdict>& verdicts) {
 }
 
 // The processors a node's verdicts blame, each once: "cpu 5", "cpu 5,6";
-// "memory" where the verdicts name memory alone.
+// "memory" or "whole run" where the verdicts name that alone.
 std::string blamed(const std::vector<processorverdict>& verdicts) {
     std::vector<int> processors;
-    bool memory = false;
+    bool memory = false, whole = false;
     for (const processorverdict& v : verdicts) {
         if (v.kind == "memory") {
             memory = true;
             continue;
         }
+        if (v.kind == "whole run") {
+            whole = true;
+            continue;
+        }
         if (v.processor < 0) continue;  // a core: its processors have verdicts of their own
         if (std::find(processors.begin(), processors.end(), v.processor) == processors.end()) processors.push_back(v.processor);
     }
-    if (processors.empty()) return memory ? "memory" : "failed";
+    if (processors.empty()) return memory ? "memory" : whole ? "whole run" : "failed";
     std::sort(processors.begin(), processors.end());
     std::string out = "cpu ";
     for (size_t i = 0; i < processors.size() && i < 3; i++) out += (i ? "," : "") + std::to_string(processors[i]);

@@ -1723,6 +1723,36 @@ TEST(ReportVerdicts, VariedWordsTheirSeedAndReplayInEveryOutput) {
               std::string::npos);
 }
 
+// The fleet's word for each kind of verdict, from the fault builds' logs:
+// the processors a core's verdicts name, memory, the whole run, and the
+// processor a killed run's reports name.
+TEST(ReportVerdicts, EachKindLabelsItsNodeInTheFleet) {
+    tempdir dir;
+    const std::string corpus = std::string(CORPUSDIR) + "/";
+    const struct {
+        const char *node, *log, *label, *finding;
+    } nodes[] = {
+        {"node1", "tarnel-core.txt", "cpu 0,2",
+         "wrong words on processor 0 (package 0, core 0), again in 20 of 20 retests; on processor 2 (package 0, core 0), again in 20 of 20 "
+         "retests; on core package 0, core 0, both its threads (processors 0,2)"},
+        {"node2", "tarnel-memory.txt", "memory", "wrong words in memory at words 1203, 17587, 33971, 50355, 66739, 83123, 99507, not on a processor"},
+        {"node3", "tarnel-wholerun.txt", "whole run", "wrong words on processor 0 (package 0, core 0): every slice was wrong in the same 2 reports"},
+        {"node4", "tarnel-killed.txt", "cpu 1", "wrong words on processor 1, wrong in 2 reports (taken from the reports of an unfinished run"},
+    };
+    std::vector<std::string> args = {"fleet", "--json", "nodes.json"};
+    for (const auto& n : nodes) args.push_back(std::string(n.node) + "=" + corpus + n.log);
+    runresult r = runprogram(report, args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = readjson(readfile(dir.file("nodes.json")));
+    ASSERT_EQ(j["nodes"].size(), std::size(nodes));
+    for (size_t i = 0; i < std::size(nodes); i++) {
+        const nlohmann::json& x = j["nodes"][i];
+        EXPECT_EQ(x["state"], "failed") << nodes[i].node;
+        EXPECT_EQ(x["label"], nodes[i].label) << nodes[i].node;
+        EXPECT_TRUE(has(x["finding"].get<std::string>(), nodes[i].finding)) << x["finding"];
+    }
+}
+
 TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     const std::string log = std::string(CORPUSDIR) + "/tarnel-processors.txt";
     tempdir dir;
