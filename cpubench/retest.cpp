@@ -47,13 +47,15 @@ struct retestload {
     std::vector<std::vector<tarnel::word>> words;
     int passes, testnum;
     std::atomic<bool> stop{false};
-    std::atomic<int> started{0};  // on their processors and computing
+    std::atomic<int> started{0};  // started, on their processors or not
+    std::atomic<int> loaded{0};   // on their processors and computing
     workerteam team;
 };
 
 static void loadworker(void* context, int32_t t) {
     retestload* l = static_cast<retestload*>(context);
     const bool pinned = pinthread(l->on[size_t(t)]);
+    if (pinned) l->loaded.fetch_add(1);
     l->started.fetch_add(1);
     if (!pinned) return;
     const fpenvironment saved = enterkernelthreadarithmetic();
@@ -93,9 +95,12 @@ static void stopload(retestload* l) {
 }
 
 // times runs over the window on processor; how many of them went wrong, in
-// *done how many ran before the time ran out.
-static int retestsome(const processorwatch& w, const rowrun& row, retestwindow wnd, int processor, int times, interval* all, double budget, int* done) {
+// *done how many ran before the time ran out, in *loaded how many other
+// processors the load kept busy meanwhile.
+static int retestsome(const processorwatch& w, const rowrun& row, retestwindow wnd, int processor, int times, interval* all,
+                      double budget, int* done, int* loaded) {
     *done = 0;
+    *loaded = 0;
     if (!pinthread(processor)) return 0;
     retestload load;
     startload(&load, loadprocessors(w, processor), wnd.count, row);
@@ -112,6 +117,7 @@ static int retestsome(const processorwatch& w, const rowrun& row, retestwindow w
         ++*done;
     }
     stopload(&load);
+    *loaded = load.loaded.load();
     return wrong;
 }
 
@@ -157,10 +163,10 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         const retestwindow wnd = windowof(row, f, times);
         interval one;
         timerbegin(&one);
-        int done = 0, otherdone = 0;
-        const int wrong = retestsome(*w, row, wnd, f.processor, times, &all, budget, &done);
+        int done = 0, otherdone = 0, loaded = 0, otherloaded = 0;
+        const int wrong = retestsome(*w, row, wnd, f.processor, times, &all, budget, &done, &loaded);
         const int other = partnerof(w, f.processor);
-        const int otherwrong = other >= 0 ? retestsome(*w, row, wnd, other, times, &all, budget, &otherdone) : 0;
+        const int otherwrong = other >= 0 ? retestsome(*w, row, wnd, other, times, &all, budget, &otherdone, &otherloaded) : 0;
         unpinthread(w->processors);
         if (done == 0) break;  // the time ran out, or the processor could not be had
         for (processorrecord& r : w->records) {
@@ -177,9 +183,8 @@ void retestfaults(processorwatch* w, FILE* log, const rowrun& row, const std::ve
         if (other < 0)
             snprintf(elsewhere, sizeof elsewhere, "%s", loglines::verdictnoother);
         else
-            snprintf(elsewhere, sizeof elsewhere, ", in %d of %d on processor %d", otherwrong, otherdone, other);
+            snprintf(elsewhere, sizeof elsewhere, loglines::retestpartner, otherwrong, otherdone, other);
         const int at = row.from.first + wnd.first;
-        const int loaded = int(loadprocessors(*w, f.processor).size());
         writeboth(log, order::logfirst, loglines::retestline, report, at, at + wnd.count - 1, wrong, done,
                   f.processor, elsewhere, secondsin(&one), loaded, loaded == 1 ? "" : "s");
     }

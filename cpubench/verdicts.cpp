@@ -16,9 +16,11 @@
 #include "tarnelbuild.h"
 
 // "package 0, die 0, core 5, thread 0, APIC 10, microcode 0x8001250", what
-// the system shows of it; the APIC id read on the processor itself.
+// the system shows of it (read once, readplaces); the APIC id read on the
+// processor itself.
 static std::string identityof(const processorwatch& w, int processor) {
-    const processorplace p = readprocessorplace(processor);
+    const auto at = w.placeof.find(processor);
+    const processorplace p = at != w.placeof.end() ? at->second : readprocessorplace(processor);
     int apic = -1;
     if (pinthread(processor) && currentprocessor() == processor) apic = apicidof(cpuidinstruction);
     unpinthread(w.processors);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "figures.h"
 #include "linereading.h"
@@ -156,12 +155,13 @@ bool readretestline(std::string_view s, runrecord* run) {
     runrecord::reportedprocessor& p = run->reported[int(processor)];
     p.retests += int(done);
     p.retestwrong += int(wrong);
-    int otherwrong, otherdone, other;
-    const std::string elsewhere(f[6]);
-    if (sscanf(elsewhere.c_str(), ", in %d of %d on processor %d", &otherwrong, &otherdone, &other) == 3) {
-        p.other = other;
-        p.otherretests += otherdone;
-        p.otherwrong += otherwrong;
+    linescan::fields partner;
+    long long otherwrong, otherdone, other;
+    if (linescan::scan(f[6], loglines::retestpartner, &partner) && unsignedin(partner[0], 0, INT_MAX, &otherwrong) &&
+        unsignedin(partner[1], 0, INT_MAX, &otherdone) && unsignedin(partner[2], 0, INT_MAX, &other)) {
+        p.other = int(other);
+        p.otherretests += int(otherdone);
+        p.otherwrong += int(otherwrong);
     }
     return true;
 }

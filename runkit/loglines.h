@@ -153,6 +153,8 @@ constexpr char reportwrong[] = " Report %d: %d wrong word%s on processor %d (sli
 constexpr char reportuncertain[] = " Report %d: attribution uncertain, %s\n";
 constexpr char retestline[] =
     " Retest of report %d, words %d-%d: wrong in %d of %d on processor %d%s (%.1f seconds, %d other processor%s loaded)\n";
+// The retest's partner, in the retest line: how often its retest went wrong.
+constexpr char retestpartner[] = ", in %d of %d on processor %d";
 constexpr char verdict[] =
     "  Processor %d (%s): %d wrong word%s in %d of %d reports, first at report %d (%s), %s; %s\n";
 constexpr char noverdict[] = "  No processor computed a wrong word (%s)\n";
@@ -333,7 +335,7 @@ constexpr declaration declared[] = {
     {"gpumemoryunknown", gpumemoryunknown}, {"stopline", stopline}, {"errorend", errorend}, {"endoftest", endoftest},
     {"reliabilityheading", reliabilityheading}, {"limitline", limitline}, {"limitnotmeasured", limitnotmeasured},
     {"peakline", peakline}, {"peaknotmeasured", peaknotmeasured}, {"boundworkers", boundworkers}, {"boundoneworker", boundoneworker}, {"unscreened", unscreened},
-    {"reportwrong", reportwrong}, {"reportuncertain", reportuncertain}, {"retestline", retestline},
+    {"reportwrong", reportwrong}, {"reportuncertain", reportuncertain}, {"retestline", retestline}, {"retestpartner", retestpartner},
     {"verdict", verdict}, {"noverdict", noverdict}, {"memoryverdict", memoryverdict}, {"coreverdict", coreverdict},
     {"verdictunderload", verdictunderload}, {"verdictprocessor", verdictprocessor},
     {"verdictmemory", verdictmemory}, {"verdictnotreproduced", verdictnotreproduced},
