@@ -1,5 +1,7 @@
 #include "check.h"
 
+#include <cstdarg>
+
 #include <cstdint>
 #include <cstring>
 
@@ -58,43 +60,61 @@ bool checkrow(rowchecks* checks, FILE* log, FILE* console, const char* start, co
     return checkwordsof(checks, log, console, start, data, words, opsword, passes, expected);
 }
 
-void reportchecks(const rowchecks& k, FILE* log, FILE* console, checkform form, const char* const* testnames) {
+// printf-style text added to the end of out.
+static void appendf(std::string* out, const char* format, ...) __attribute__((format(SUITE_PRINTF, 2, 3)));
+static void appendf(std::string* out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char text[600];
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    *out += text;
+}
+
+void reportcheckstext(const rowchecks& k, std::string* log, std::string* console, checkform form, const char* const* testnames) {
     const bool gpu = form == checkform::gpu;
     if (k.firstsame) {
         char word[40] = "";
         if (gpu) snprintf(word, sizeof word, loglines::nocalculationsword, double(startvalue));
-        fprintf(log, loglines::nocalculations, word);
-        fprintf(console, loglines::nocalculations, "");
+        appendf(log, loglines::nocalculations, word);
+        appendf(console, loglines::nocalculations, "");
     }
     if (k.mismatchcount > 0) {
-        fprintf(log, "%s\n", gpu ? loglines::unexpectedheadinggpu : loglines::unexpectedheading);
+        appendf(log, "%s\n", gpu ? loglines::unexpectedheadinggpu : loglines::unexpectedheading);
         for (int i = 0; i < k.mismatchcount; i++) {
             const wrongword& m = k.mismatches[i];
             const int d = m.wordbytes == 8 ? loglines::cpufirstdecimalsdouble : loglines::cpufirstdecimals;
             if (gpu)
-                fprintf(log, loglines::gpuunexpected, testnames[m.testid], m.words, m.opsword, m.passes, m.index, m.found, m.expected);
+                appendf(log, loglines::gpuunexpected, testnames[m.testid], m.words, m.opsword, m.passes, m.index, m.found, m.expected);
             else if (m.varied)
-                fprintf(log, loglines::cpuunexpectedvaried, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
+                appendf(log, loglines::cpuunexpectedvaried, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
                         m.expected, m.start);
             else
-                fprintf(log, loglines::cpuunexpected, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
+                appendf(log, loglines::cpuunexpected, testname, m.words, m.opsword, m.passes, m.index, d + 4, d, m.found, d + 4, d,
                         m.expected);
         }
-        fprintf(log, "\n");
+        appendf(log, "\n");
     }
     if (k.wronganswercount > 0) {
-        fprintf(log, "%s\n", loglines::wrongheading);
+        appendf(log, "%s\n", loglines::wrongheading);
         for (int i = 0; i < k.wronganswercount; i++) {
             const wrongword& w = k.wronganswers[i];
             if (gpu)
-                fprintf(log, loglines::gpuwrong, testnames[w.testid], w.words, w.opsword, w.passes, w.found, w.expected);
+                appendf(log, loglines::gpuwrong, testnames[w.testid], w.words, w.opsword, w.passes, w.found, w.expected);
             else if (w.wordbytes == 8)
-                fprintf(log, loglines::cpuwrongdouble, testname, w.words, w.opsword, w.passes, w.found, w.expected,
+                appendf(log, loglines::cpuwrongdouble, testname, w.words, w.opsword, w.passes, w.found, w.expected,
                         (unsigned long long)bitsof(w.found), (unsigned long long)bitsof(w.expected));
             else
-                fprintf(log, loglines::cpuwrongsingle, testname, w.words, w.opsword, w.passes, w.found, w.expected,
+                appendf(log, loglines::cpuwrongsingle, testname, w.words, w.opsword, w.passes, w.found, w.expected,
                         unsigned(bitsof(float(w.found))), unsigned(bitsof(float(w.expected))));
         }
-        fprintf(log, "\n");
+        appendf(log, "\n");
     }
+}
+
+void reportchecks(const rowchecks& k, FILE* log, FILE* console, checkform form, const char* const* testnames) {
+    std::string logtext, consoletext;
+    reportcheckstext(k, &logtext, &consoletext, form, testnames);
+    fputs(logtext.c_str(), log);
+    fputs(consoletext.c_str(), console);
 }

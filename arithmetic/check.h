@@ -7,6 +7,8 @@
 // check of a row with its line.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -160,3 +162,6 @@ bool checkvariedrow(rowchecks* checks, FILE* log, FILE* console, const char* sta
 enum class checkform { cpu, gpu };
 void reportchecks(const rowchecks& checks, FILE* log, FILE* console, checkform form = checkform::cpu,
                   const char* const* testnames = nullptr);
+// The same as text, for a writer that sends the lines on itself.
+void reportcheckstext(const rowchecks& checks, std::string* log, std::string* console, checkform form,
+                      const char* const* testnames);

@@ -29,30 +29,53 @@ void setuparrays(gpustaterecord& gpustate) {
     // The padding words of the last block are computed on by the
     // shared-memory kernels: they must hold values, never garbage.
     memset(gpustate.hostbuf, 0, gpustate.bufbytes);
-    int error = gpumalloc(&gpustate.devbuf, gpustate.bufbytes);
-    if (error) allocationfailure("device", gpustate.bufbytes, gpuerrortext(error));
-    cudasafecall(gpuprepare(gpustate.blocks, gpustate.threads, gpustate.sharedbytes, gpustate.devbuf), __FILE_NAME__,
-                 __LINE__);
+    int error = gpumalloc(gpustate.device, &gpustate.devbuf, gpustate.bufbytes);
+    if (error) allocationfailure("device", gpustate.bufbytes, gpuerrortext(gpustate.device, error));
+    cudasafecall(gpustate.device,
+                 gpuprepare(gpustate.device, gpustate.blocks, gpustate.threads, gpustate.sharedbytes, gpustate.devbuf),
+                 __FILE_NAME__, __LINE__);
+}
+
+void setupwhere(gpustaterecord& gpustate) {
+    if (!gpurecordswhere()) return;
+    // One 32-bit multiprocessor number per block, in words of the build's type.
+    const size_t bytes = (size_t(gpustate.blocks) * sizeof(int32_t) + sizeof(gpuword) - 1) / sizeof(gpuword) * sizeof(gpuword);
+    gpustate.wherehost.assign(size_t(gpustate.blocks), -1);
+    const int error = gpumalloc(gpustate.device, &gpustate.wherebuf, bytes);
+    if (error) allocationfailure("device", bytes, gpuerrortext(gpustate.device, error));
+    gpustate.wherebytes = bytes;
+}
+
+void fetchwhere(gpustaterecord& gpustate) {
+    if (!gpustate.wherebuf) return;
+    std::vector<gpuword> words(gpustate.wherebytes / sizeof(gpuword));
+    cudasafecall(gpustate.device, gpucopyout(gpustate.device, words.data(), gpustate.wherebuf, gpustate.wherebytes),
+                 __FILE_NAME__, __LINE__);
+    memcpy(gpustate.wherehost.data(), words.data(), gpustate.wherehost.size() * sizeof(int32_t));
 }
 
 void releasearrays(gpustaterecord& gpustate) {
     alignedfree(gpustate.hostbuf);
     gpustate.hostbuf = nullptr;
-    if (gpustate.devbuf) gpufree(gpustate.devbuf);
+    if (gpustate.devbuf) gpufree(gpustate.device, gpustate.devbuf);
     gpustate.devbuf = nullptr;
+    if (gpustate.wherebuf) gpufree(gpustate.device, gpustate.wherebuf);
+    gpustate.wherebuf = nullptr;
 }
 
 void fillandsend(gpustaterecord& gpustate) {
     for (int i = 0; i < gpustate.words; i++) gpustate.hostbuf[i] = gpustartvalue;
-    cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+    cudasafecall(gpustate.device, gpucopyin(gpustate.device, gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes),
+                 __FILE_NAME__, __LINE__);
 }
 
 void fetcharray(gpustaterecord& gpustate) {
-    cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+    cudasafecall(gpustate.device, gpucopyout(gpustate.device, gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes),
+                 __FILE_NAME__, __LINE__);
 }
 
 void memprobe(gpustaterecord& gpustate, gpurunrecord& gpurun) {
-    const int error = gpumeminfo(&gpustate.freemem, &gpustate.totalmem);
+    const int error = gpumeminfo(gpustate.device, &gpustate.freemem, &gpustate.totalmem);
     if (error) {
         if (!gpurun.memoryerror) gpurun.memoryerror = error;
         return;

@@ -7,6 +7,11 @@
 // prepares the device for them; a failure ends the run with its reason.
 void setuparrays(gpustaterecord& gpustate);
 void releasearrays(gpustaterecord& gpustate);
+// The reliability test's record of where each block ran, where the device
+// keeps one: its device array (released with the arrays), and its copy to
+// the host after a report.
+void setupwhere(gpustaterecord& gpustate);
+void fetchwhere(gpustaterecord& gpustate);
 // Fills the host array with the start value and copies it to the device.
 void fillandsend(gpustaterecord& gpustate);
 // Copies the device array back to the host array (untimed).

@@ -11,20 +11,18 @@
 #include "runending.h"
 
 
-void cudasafecall(int code, const char* file, int line) {
+void cudasafecall(gpudevice* device, int code, const char* file, int line) {
     if (code == 0) return;
     char message[400];
-    snprintf(message, sizeof message, loglines::cudasafecallerror, file, line,
-             gpuerrortext(code));
+    snprintf(message, sizeof message, loglines::cudasafecallerror, file, line, gpuerrortext(device, code));
     deviceerror(message);
 }
 
-void cutilcheckmsg(const char* message, const char* file, int line) {
-    int code = gpulasterror();
+void cutilcheckmsg(gpudevice* device, const char* message, const char* file, int line) {
+    int code = gpulasterror(device);
     if (code == 0) return;
     char text[400];
-    snprintf(text, sizeof text, loglines::cutilcheckerror, message, file,
-             line, gpuerrortext(code));
+    snprintf(text, sizeof text, loglines::cutilcheckerror, message, file, line, gpuerrortext(device, code));
     deviceerror(text);
 }
 
@@ -32,8 +30,8 @@ void cutilcheckmsg(const char* message, const char* file, int line) {
 // tells which test failed.
 #define CHECKS()                                                   \
     do {                                                           \
-        cudasafecall(gpusynchronize(), __FILE_NAME__, __LINE__);   \
-        cutilcheckmsg("Kernel execution failed", __FILE_NAME__, __LINE__); \
+        cudasafecall(gpustate.device, gpusynchronize(gpustate.device), __FILE_NAME__, __LINE__);   \
+        cutilcheckmsg(gpustate.device, "Kernel execution failed", __FILE_NAME__, __LINE__); \
     } while (0)
 
 // Each kernel family holds the three formulas in order: calc2, calc8, calc32, ...
@@ -42,7 +40,8 @@ static int formulaof(gpukernel kernel) { return int(kernel) % 3; }
 static void launch(gpustaterecord& gpustate, gpukernel kernel, int sharedbytes, int rep) {
     gpuword c[22] = {};
     gatherconstants(formulaof(kernel), gpustate.kconst, c);
-    gpulaunch(kernel, gpustate.blocks, gpustate.threads, sharedbytes, gpustate.words, rep, c, gpustate.devbuf);
+    gpulaunch(gpustate.device, kernel, gpustate.blocks, gpustate.threads, sharedbytes, gpustate.words, rep, c, gpustate.devbuf,
+              gpustate.wherebuf);
     gpustate.opsword = formulatable[formulaof(kernel)].ops;
 }
 
@@ -51,10 +50,14 @@ void runtest(gpustaterecord& gpustate) {
     if (t <= 2) {
         const gpukernel kernel = gpukernel(kcalc2 + gpustate.opsgroup);
         for (int p = 1; p <= gpustate.passes; p++) {
-            if (t == 0) cudasafecall(gpucopyin(gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+            if (t == 0)
+                cudasafecall(gpustate.device, gpucopyin(gpustate.device, gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes),
+                             __FILE_NAME__, __LINE__);
             launch(gpustate, kernel, 0, 0);
             CHECKS();
-            if (t <= 1) cudasafecall(gpucopyout(gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes), __FILE_NAME__, __LINE__);
+            if (t <= 1)
+                cudasafecall(gpustate.device, gpucopyout(gpustate.device, gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes),
+                             __FILE_NAME__, __LINE__);
         }
         return;
     }

@@ -7,5 +7,5 @@
 void runtest(gpustaterecord& gpustate);
 
 // The checks after every launch, with the call site for the message.
-void cudasafecall(int code, const char* file, int line);
-void cutilcheckmsg(const char* message, const char* file, int line);
+void cudasafecall(gpudevice* device, int code, const char* file, int line);
+void cutilcheckmsg(gpudevice* device, const char* message, const char* file, int line);

@@ -9,7 +9,7 @@
 #include "kconst.h"
 
 gpuword gpuknownword(int ops, long long passes) {
-    static struct {
+    thread_local struct {
         bool valid;
         int ops;
         long long passes;

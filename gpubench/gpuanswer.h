@@ -6,7 +6,7 @@
 
 #include "gpuword.h"
 
-// ops is 2, 8 or 32. The last answer is remembered, so that reports of the
+// ops is 2, 8 or 32. The last answer is remembered (by each thread), so that reports of the
 // same passes pay for it once; a word the formula no longer changes ends the
 // evaluation.
 gpuword gpuknownword(int ops, long long passes);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <climits>
 
 #include "optiontable.h"
@@ -20,6 +21,8 @@ static const optiondef optiontable[gpuoptioncount] = {
      .usage = "threads per block, at most 512 (default 256)"},
     {.letter = 'W', .name = "words", .start = 0, .unreadable = nonnumber::readszero,
      .usage = "words of the smallest array (default 100000; 10000000 in the\nreliability test)"},
+    {.letter = 'D', .name = "device", .start = -1, .above = -1, .unreadable = nonnumber::keeps, .flag = true,
+     .usage = "the device of that number (0, 1, ...), or all (D all, or D alone):\nevery device at once, each judged on its own"},
 };
 
 const optiondef* gpuoptiontable() { return optiontable; }
@@ -34,11 +37,22 @@ gpurequests readgpuoptions(int argc, char** argv) {
                      .threads = v[3].value,
                      .words = v[4].value,
                      .reltest = 7,
+                     .choosedevices = v[5].given,
+                     .device = v[5].value,
+                     .devicebad = false,
+                     .devicetext = v[5].text,
                      .rangedminutes = v[0].ranged,
                      .rangedpasses = v[1].ranged,
                      .rangedseconds = v[2].ranged,
                      .rangedthreads = v[3].ranged,
                      .rangedwords = v[4].ranged};
+    // "all" (any case, or any word that begins with a) is every device; a
+    // number below 0 or another word names none.
+    if (r.choosedevices && v[5].text && !(r.device >= 0 && v[5].read >= 0)) {
+        const bool all = tolower((unsigned char)v[5].text[0]) == 'a';
+        r.device = -1;
+        r.devicebad = !all;
+    }
     // Any argument beginning with FC, wherever it stands, picks the shared-memory test.
     for (int i = 1; i < argc; i++)
         if (strncasecmp(argv[i], "FC", 2) == 0) r.reltest = 8;

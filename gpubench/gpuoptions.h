@@ -9,6 +9,14 @@ struct gpurequests {
     int threads;
     int words;  // requested word count, 0 for none
     int reltest;
+    // D: the devices the run computes on. Without it, the first device alone,
+    // untagged; with it, device (0, 1, ...) or, for -1, every device, each
+    // named in the report and at the end. devicetext is the value as typed,
+    // where it names neither ("D x"; devicebad).
+    bool choosedevices;
+    int device;
+    bool devicebad;
+    const char* devicetext;
     // Values typed beyond the int range (nullptr for none), for the messages
     // that name them with the value used.
     const char* rangedminutes;
@@ -22,5 +30,5 @@ gpurequests readgpuoptions(int argc, char** argv);
 
 // The table of M, R, S, T and W, which also writes the usage's options.
 struct optiondef;
-constexpr int gpuoptioncount = 5;
+constexpr int gpuoptioncount = 6;
 const optiondef* gpuoptiontable();

@@ -14,12 +14,12 @@ void startmachinelines(gpurunrecord& gpurun) {
 }
 
 // The device's line; a reason the figures cannot be read is said once.
-static void writedevice(gpurunrecord& gpurun, const char* when) {
+static void writedevice(gpudevice* device, gpurunrecord& gpurun, const char* when) {
     char text[600];
-    const gpusensors s = gpusensortext(text, sizeof text);
+    const gpusensors s = gpusensortext(device, text, sizeof text);
     if (s == nosensors || (s == sensorproblem && gpurun.saiddeviceproblem)) return;
     if (s == sensorproblem) gpurun.saiddeviceproblem = true;
-    writeboth(gpurun.log.file, order::consolefirst, loglines::gpudevicestate, when, text);
+    outboth(gpurun.out, order::consolefirst, loglines::gpudevicestate, when, text);
 }
 
 static machinereading hostreading(gpurunrecord& gpurun) {
@@ -29,19 +29,27 @@ static machinereading hostreading(gpurunrecord& gpurun) {
     return r;
 }
 
-void writereportmachine(gpurunrecord& gpurun, int report, double mflops) {
-    writereportstate(gpurun.log.file, &gpurun.track, hostreading(gpurun), report, mflops);
+void writereportmachine(gpudevice* device, gpurunrecord& gpurun, int report, double mflops) {
+    char line[1500];
+    reportstateline(&gpurun.track, hostreading(gpurun), report, mflops, line, sizeof line);
+    outboth(gpurun.out, order::consolefirst, "%s", line);
     char when[40];
     snprintf(when, sizeof when, "after report %d", report);
-    writedevice(gpurun, when);
-    flushrunlog(&gpurun.log);
+    writedevice(device, gpurun, when);
+    outflush(gpurun.out);
 }
 
-void writetablemachine(gpurunrecord& gpurun) {
-    writetablestate(gpurun.log.file, &gpurun.track, hostreading(gpurun));
-    writedevice(gpurun, "after the table");
-    writeboth(gpurun.log.file, order::logfirst, "\n");
-    flushrunlog(&gpurun.log);
+void writetablemachine(gpudevice* device, gpurunrecord& gpurun) {
+    char line[1500];
+    tablestateline(&gpurun.track, hostreading(gpurun), line, sizeof line);
+    outboth(gpurun.out, order::consolefirst, "%s", line);
+    writedevice(device, gpurun, "after the table");
+    outboth(gpurun.out, order::logfirst, "\n");
+    outflush(gpurun.out);
 }
 
-void writemachineend(const gpurunrecord& gpurun) { writemachinesummary(gpurun.log.file, gpurun.track); }
+void writemachineend(gpurunrecord& gpurun) {
+    char text[1600];
+    machinesummary(gpurun.track, text, sizeof text);
+    if (text[0]) outboth(gpurun.out, order::consolefirst, "%s", text);
+}

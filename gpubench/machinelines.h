@@ -10,6 +10,6 @@
 // Starts the run's track: the steal of the first reading and the reports'
 // minutes count from here.
 void startmachinelines(gpurunrecord& gpurun);
-void writereportmachine(gpurunrecord& gpurun, int report, double mflops);
-void writetablemachine(gpurunrecord& gpurun);
-void writemachineend(const gpurunrecord& gpurun);
+void writereportmachine(gpudevice* device, gpurunrecord& gpurun, int report, double mflops);
+void writetablemachine(gpudevice* device, gpurunrecord& gpurun);
+void writemachineend(gpurunrecord& gpurun);

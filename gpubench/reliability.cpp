@@ -1,6 +1,8 @@
 #include "reliability.h"
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,33 @@
 #include "runending.h"
 #include "testtiming.h"
 #include "timer.h"
+#include "whereverdict.h"
+
+// Where the report's words that are not the known answer were computed: by
+// the multiprocessor each block last ran on, where the device records it,
+// else by work-group. Kept for the device's verdict and written under the
+// report.
+static void notewhere(const gpustaterecord& gpustate, gpurunrecord& gpurun, int report, gpuword expected) {
+    std::map<int, long long> places;
+    wherefinding f = {report, 0, {}, -1, -1};
+    for (int i = 0; i < gpustate.words; i++) {
+        if (memcmp(&gpustate.hostbuf[i], &expected, sizeof expected) == 0) continue;
+        const size_t block = size_t(i / gpustate.threads);
+        const int place = block < gpustate.wherehost.size() && gpustate.wherehost[block] >= 0 ? gpustate.wherehost[block]
+                                                                                                : int(block);
+        places[place]++;
+        if (f.firstword < 0) f.firstword = i;
+        f.lastword = i;
+        f.words++;
+    }
+    if (f.words == 0) return;
+    gpurun.wrongwords += f.words;
+    f.places.assign(places.begin(), places.end());
+    std::stable_sort(f.places.begin(), f.places.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    outboth(gpurun.out, order::logfirst, loglines::gpureportwhere, f.words, f.words == 1 ? "" : "s",
+            wherelist(f.places, whereword()).c_str());
+    gpurun.where.push_back(std::move(f));
+}
 
 int callsperreport(int seconds, double t1) {
     if (!(t1 > 0)) return 1;
@@ -63,17 +92,18 @@ static void relcalibrate(gpustaterecord& gpustate) {
 
 void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
-    writeboth(gpurun.log.file, order::consolefirst, loglines::gpureliabilitytest, testnames[gpustate.reltest],
+    outboth(gpurun.out, order::consolefirst, loglines::gpureliabilitytest, testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
     setuparrays(gpustate);
+    setupwhere(gpustate);
     fillandsend(gpustate);
 
     relcalibrate(gpustate);
     // A stop asked for during the calibration ends the run after the call in progress.
     if (stoprequested()) {
-        writeboth(gpurun.log.file, order::logfirst, "\n");
+        outboth(gpurun.out, order::logfirst, "\n");
         memprobe(gpustate, gpurun);
         releasearrays(gpustate);
         return;
@@ -82,22 +112,23 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     if (t1 < 0) clockfault(t1);
     const int n = callsperreport(gpustate.seconds, t1);
     const long long totalpasses = (long long)n * gpustate.passes;
-    printf(loglines::gpurepeat, gpustate.passes, t1, n);
-    printf(loglines::gputests, gpustate.words,
+    outconsole(gpurun.out, loglines::gpurepeat, gpustate.passes, t1, n);
+    outconsole(gpurun.out, loglines::gputests, gpustate.words,
            gpubuild::wordbytes, gpustate.opsword, totalpasses);
-    printf("  Test Running ");
-    fprintf(gpurun.log.file, loglines::gpurepeat, gpustate.passes, t1, n);
-    fprintf(gpurun.log.file, loglines::gputests, gpustate.words,
+    outconsole(gpurun.out, "  Test Running ");
+    outlog(gpurun.out, loglines::gpurepeat, gpustate.passes, t1, n);
+    outlog(gpurun.out, loglines::gputests, gpustate.words,
             gpubuild::wordbytes, gpustate.opsword, totalpasses);
 
-    flushrunlog(&gpurun.log);
+    outflush(gpurun.out);
 
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
+    const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
     startmachinelines(gpurun);
     for (int r = 1; r <= reports; r++) {
         if (stoprequested()) {
-            printf("\n");  // ends the line that waits for the next report's dots
+            outconsole(gpurun.out, "\n");  // ends the line that waits for the next report's dots
             break;
         }
         fillandsend(gpustate);
@@ -105,28 +136,29 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         timerbegin(&timed);
         for (int call = 0; call < n; call++) {
             runtest(gpustate);
-            printf(".");
-            fflush(stdout);
+            outconsole(gpurun.out, ".");
+            outshow(gpurun.out);
         }
         timerend(&timed);
         const double t = timed.secs;
         if (t < 0) clockfault(t);
         const double rate = gpumflops(gpustate.opsword, gpustate.words, double(totalpasses), t);
         fetcharray(gpustate);
+        fetchwhere(gpustate);
+        gpurun.rates.push_back(rate);
         if (r == 1) {
             w = gpustate.hostbuf[0];
-            fprintf(gpurun.log.file, loglines::gpushouldbe, double(w));
-            printf("\n");
-            printf(loglines::gpushouldbe, double(w));
-            const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
+            outlog(gpurun.out, loglines::gpushouldbe, double(w));
+            outconsole(gpurun.out, "\n");
+            outconsole(gpurun.out, loglines::gpushouldbe, double(w));
             if (memcmp(&w, &expected, sizeof w) != 0) {
                 gpurun.failed = true;
-                writeboth(gpurun.log.file, order::logfirst, loglines::gpunotknownanswer, totalpasses,
+                outboth(gpurun.out, order::logfirst, loglines::gpunotknownanswer, totalpasses,
                                double(expected));
             }
-            writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpureportheading);
+            outboth(gpurun.out, order::logfirst, "%s", loglines::gpureportheading);
         } else {
-            printf("\n");
+            outconsole(gpurun.out, "\n");
         }
         int errors = 0, firstindex = 0;
         gpuword firstvalue = 0;
@@ -147,13 +179,14 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         if (errors) gpurun.failed = true;
         char line[160];
         snprintf(line, sizeof line, loglines::gpureport, r, t, rate, result);
-        fprintf(gpurun.log.file, "%s\n", line);
-        flushrunlog(&gpurun.log);
-        printf("%s\n", line);
-        writereportmachine(gpurun, r, rate);
-        if (r < reports) printf("  Test Running ");
+        outlog(gpurun.out, "%s\n", line);
+        outflush(gpurun.out);
+        outconsole(gpurun.out, "%s\n", line);
+        notewhere(gpustate, gpurun, r, expected);
+        writereportmachine(gpustate.device, gpurun, r, rate);
+        if (r < reports) outconsole(gpurun.out, "  Test Running ");
     }
     memprobe(gpustate, gpurun);
-    writeboth(gpurun.log.file, order::logfirst, "\n");
+    outboth(gpurun.out, order::logfirst, "\n");
     releasearrays(gpustate);
 }

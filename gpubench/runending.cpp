@@ -11,12 +11,13 @@
 #include "loglines.h"
 #include "machinelines.h"
 #include "runcontrol.h"
+#include "whereverdict.h"
 
 void deviceerror(const char* message) { throw runfailure{runfailure::device, message}; }
 
 void resourcefailure(const char* message) { throw runfailure{runfailure::resource, message}; }
 
-int endonfailure(const runfailure& failure, gpurunrecord& gpurun) {
+int endonfailure(const runfailure& failure, gpurunrecord& gpurun, gpudevice* device) {
     const char* message = failure.message.c_str();
     int status;
     if (failure.kind == runfailure::device) {
@@ -43,7 +44,7 @@ int endonfailure(const runfailure& failure, gpurunrecord& gpurun) {
         waitkey();
         status = runstatus(gpurun.log, 1);
     }
-    gpurelease();
+    if (device) gpurelease(device);
     return status;
 }
 
@@ -53,27 +54,47 @@ void clockfault(double secs) {
     resourcefailure(message);
 }
 
-void writechecks(const gpurunrecord& gpurun) { reportchecks(gpurun.checks, gpurun.log.file, stdout, checkform::gpu, testnames); }
+void writechecks(gpurunrecord& gpurun) {
+    std::string log, console;
+    reportcheckstext(gpurun.checks, &log, &console, checkform::gpu, testnames);
+    if (!log.empty()) outlog(gpurun.out, "%s", log.c_str());
+    if (!console.empty()) outconsole(gpurun.out, "%s", console.c_str());
+}
 
-int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
+void writedeviceend(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
+    if (gpurun.memoryerror) {
+        outboth(gpurun.out, order::logfirst, loglines::gpumemoryunknown, gpuerrortext(gpustate.device, gpurun.memoryerror));
+    } else {
+        const int total = gpumegabytes(gpustate.totalmem);
+        outboth(gpurun.out, order::logfirst, loglines::gpumemory, total, total - gpumegabytes(gpustate.maxfree),
+                total - gpumegabytes(gpustate.minfree));
+    }
+    writechecks(gpurun);
+    const std::string verdict = whereverdict(gpurun.where, int(gpurun.rates.size()));
+    if (!verdict.empty()) outboth(gpurun.out, order::logfirst, "%s\n", verdict.c_str());
+    if (gpustate.relmode) writemachineend(gpurun);
+    outflush(gpurun.out);
+}
+
+void writeinformation(gpurunrecord& gpurun) {
     useloginfoheadings(&gpurun.host);
     for (int i = infohardware; i <= infovirtual; i++) fprintf(gpurun.log.file, "%s\n", gpurun.host.lines[i]);
     fprintf(gpurun.log.file, "\n");
+}
+
+int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
+    writeinformation(gpurun);
     if (gpurun.devicecount == 0) {
         if (gpunodevicereason()) fprintf(gpurun.log.file, "  %s\n", gpunodevicereason());
         fprintf(gpurun.log.file, loglines::gpunodevices, gpuruntimename());
-    } else if (gpurun.memoryerror) {
-        writeboth(gpurun.log.file, order::logfirst, loglines::gpumemoryunknown, gpuerrortext(gpurun.memoryerror));
-    } else {
-        const int total = gpumegabytes(gpustate.totalmem);
-        writeboth(gpurun.log.file, order::logfirst, loglines::gpumemory, total,
-                       total - gpumegabytes(gpustate.maxfree), total - gpumegabytes(gpustate.minfree));
+        writechecks(gpurun);
+    } else if (!gpurun.nonechosen) {
+        writedeviceend(gpustate, gpurun);
     }
-    writechecks(gpurun);
-    if (gpustate.relmode) writemachineend(gpurun);
     writestopline(gpurun.log);
-    const int status = finishrun(&gpurun.log, gpurun.devicecount == 0 ? statusunavailable : gpurun.failed ? 2 : 0,
+    const bool ran = gpurun.devicecount > 0 && !gpurun.nonechosen;
+    const int status = finishrun(&gpurun.log, !ran ? statusunavailable : gpurun.failed ? 2 : 0,
                                  " Press any key\n", endwait::anykey);
-    gpurelease();
+    if (gpustate.device) gpurelease(gpustate.device);
     return status;
 }

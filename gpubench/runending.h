@@ -26,7 +26,8 @@ struct runfailure {
 [[noreturn]] void clockfault(double secs);
 
 // The end of a run that failure ended; returns its exit status.
-int endonfailure(const runfailure& failure, gpurunrecord& gpurun);
+// The device's arrays are released by the caller; the device, here.
+int endonfailure(const runfailure& failure, gpurunrecord& gpurun, gpudevice* device);
 
 // Information lines, memory line, error summary, the stop line after a
 // signal, key wait; returns the exit status: 3 when there was no device, 2
@@ -35,4 +36,9 @@ int endonfailure(const runfailure& failure, gpurunrecord& gpurun);
 int endofrun(const gpustaterecord& gpustate, gpurunrecord& gpurun);
 // The error summary the checks collected: the no-calculation line and the
 // lists of unexpected words and of wrong first words.
-void writechecks(const gpurunrecord& gpurun);
+void writechecks(gpurunrecord& gpurun);
+// A device's end: its memory line, the checks' summary, the verdict on where
+// its wrong words were computed, and the summary of the host's readings.
+void writedeviceend(const gpustaterecord& gpustate, gpurunrecord& gpurun);
+// The information lines, into the log, at the end.
+void writeinformation(gpurunrecord& gpurun);

@@ -26,16 +26,18 @@ static void verifyrow(const gpustaterecord& gpustate, gpurunrecord& gpurun, cons
                                      gpustate.passes, gpustartvalue, expected);
     if (!c.good()) {
         gpurun.failed = true;
-        fprintf(gpurun.log.file, loglines::gpufailedlog, start);
-        printf(loglines::gpufailedconsole, start);
+        // The words unlike the first, and the first itself where it is wrong.
+        gpurun.wrongwords += c.differing + (c.notanswer && c.differing < gpustate.words - 1 ? 1 : 0);
+        outlog(gpurun.out, loglines::gpufailedlog, start);
+        outconsole(gpurun.out, loglines::gpufailedconsole, start);
     } else {
-        writeboth(gpurun.log.file, order::logfirst, loglines::gpupassed, start, double(w0));
+        outboth(gpurun.out, order::logfirst, loglines::gpupassed, start, double(w0));
     }
-    flushrunlog(&gpurun.log);
+    outflush(gpurun.out);
 }
 
 void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
-    writeboth(gpurun.log.file, order::logfirst, loglines::gpuheading, gpubuild::wordbytes);
+    outboth(gpurun.out, order::logfirst, loglines::gpuheading, gpubuild::wordbytes);
     const int basewords = gpustate.words, basepasses = gpustate.passes;
     int rows = 0;
     startmachinelines(gpurun);
@@ -56,24 +58,25 @@ void standardsequence(gpustaterecord& gpustate, gpurunrecord& gpurun) {
                 char start[120];
                 snprintf(start, sizeof start, loglines::gpurow, testnames[test], gpustate.words,
                          gpustate.opsword, gpustate.passes, t, rate);
+                gpurun.rates.push_back(rate);
                 verifyrow(gpustate, gpurun, start);
                 rows++;
                 if (test == 2 && lasttest == 8) {
                     if (t > 1.5) {
-                        writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpuextranotrun);
+                        outboth(gpurun.out, order::logfirst, "%s", loglines::gpuextranotrun);
                         break;
                     }
-                    writeboth(gpurun.log.file, order::logfirst, "%s", loglines::gpuextratests);
+                    outboth(gpurun.out, order::logfirst, "%s", loglines::gpuextratests);
                 }
-                if (test == 4 || test == 6) writeboth(gpurun.log.file, order::logfirst, "\n");
+                if (test == 4 || test == 6) outboth(gpurun.out, order::logfirst, "\n");
             }
             memprobe(gpustate, gpurun);
-            writeboth(gpurun.log.file, order::logfirst, "\n");
+            outboth(gpurun.out, order::logfirst, "\n");
             releasearrays(gpustate);
             nextrowsize(&gpustate.words, &gpustate.passes);
         }
     }
-    if (rows > 0) writetablemachine(gpurun);
+    if (rows > 0) writetablemachine(gpustate.device, gpurun);
 }
 
 

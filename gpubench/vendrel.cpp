@@ -21,6 +21,8 @@
 #include "runcontrol.h"
 #include "runending.h"
 #include "devicearrays.h"
+#include "devicerun.h"
+#include "outsidetext.h"
 #include "sequence.h"
 #include "timer.h"
 
@@ -39,7 +41,7 @@ int corespermultiprocessor(int major, int minor, bool simulated) {
 }
 
 static std::string usagetext(const char* name) {
-    return textf("Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [FC]\n"
+    return textf("Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [D device] [FC]\n"
              "\n"
              "%s %s Zorbin 1.31 on %s: the GPU MFLOPS benchmark. 33 rows:\n"
              "data in and out, data out only and calculate only for 2, 8 and 32\n"
@@ -114,44 +116,33 @@ static void applylimits(gpustaterecord& gpustate, const gpurunrecord& gpurun, co
     }
 }
 
-static void writedevicereport(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
+// The device lines of each device the run computes on; a run that chose its
+// devices also names each one's UUID and PCI bus id, which the end's list
+// names it by.
+static void writedevicereport(const gpustaterecord& gpustate, gpurunrecord& gpurun, const std::vector<int>& devices,
+                              bool identities, std::vector<std::string>* busids) {
     const order first = order::consolefirst;
     writeboth(gpurun.log.file, first, loglines::gpudevicesfound, gpuruntimename());
-    gpuproperties p;
-    const int queryerror = gpudeviceproperties(&p);
-    if (queryerror) {
-        writeboth(gpurun.log.file, first, loglines::gpudevicefailed, 0, gpuerrortext(queryerror));
-    } else {
-        writeboth(gpurun.log.file, first, loglines::gpudevice, 0, p.name, p.multiprocessors,
+    for (int index : devices) {
+        gpudevice* device = gpuopen(index);
+        gpuproperties p;
+        const int queryerror = gpudeviceproperties(device, &p);
+        if (queryerror) {
+            writeboth(gpurun.log.file, first, loglines::gpudevicefailed, index, gpuerrortext(device, queryerror));
+            busids->push_back("");
+            continue;
+        }
+        writeboth(gpurun.log.file, first, loglines::gpudevice, index, p.name, p.multiprocessors,
                   p.cores ? p.cores : p.multiprocessors * corespermultiprocessor(p.major, p.minor, p.simulated));
-        writeboth(gpurun.log.file, first, loglines::gpuglobalmemory,
-                  gpumegabytes(p.totalglobalmem), p.sharedmemperblock, p.maxthreadsperblock);
+        writeboth(gpurun.log.file, first, loglines::gpuglobalmemory, gpumegabytes(p.totalglobalmem), p.sharedmemperblock,
+                  p.maxthreadsperblock);
+        if (identities)
+            writeboth(gpurun.log.file, first, loglines::gpudeviceidentity, index, p.uuid[0] ? p.uuid : "not given",
+                      p.pcibus[0] ? p.pcibus : "not given");
+        busids->push_back(p.pcibus);
     }
     writeboth(gpurun.log.file, first, loglines::gpuusing, gpustate.threads);
     flushrunlog(&gpurun.log);
-}
-
-// Every kernel is loaded, and the device made ready, before any timing;
-// where that takes seconds, the console says so and how long it took.
-static void preload() {
-    const char* notice = gpupreloadnotice();
-    interval loading;
-    if (notice) {
-        printf("  %s ...", notice);
-        fflush(stdout);
-        timerbegin(&loading);
-    }
-    const int loaderror = gpupreload();
-    if (notice) {
-        timerend(&loading);
-        printf(" %.1f seconds\n", loading.secs);
-    }
-    if (loaderror == gpuerrorhostthread) {
-        char message[240];
-        snprintf(message, sizeof message, " ERROR - %s - no result\n", gpuerrortext(loaderror));
-        resourcefailure(message);
-    }
-    cudasafecall(loaderror, __FILE_NAME__, __LINE__);
 }
 
 int vendrelmain(int argc, char** argv) {
@@ -172,6 +163,7 @@ int vendrelmain(int argc, char** argv) {
     gpustate.reltest = req.reltest;
 
     if (!openrunlog("CudaLog.txt", &gpurun.log)) return cannotopenlog(gpurun.log, true);
+    gpurun.out.log = &gpurun.log;
     // The run starts when the log is its own, after any wait for another run.
     datetext(gpurun.date);
     catchstops(gpustate.relmode ? "report" : "row");
@@ -183,17 +175,36 @@ int vendrelmain(int argc, char** argv) {
         printf(loglines::gpunodevices, gpuruntimename());
         return endofrun(gpustate, gpurun);
     }
+    applylimits(gpustate, gpurun, req);
+    // The devices the run computes on: the first, without D; else the one D
+    // names, or all of them.
+    std::vector<int> devices;
+    if (req.choosedevices && (req.devicebad || req.device >= gpurun.devicecount)) {
+        if (req.devicebad)
+            writeboth(gpurun.log.file, order::consolefirst, loglines::gpudevicenamed, printable(req.devicetext).c_str());
+        else
+            writeboth(gpurun.log.file, order::consolefirst, loglines::gpudevicenotfound, req.device, gpurun.devicecount);
+        gpurun.nonechosen = true;
+        return endofrun(gpustate, gpurun);
+    }
+    if (req.choosedevices && req.device < 0)
+        for (int i = 0; i < gpurun.devicecount; i++) devices.push_back(i);
+    else
+        devices.push_back(req.choosedevices ? req.device : 0);
+    std::vector<std::string> busids;
+    writedevicereport(gpustate, gpurun, devices, req.choosedevices, &busids);
+    if (req.choosedevices) return runeverydevice(gpustate, gpurun, devices, busids);
+    gpustate.device = gpuopen(devices[0]);
+    gpustate.deviceindex = devices[0];
     try {
-        applylimits(gpustate, gpurun, req);
-        writedevicereport(gpustate, gpurun);
-        preload();
+        preloaddevice(gpustate, gpurun);
         if (gpustate.relmode)
             reliabilitymode(gpustate, gpurun);
         else
             standardsequence(gpustate, gpurun);
     } catch (const runfailure& failure) {
         releasearrays(gpustate);  // the arrays of the size in progress
-        return endonfailure(failure, gpurun);
+        return endonfailure(failure, gpurun, gpustate.device);
     }
     return endofrun(gpustate, gpurun);
 }

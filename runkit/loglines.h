@@ -290,6 +290,26 @@ constexpr char gpunodevices[] = "  No %s devices found \n\n";
 constexpr char quorvvia[] = "  Via %s, OpenMP %s, for %s\n";
 constexpr char gputitle[] = "  CUDA 3.1 %s %24s\n";  // the title and the date (24 characters and its line end)
 constexpr char gpudevice[] = "  Device %d: %s  with %d Processors %d cores \n";
+// In a run of several devices, each device's lines begin with its tag.
+constexpr char gpudevicetag[] = "GPU %d: ";
+// A device's identity, in the device report of a run that chose its devices.
+constexpr char gpudeviceidentity[] = "  Device %d: UUID %s, PCI bus %s\n";
+constexpr char gpudevicenotfound[] = "  Device %d: no such device; %d found\n";
+constexpr char gpudevicenamed[] = "  Device %s: neither a device number nor all; no device used\n";
+// Under a reliability report with words that are not the known answer:
+// where they were computed.
+constexpr char gpureportwhere[] = "       %lld word%s not the known answer, computed on %s\n";
+// A device's verdict on its wrong words, at its end.
+constexpr char gpuwherefollows[] =
+    "  %lld wrong word%s in %d of %d reports, every one computed on %s %d: %s %d computes wrong\n";
+constexpr char gpuwherestays[] =
+    "  %lld wrong word%s at the same words (%d to %d) in %d of %d reports, computed on %d %ss: memory, not a multiprocessor\n";
+constexpr char gpuwherespread[] = "  %lld wrong word%s in %d of %d reports, computed on %s\n";
+// The end of a run of several devices: every device with its outcome, and
+// its MFLOPS against the devices' median.
+constexpr char gpudevicesheading[] = "\n  Devices of the run:\n";
+constexpr char gpudeviceoutcome[] = "  GPU %d (%s): %s\n";
+constexpr char gpudevicefigures[] = ", %.0f MFLOPS (%s), %.1f%% of the devices' median";
 constexpr char gpudevicefailed[] = "  Device %d: the properties query failed: %s\n";
 constexpr char gpuusing[] = "\n  Using %d Threads\n";
 constexpr char gputests[] = "  Tests - %d %d Byte Words, %d Operations Per Word, %lld Repeat Passes\n";
@@ -366,7 +386,10 @@ constexpr declaration declared[] = {
     {"gpuusing", gpuusing}, {"gputests", gputests}, {"gpushouldbe", gpushouldbe}, {"gpudevicestate", gpudevicestate}, {"gpudevicesfound", gpudevicesfound},
     {"gpuglobalmemory", gpuglobalmemory}, {"gputhreadsreduced", gputhreadsreduced}, {"gputhreadsreducedtyped", gputhreadsreducedtyped},
     {"gpuwordsreduced", gpuwordsreduced}, {"gpuwordsreducedtyped", gpuwordsreducedtyped}, {"gpureliabilitytest", gpureliabilitytest},
-    {"gpurepeat", gpurepeat}, {"gpuextratests", gpuextratests}, {"quorvname", quorvname}, {"errorprefix", errorprefix},
+    {"gpurepeat", gpurepeat}, {"gpuextratests", gpuextratests}, {"gpudevicetag", gpudevicetag}, {"gpudeviceidentity", gpudeviceidentity},
+    {"gpudevicenotfound", gpudevicenotfound}, {"gpudevicenamed", gpudevicenamed}, {"gpureportwhere", gpureportwhere},
+    {"gpuwherefollows", gpuwherefollows}, {"gpuwherestays", gpuwherestays}, {"gpuwherespread", gpuwherespread},
+    {"gpudevicesheading", gpudevicesheading}, {"gpudeviceoutcome", gpudeviceoutcome}, {"gpudevicefigures", gpudevicefigures}, {"quorvname", quorvname}, {"errorprefix", errorprefix},
     {"cudasafecallerror", cudasafecallerror}, {"cutilcheckerror", cutilcheckerror},
 };
 

@@ -319,21 +319,34 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
     }
 }
 
-double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops) {
+double reportstateline(machinetrack* t, const machinereading& r, int report, double mflops, char* text, size_t size) {
     const double minutes = double(perfcounter() - t->started) / double(perffrequency()) / 60;
     char figures[1400];
     machinefigures(t, r, figures, sizeof figures);
     recordmachine(t, r, report, minutes, mflops);
     char head[80];
     snprintf(head, sizeof head, stateline::afterreport, report, minutes);
-    writeboth(log, order::consolefirst, "%s%s\n", head, figures);
+    snprintf(text, size, "%s%s\n", head, figures);
     return minutes;
 }
 
-void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {
+double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops) {
+    char line[1500];
+    const double minutes = reportstateline(t, r, report, mflops, line, sizeof line);
+    writeboth(log, order::consolefirst, "%s", line);
+    return minutes;
+}
+
+void tablestateline(machinetrack* t, const machinereading& r, char* text, size_t size) {
     char figures[1400];
     machinefigures(t, r, figures, sizeof figures);
-    writeboth(log, order::consolefirst, "%s%s\n", stateline::aftertable, figures);
+    snprintf(text, size, "%s%s\n", stateline::aftertable, figures);
+}
+
+void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {
+    char line[1500];
+    tablestateline(t, r, line, sizeof line);
+    writeboth(log, order::consolefirst, "%s", line);
 }
 
 void writemachinesummary(FILE* log, const machinetrack& t) {

@@ -161,5 +161,9 @@ void machinesummary(const machinetrack& t, char* text, size_t size);
 double writereportstate(FILE* log, machinetrack* t, const machinereading& r, int report, double mflops);
 // The line after a table: "  State after the table: " and the figures.
 void writetablestate(FILE* log, machinetrack* t, const machinereading& r);
+// The same lines as text, line end included, for a writer that sends them
+// on itself.
+double reportstateline(machinetrack* t, const machinereading& r, int report, double mflops, char* text, size_t size);
+void tablestateline(machinetrack* t, const machinereading& r, char* text, size_t size);
 // The summary, on the console and then in the log, where there is one.
 void writemachinesummary(FILE* log, const machinetrack& t);

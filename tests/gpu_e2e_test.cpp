@@ -567,7 +567,7 @@ TEST(OpenclProgram, KernelsThatDoNotCompileShowTheBuildLog) {
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.err.find("The OpenCL compiler's build log of the kernels:\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("notdeclared"), std::string::npos) << r.err;
-    const std::regex message(R"(cudaSafeCall\(\) Runtime API error in file <vendrel\.cpp>, line [0-9]+ : )"
+    const std::regex message(R"(cudaSafeCall\(\) Runtime API error in file <devicerun\.cpp>, line [0-9]+ : )"
                              R"(CL_BUILD_PROGRAM_FAILURE \(the kernels do not compile; the build log is on standard error\)\.\n$)");
     EXPECT_TRUE(std::regex_search(r.err, message)) << r.err;
     std::string log = readfile(dir.file("CudaLog.txt"));

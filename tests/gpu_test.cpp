@@ -75,8 +75,10 @@ bool samebits(W a, W b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 struct gpufixture : ::testing::Test {
     gpustaterecord gpustate = freshgpustate();
+    gpudevice* d = gpuopen(0);
     void SetUp() override {
-        simsettings() = {1, 1024, 49152, uint64_t(4) << 30};
+        gpustate.device = d;
+        simsettings() = {1, 1024, 49152, uint64_t(4) << 30, 0, -1, -1};
         injectedsimfault = simfault::none;
     }
 };
@@ -106,17 +108,18 @@ TEST_F(gpufixture, FormulasFuseOnlyTheNamedMultiplyAdds) {
 
 // A device array of grid x block words, all startvalue, with a sentinel host copy.
 struct devicearray {
+    gpudevice* device;
     W* dev = nullptr;
     size_t bytes;
-    explicit devicearray(int words) : bytes(size_t(words) * sizeof(W)) {
-        EXPECT_EQ(gpumalloc(&dev, bytes), 0);
+    explicit devicearray(int words, gpudevice* d = gpuopen(0)) : device(d), bytes(size_t(words) * sizeof(W)) {
+        EXPECT_EQ(gpumalloc(device, &dev, bytes), 0);
         std::vector<W> h(words, gpustartvalue);
-        EXPECT_EQ(gpucopyin(dev, h.data(), bytes), 0);
+        EXPECT_EQ(gpucopyin(device, dev, h.data(), bytes), 0);
     }
-    ~devicearray() { gpufree(dev); }
+    ~devicearray() { gpufree(device, dev); }
     std::vector<W> fetch() {
         std::vector<W> h(bytes / sizeof(W));
-        EXPECT_EQ(gpucopyout(h.data(), dev, bytes), 0);
+        EXPECT_EQ(gpucopyout(device, h.data(), dev, bytes), 0);
         return h;
     }
 };
@@ -145,8 +148,8 @@ TEST_F(gpufixture, KernelsOnTheSimulatedDevice) {
         // rep 3 (or one launch of the once-only kernels): every processed word equal, the rest untouched.
         {
             devicearray a(words);
-            ASSERT_EQ(gpulaunch(r.kernel, grid, block, shared, n, 3, c.data(), a.dev), 0);
-            ASSERT_EQ(gpulasterror(), 0);
+            ASSERT_EQ(gpulaunch(d, r.kernel, grid, block, shared, n, 3, c.data(), a.dev), 0);
+            ASSERT_EQ(gpulasterror(d), 0);
             std::vector<W> h = a.fetch();
             const W expected = iterate(r.ops, r.repeats ? 3 : 1);
             for (int i = 0; i < words; i++) {
@@ -158,13 +161,13 @@ TEST_F(gpufixture, KernelsOnTheSimulatedDevice) {
         // rep 0 and negative change nothing; rep 1 equals one launch of the once-only kernel.
         for (int rep : {0, -4}) {
             devicearray a(words);
-            ASSERT_EQ(gpulaunch(r.kernel, grid, block, shared, n, rep, c.data(), a.dev), 0);
+            ASSERT_EQ(gpulaunch(d, r.kernel, grid, block, shared, n, rep, c.data(), a.dev), 0);
             for (W w : a.fetch()) ASSERT_TRUE(samebits(w, gpustartvalue));
         }
         devicearray once(words), onceonly(words);
-        gpulaunch(r.kernel, grid, block, shared, words, 1, c.data(), once.dev);
+        gpulaunch(d, r.kernel, grid, block, shared, words, 1, c.data(), once.dev);
         gpukernel plain = r.ops == 2 ? kcalc2 : r.ops == 8 ? kcalc8 : kcalc32;
-        gpulaunch(plain, grid, block, 0, words, 0, c.data(), onceonly.dev);
+        gpulaunch(d, plain, grid, block, 0, words, 0, c.data(), onceonly.dev);
         EXPECT_EQ(once.fetch(), onceonly.fetch());
     }
 }
@@ -172,28 +175,28 @@ TEST_F(gpufixture, KernelsOnTheSimulatedDevice) {
 TEST_F(gpufixture, LaunchesBeyondTheDeviceLimitsFail) {
     std::vector<W> c = constants(32);
     devicearray a(4096);
-    EXPECT_EQ(gpulaunch(kcalc32, 2, 2048, 0, 4096, 0, c.data(), a.dev), 0 + 9);
-    EXPECT_STREQ(gpuerrortext(gpulasterror()), "invalid configuration argument");
-    EXPECT_EQ(gpulasterror(), 0);  // reading clears it
-    EXPECT_NE(gpulaunch(ksharecalc, 16, 256, 65536, 0, 1, c.data(), a.dev), 0);
-    EXPECT_STREQ(gpuerrortext(gpulasterror()), "invalid argument");
-    EXPECT_NE(gpulaunch(kcalc32, 32, 256, 0, 8192, 0, c.data(), a.dev), 0);  // beyond the allocation
-    EXPECT_STREQ(gpuerrortext(gpulasterror()), "invalid device pointer");
+    EXPECT_EQ(gpulaunch(d, kcalc32, 2, 2048, 0, 4096, 0, c.data(), a.dev), 0 + 9);
+    EXPECT_STREQ(gpuerrortext(d, gpulasterror(d)), "invalid configuration argument");
+    EXPECT_EQ(gpulasterror(d), 0);  // reading clears it
+    EXPECT_NE(gpulaunch(d, ksharecalc, 16, 256, 65536, 0, 1, c.data(), a.dev), 0);
+    EXPECT_STREQ(gpuerrortext(d, gpulasterror(d)), "invalid argument");
+    EXPECT_NE(gpulaunch(d, kcalc32, 32, 256, 0, 8192, 0, c.data(), a.dev), 0);  // beyond the allocation
+    EXPECT_STREQ(gpuerrortext(d, gpulasterror(d)), "invalid device pointer");
 }
 
 TEST_F(gpufixture, MemoryIsAccounted) {
     uint64_t f, t;
-    gpumeminfo(&f, &t);
+    gpumeminfo(d, &f, &t);
     EXPECT_EQ(f, t);
     W* p;
-    ASSERT_EQ(gpumalloc(&p, 1 << 20), 0);
-    gpumeminfo(&f, &t);
+    ASSERT_EQ(gpumalloc(d, &p, 1 << 20), 0);
+    gpumeminfo(d, &f, &t);
     EXPECT_EQ(t - f, uint64_t(1) << 20);
     W* toobig;
-    EXPECT_NE(gpumalloc(&toobig, size_t(5) << 30), 0);
+    EXPECT_NE(gpumalloc(d, &toobig, size_t(5) << 30), 0);
     EXPECT_EQ(toobig, nullptr);
-    gpufree(p);
-    gpumeminfo(&f, &t);
+    gpufree(d, p);
+    gpumeminfo(d, &f, &t);
     EXPECT_EQ(f, t);
 }
 

@@ -30,30 +30,31 @@ bool samebits(W a, W b) { return memcmp(&a, &b, sizeof a) == 0; }
 struct openclfixture : ::testing::Test {
     static constexpr int block = 64, grid = 16, threads = block * grid;
     static constexpr int n = 1000;  // fewer words than threads
+    gpudevice* d = gpuopen(0);
     gpuword* x = nullptr;
     std::vector<W> spread = std::vector<W>(threads);
 
     void SetUp() override {
         ASSERT_GT(gpudevicecount(), 0) << "no OpenCL device: " << (gpunodevicereason() ? gpunodevicereason() : "");
-        ASSERT_EQ(gpupreload(), 0) << gpuerrortext(gpulasterror());
-        ASSERT_EQ(gpumalloc(&x, sizeof(W) * threads), 0);
+        ASSERT_EQ(gpupreload(d), 0) << gpuerrortext(d, gpulasterror(d));
+        ASSERT_EQ(gpumalloc(d, &x, sizeof(W) * threads), 0);
         // Words not multiples of any power of two near one, where contraction
         // or reordering shows in the last bit.
         for (int i = 0; i < threads; i++) spread[i] = W(0.5) + W(i) / W(threads) + W(i % 7) * W(1e-4);
     }
     void TearDown() override {
-        if (x) gpufree(x);
-        EXPECT_EQ(gpulasterror(), 0);
+        if (x) gpufree(d, x);
+        EXPECT_EQ(gpulasterror(d), 0);
     }
     std::vector<W> run(gpukernel k, int rep, int words = n) {
-        EXPECT_EQ(gpucopyin(x, spread.data(), sizeof(W) * threads), 0);
+        EXPECT_EQ(gpucopyin(d, x, spread.data(), sizeof(W) * threads), 0);
         const int ops = k % 3 == 0 ? 2 : k % 3 == 1 ? 8 : 32;
         const std::vector<W> c = constants(ops);
-        EXPECT_EQ(gpulaunch(k, grid, block, block * int(sizeof(W)), words, rep, c.data(), x), 0);
-        EXPECT_EQ(gpusynchronize(), 0);
-        EXPECT_EQ(gpulasterror(), 0);
+        EXPECT_EQ(gpulaunch(d, k, grid, block, block * int(sizeof(W)), words, rep, c.data(), x), 0);
+        EXPECT_EQ(gpusynchronize(d), 0);
+        EXPECT_EQ(gpulasterror(d), 0);
         std::vector<W> out(threads);
-        EXPECT_EQ(gpucopyout(out.data(), x, sizeof(W) * threads), 0);
+        EXPECT_EQ(gpucopyout(d, out.data(), x, sizeof(W) * threads), 0);
         return out;
     }
 };
@@ -84,10 +85,10 @@ TEST_F(openclfixture, EveryKernelMatchesTheHostFormulasBitForBit) {
 }
 
 TEST_F(openclfixture, PreparingALaunchShapeChangesNoWord) {
-    ASSERT_EQ(gpucopyin(x, spread.data(), sizeof(W) * threads), 0);
-    ASSERT_EQ(gpuprepare(grid, block, block * int(sizeof(W)), x), 0);
+    ASSERT_EQ(gpucopyin(d, x, spread.data(), sizeof(W) * threads), 0);
+    ASSERT_EQ(gpuprepare(d, grid, block, block * int(sizeof(W)), x), 0);
     std::vector<W> out(threads);
-    ASSERT_EQ(gpucopyout(out.data(), x, sizeof(W) * threads), 0);
+    ASSERT_EQ(gpucopyout(d, out.data(), x, sizeof(W) * threads), 0);
     EXPECT_EQ(memcmp(out.data(), spread.data(), sizeof(W) * threads), 0);
 }
 
@@ -95,7 +96,7 @@ TEST_F(openclfixture, PreparingALaunchShapeChangesNoWord) {
 // dispatcher's check; the device goes on working.
 TEST_F(openclfixture, LaunchesBeyondTheLimitsAreRefusedBeforeTheyReachTheDevice) {
     gpuproperties p;
-    ASSERT_EQ(gpudeviceproperties(&p), 0);
+    ASSERT_EQ(gpudeviceproperties(d, &p), 0);
     const std::vector<W> c = constants(32);
     struct limitcase {
         gpukernel kernel;
@@ -106,18 +107,18 @@ TEST_F(openclfixture, LaunchesBeyondTheLimitsAreRefusedBeforeTheyReachTheDevice)
                  {kcalc32, 1, p.maxthreadsperblock + 1, 0, "threads per block"},
                  {kcalc32r, 0, block, 0, "a grid of 0 blocks"}};
     for (const limitcase& t : cases) {
-        const int e = gpulaunch(t.kernel, t.grid, t.block, t.sharedbytes, n, 1, c.data(), x);
+        const int e = gpulaunch(d, t.kernel, t.grid, t.block, t.sharedbytes, n, 1, c.data(), x);
         EXPECT_NE(e, 0) << t.text;
-        EXPECT_EQ(gpusynchronize(), 0);
-        EXPECT_EQ(gpulasterror(), e);
-        EXPECT_NE(std::string(gpuerrortext(e)).find(t.text), std::string::npos) << gpuerrortext(e);
-        EXPECT_EQ(gpulasterror(), 0) << "read once, the error is cleared";
+        EXPECT_EQ(gpusynchronize(d), 0);
+        EXPECT_EQ(gpulasterror(d), e);
+        EXPECT_NE(std::string(gpuerrortext(d, e)).find(t.text), std::string::npos) << gpuerrortext(d, e);
+        EXPECT_EQ(gpulasterror(d), 0) << "read once, the error is cleared";
     }
     gpuword* huge = nullptr;
-    const int e = gpumalloc(&huge, size_t(1) << 52);
+    const int e = gpumalloc(d, &huge, size_t(1) << 52);
     EXPECT_NE(e, 0);
     EXPECT_EQ(huge, nullptr);
-    EXPECT_NE(std::string(gpuerrortext(e)).find("CL_INVALID_BUFFER_SIZE"), std::string::npos) << gpuerrortext(e);
+    EXPECT_NE(std::string(gpuerrortext(d, e)).find("CL_INVALID_BUFFER_SIZE"), std::string::npos) << gpuerrortext(d, e);
     // The device still computes.
     const std::vector<W> out = run(kcalc2, 1);
     const std::vector<W> c2 = constants(2);

@@ -1,6 +1,7 @@
 // The fault builds' and in-process tests' simulated device fault (in place
 // of gpubench/device/simfaulthook.cpp): the one a test sets, or the fault
 // build's first argument names.
+#include <cstdio>
 #include <cstring>
 
 #include "simdevice.h"
@@ -11,6 +12,22 @@ simfault injectedsimfault = simfault::none;
 simfault simdevicefault() { return injectedsimfault; }
 
 simfault simfaultnamed(const char* name) {
+    // "devices:N": N sound devices; "multiprocessor:N:D:M": N devices, of
+    // which device D's multiprocessor M computes wrong. Each device has four
+    // multiprocessors, whatever the host has.
+    int count = 0, device = 0, multiprocessor = 0;
+    if (sscanf(name, "devices:%d", &count) == 1 && count > 0) {
+        simsettings().devices = count;
+        simsettings().multiprocessors = 4;
+        return simfault::none;
+    }
+    if (sscanf(name, "multiprocessor:%d:%d:%d", &count, &device, &multiprocessor) == 3 && count > 0) {
+        simsettings().devices = count;
+        simsettings().multiprocessors = 4;
+        simsettings().faultdevice = device;
+        simsettings().faultmultiprocessor = multiprocessor;
+        return simfault::multiprocessor;
+    }
     const struct {
         const char* name;
         simfault f;

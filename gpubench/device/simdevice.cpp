@@ -37,26 +37,10 @@ enum : int {
     simlaunchfailure = 719,
 };
 
-// What the simulated device is (its count and limits, which the test builds
-// set as a machine would have them) and what it holds between the
-// interface's calls, as a runtime holds it for a real one.
-struct simulateddevice {
-    simconfig settings = {1, 1024, 49152, uint64_t(4) << 30};
-    char threadfailuretext[160] = "";
-    std::map<gpuword*, size_t> allocations;
-    uint64_t allocated = 0;
-    int pendingerror = 0;
-};
-static simulateddevice sim;
-
-simconfig& simsettings() { return sim.settings; }
-
-const char* gpudevicekind() { return "the simulated device (the host CPU)"; }
-// It stands in for a CUDA device, and its report reads as one.
-const char* gpuruntimename() { return "CUDA"; }
-const char* gpunodevicereason() { return nullptr; }
-
-int gpudevicecount() { return sim.settings.devices; }
+// The simulated devices' settings (their count and limits, which the test
+// builds set as a machine would have them).
+static simconfig settings = {1, 1024, 49152, uint64_t(4) << 30, 0, -1, -1};
+simconfig& simsettings() { return settings; }
 
 static int hostprocessors() {
     static const int count = [] {
@@ -67,61 +51,12 @@ static int hostprocessors() {
     return count;
 }
 
-int gpudeviceproperties(gpuproperties* p) {
-    memset(p, 0, sizeof *p);
-    if (simdevicefault() == simfault::queriesfail) return siminitializationerror;
-    snprintf(p->name, sizeof p->name, "Simulated device on the host CPU");
-    p->totalglobalmem = sim.settings.totalmem;
-    p->sharedmemperblock = sim.settings.sharedmemperblock;
-    p->maxthreadsperblock = sim.settings.maxthreadsperblock;
-    p->multiprocessors = hostprocessors();
-    p->simulated = true;
-    return simsuccess;
-}
+const char* gpudevicekind() { return "the simulated device (the host CPU)"; }
+// It stands in for a CUDA device, and its report reads as one.
+const char* gpuruntimename() { return "CUDA"; }
+const char* gpunodevicereason() { return nullptr; }
 
-int gpumalloc(gpuword** p, size_t bytes) {
-    *p = nullptr;
-    if (sim.settings.devices < 1) return simnodevice;
-    if (bytes > sim.settings.totalmem - sim.allocated) return simoutofmemory;
-    gpuword* m = static_cast<gpuword*>(malloc(bytes ? bytes : 1));
-    if (!m) return simoutofmemory;
-    sim.allocations[m] = bytes;
-    sim.allocated += bytes;
-    *p = m;
-    return simsuccess;
-}
-
-int gpufree(gpuword* p) {
-    if (!p) return simsuccess;
-    auto it = sim.allocations.find(p);
-    if (it == sim.allocations.end()) return siminvaliddevicepointer;
-    sim.allocated -= it->second;
-    sim.allocations.erase(it);
-    free(p);
-    return simsuccess;
-}
-
-// Whether [p, p + bytes) lies inside one device allocation.
-static bool insidedevice(const gpuword* p, size_t bytes) {
-    auto it = sim.allocations.upper_bound(const_cast<gpuword*>(p));
-    if (it == sim.allocations.begin()) return false;
-    --it;
-    const char* base = reinterpret_cast<const char*>(it->first);
-    const char* q = reinterpret_cast<const char*>(p);
-    return q >= base && q + bytes <= base + it->second;
-}
-
-int gpucopyin(gpuword* device, const gpuword* host, size_t bytes) {
-    if (!insidedevice(device, bytes)) return siminvalidvalue;
-    memcpy(device, host, bytes);
-    return simsuccess;
-}
-
-int gpucopyout(gpuword* host, const gpuword* device, size_t bytes) {
-    if (!insidedevice(device, bytes)) return siminvalidvalue;
-    memcpy(host, device, bytes);
-    return simsuccess;
-}
+int gpudevicecount() { return settings.devices; }
 
 // One block of a kernel. The loops over the block's threads carry no
 // dependence between threads, so they vectorise; the constants are copied
@@ -332,10 +267,95 @@ struct blockpool {
     }
 };
 
-// One pool for the process, never destroyed: its threads wait until exit.
-static blockpool& hostthreads() {
-    static blockpool* pool = new blockpool;
-    return *pool;
+// One simulated device: what it holds between the interface's calls, as a
+// runtime holds it for a real one, and the host threads that run its blocks
+// (its share of the host's processors: several devices run at once).
+struct gpudevice {
+    int index = 0;
+    std::map<gpuword*, size_t> allocations;
+    uint64_t allocated = 0;
+    int pendingerror = 0;
+    uint32_t launches = 0;
+    char threadfailuretext[160] = "";
+    blockpool* pool = nullptr;  // never destroyed: its threads wait until exit
+};
+
+// Host processors each device computes on.
+static int processorshare() {
+    const int devices = settings.devices > 0 ? settings.devices : 1;
+    const int share = hostprocessors() / devices;
+    return share > 0 ? share : 1;
+}
+
+static int multiprocessorsof() { return settings.multiprocessors > 0 ? settings.multiprocessors : processorshare(); }
+
+gpudevice* gpuopen(int index) {
+    static std::mutex lock;
+    static std::map<int, gpudevice*> opened;
+    std::lock_guard<std::mutex> g(lock);
+    gpudevice*& d = opened[index];
+    if (!d) {
+        d = new gpudevice;
+        d->index = index;
+        d->pool = new blockpool;
+    }
+    return d;
+}
+
+int gpudeviceproperties(gpudevice*, gpuproperties* p) {
+    memset(p, 0, sizeof *p);
+    if (simdevicefault() == simfault::queriesfail) return siminitializationerror;
+    snprintf(p->name, sizeof p->name, "Simulated device on the host CPU");
+    p->totalglobalmem = settings.totalmem;
+    p->sharedmemperblock = settings.sharedmemperblock;
+    p->maxthreadsperblock = settings.maxthreadsperblock;
+    p->multiprocessors = multiprocessorsof();
+    p->simulated = true;
+    return simsuccess;
+}
+
+int gpumalloc(gpudevice* d, gpuword** p, size_t bytes) {
+    *p = nullptr;
+    if (settings.devices < 1) return simnodevice;
+    if (bytes > settings.totalmem - d->allocated) return simoutofmemory;
+    gpuword* m = static_cast<gpuword*>(malloc(bytes ? bytes : 1));
+    if (!m) return simoutofmemory;
+    d->allocations[m] = bytes;
+    d->allocated += bytes;
+    *p = m;
+    return simsuccess;
+}
+
+int gpufree(gpudevice* d, gpuword* p) {
+    if (!p) return simsuccess;
+    auto it = d->allocations.find(p);
+    if (it == d->allocations.end()) return siminvaliddevicepointer;
+    d->allocated -= it->second;
+    d->allocations.erase(it);
+    free(p);
+    return simsuccess;
+}
+
+// Whether [p, p + bytes) lies inside one allocation of the device.
+static bool insidedevice(const gpudevice* d, const gpuword* p, size_t bytes) {
+    auto it = d->allocations.upper_bound(const_cast<gpuword*>(p));
+    if (it == d->allocations.begin()) return false;
+    --it;
+    const char* base = reinterpret_cast<const char*>(it->first);
+    const char* q = reinterpret_cast<const char*>(p);
+    return q >= base && q + bytes <= base + it->second;
+}
+
+int gpucopyin(gpudevice* d, gpuword* device, const gpuword* host, size_t bytes) {
+    if (!insidedevice(d, device, bytes)) return siminvalidvalue;
+    memcpy(device, host, bytes);
+    return simsuccess;
+}
+
+int gpucopyout(gpudevice* d, gpuword* host, const gpuword* device, size_t bytes) {
+    if (!insidedevice(d, device, bytes)) return siminvalidvalue;
+    memcpy(host, device, bytes);
+    return simsuccess;
 }
 
 template <int ops>
@@ -344,6 +364,10 @@ struct gridjob {
     int block, sharedwords, n, rep;
     const gpuword* c;
     gpuword* x;
+    int32_t* where;    // the multiprocessor of each block, or nullptr
+    uint32_t launch;   // the device's launch count, which places the blocks
+    int multiprocessors;
+    int faulty;        // the multiprocessor that computes wrong, or -1
 };
 
 template <int ops>
@@ -357,68 +381,86 @@ static void runblocks(int first, int last, void* arg) {
     // blocks is one stretch of words, computed in one call.
     if (!shared && !repeated) {
         calcblock<ops>(first * j.block, (last - first) * j.block, j.n, j.c, j.x);
-        return;
+    } else {
+        for (int b = first; b < last; b++) {
+            const int start = b * j.block;
+            if (shared)
+                shareblock<ops>(start, j.block, j.rep, j.c, j.x, sharedmemory.data());
+            else if (j.rep > 0)
+                calcrblock<ops>(start, j.block, j.n, j.rep, j.c, j.x);
+        }
     }
+    if (!j.where && j.faulty < 0) return;
     for (int b = first; b < last; b++) {
-        const int start = b * j.block;
-        if (shared)
-            shareblock<ops>(start, j.block, j.rep, j.c, j.x, sharedmemory.data());
-        else if (j.rep > 0)
-            calcrblock<ops>(start, j.block, j.n, j.rep, j.c, j.x);
+        const int multiprocessor = int((uint32_t(b) + j.launch) % uint32_t(j.multiprocessors));
+        if (j.where) j.where[b] = multiprocessor;
+        if (multiprocessor == j.faulty && (shared || b * j.block < j.n)) j.x[b * j.block] *= gpuword(0.5);
     }
 }
 
 template <int ops>
-static void rungrid(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
-                    gpuword* x) {
-    gridjob<ops> job = {kernel, block, sharedbytes / int(sizeof(gpuword)), n, rep, c, x};
+static void rungrid(gpudevice* d, const gridjob<ops>& spec, int grid) {
+    gridjob<ops> job = spec;
     // Each host thread gets at least a quarter of a million operations; small
     // grids run on the calling thread alone.
-    const double work = double(grid) * block * (rep > 1 ? rep : 1) * ops;
+    const double work = double(grid) * job.block * (job.rep > 1 ? job.rep : 1) * ops;
     int team = int(work / 2.5e5);
-    if (team > hostprocessors()) team = hostprocessors();
+    if (team > processorshare()) team = processorshare();
     if (team > grid) team = grid;
     if (team <= 1) {
         runblocks<ops>(0, grid, &job);
         return;
     }
-    hostthreads().run(grid, team, runblocks<ops>, &job);
+    d->pool->run(grid, team, runblocks<ops>, &job);
 }
 
-int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
-              gpuword* x) {
-    if (sim.settings.devices < 1) return sim.pendingerror = simnodevice;
-    if (grid < 1 || block < 1 || block > sim.settings.maxthreadsperblock) return sim.pendingerror = siminvalidconfiguration;
-    if (sharedbytes < 0 || sharedbytes > sim.settings.sharedmemperblock) return sim.pendingerror = siminvalidvalue;
+int gpulaunch(gpudevice* d, gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
+              gpuword* x, gpuword* where) {
+    if (settings.devices < 1) return d->pendingerror = simnodevice;
+    if (grid < 1 || block < 1 || block > settings.maxthreadsperblock) return d->pendingerror = siminvalidconfiguration;
+    if (sharedbytes < 0 || sharedbytes > settings.sharedmemperblock) return d->pendingerror = siminvalidvalue;
     const bool shared = kernel >= ksharecalc2;
     // Every thread the kernel lets touch memory must find its word on the device.
     const size_t reach = shared ? size_t(grid) * block : size_t(n < grid * block ? (n > 0 ? n : 0) : grid * block);
-    if (shared && sharedbytes < block * int(sizeof(gpuword))) return sim.pendingerror = siminvalidvalue;
-    if (reach && !insidedevice(x, reach * sizeof(gpuword))) return sim.pendingerror = siminvaliddevicepointer;
-    if (simdevicefault() == simfault::unchanged) return simsuccess;
-    if (simdevicefault() == simfault::repeatfewer && kernel >= kcalc2r) rep--;
+    if (shared && sharedbytes < block * int(sizeof(gpuword))) return d->pendingerror = siminvalidvalue;
+    if (reach && !insidedevice(d, x, reach * sizeof(gpuword))) return d->pendingerror = siminvaliddevicepointer;
+    const bool records = where && (kernel == kcalc32r || kernel == ksharecalc);
+    if (records && !insidedevice(d, where, size_t(grid) * sizeof(int32_t))) return d->pendingerror = siminvaliddevicepointer;
+    const simfault fault = simdevicefault();
+    if (fault == simfault::unchanged) return simsuccess;
+    if (fault == simfault::repeatfewer && kernel >= kcalc2r) rep--;
+    const int faulty = fault == simfault::multiprocessor && d->index == settings.faultdevice ? settings.faultmultiprocessor : -1;
+    const uint32_t launch = d->launches++;
     // The calling thread runs blocks too.
     const fpenvironment saved = enterkernelthreadarithmetic();
     switch (opsof(kernel)) {
-    case 2: rungrid<2>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
-    case 8: rungrid<8>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
-    default: rungrid<32>(kernel, grid, block, sharedbytes, n, rep, c, x); break;
+#define GRID(ops)                                                                                            \
+    rungrid<ops>(d,                                                                                          \
+                 {kernel, block, sharedbytes / int(sizeof(gpuword)), n, rep, c, x,                           \
+                  records ? reinterpret_cast<int32_t*>(where) : nullptr, launch, multiprocessorsof(), faulty}, \
+                 grid)
+    case 2: GRID(2); break;
+    case 8: GRID(8); break;
+    default: GRID(32); break;
+#undef GRID
     }
     leavekernelarithmetic(saved);
-    if (simdevicefault() == simfault::corrupt)
+    if (fault == simfault::corrupt)
         for (size_t i = 3; i < reach; i += 4) x[i] = x[i] * gpuword(0.5);
     return simsuccess;
 }
 
-int gpusynchronize() { return simdevicefault() == simfault::syncfails ? simlaunchfailure : simsuccess; }
+bool gpurecordswhere() { return true; }
 
-int gpupreload() {
-    const int wanted = hostprocessors() - 1;
-    blockpool& pool = hostthreads();
+int gpusynchronize(gpudevice*) { return simdevicefault() == simfault::syncfails ? simlaunchfailure : simsuccess; }
+
+int gpupreload(gpudevice* d) {
+    const int wanted = processorshare() - 1;
+    blockpool& pool = *d->pool;
     std::lock_guard<std::mutex> g(pool.lock);
     const int error = pool.grow(wanted);
     if (!error) return simsuccess;
-    snprintf(sim.threadfailuretext, sizeof sim.threadfailuretext, "cannot create host thread %d of %d: %s", pool.workers + 1,
+    snprintf(d->threadfailuretext, sizeof d->threadfailuretext, "cannot create host thread %d of %d: %s", pool.workers + 1,
              wanted, strerror(error));
     return gpuerrorhostthread;
 }
@@ -426,15 +468,15 @@ int gpupreload() {
 const char* gpupreloadnotice() { return nullptr; }
 
 // The host threads run any launch shape as it comes.
-int gpuprepare(int, int, int, gpuword*) { return simsuccess; }
+int gpuprepare(gpudevice*, int, int, int, gpuword*) { return simsuccess; }
 
-int gpulasterror() {
-    int e = sim.pendingerror;
-    sim.pendingerror = 0;
+int gpulasterror(gpudevice* d) {
+    int e = d->pendingerror;
+    d->pendingerror = 0;
     return e;
 }
 
-const char* gpuerrortext(int code) {
+const char* gpuerrortext(gpudevice* d, int code) {
     switch (code) {
     case simsuccess: return "no error";
     case siminvalidvalue: return "invalid argument";
@@ -444,22 +486,22 @@ const char* gpuerrortext(int code) {
     case simnodevice: return "no CUDA-capable device is detected";
     case siminitializationerror: return "initialization error";
     case simlaunchfailure: return "unspecified launch failure";
-    case gpuerrorhostthread: return sim.threadfailuretext;
+    case gpuerrorhostthread: return d ? d->threadfailuretext : "cannot create a host thread";
     default: return "unknown error";
     }
 }
 
-int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+int gpumeminfo(gpudevice* d, uint64_t* freebytes, uint64_t* totalbytes) {
     if (simdevicefault() == simfault::queriesfail) {
         *freebytes = *totalbytes = 0;
         return siminitializationerror;
     }
-    *totalbytes = sim.settings.totalmem;
-    *freebytes = sim.settings.totalmem - sim.allocated;
+    *totalbytes = settings.totalmem;
+    *freebytes = settings.totalmem - d->allocated;
     return simsuccess;
 }
 
 // The host's state stands for the device's.
-gpusensors gpusensortext(char*, size_t) { return nosensors; }
+gpusensors gpusensortext(gpudevice*, char*, size_t) { return nosensors; }
 
-void gpurelease() {}
+void gpurelease(gpudevice*) {}

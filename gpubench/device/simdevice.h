@@ -12,6 +12,7 @@ enum class simfault {
     repeatfewer,  // the repeating kernels make one repeat fewer than asked
     syncfails,    // every synchronise reports a launch failure
     queriesfail,  // the property and memory queries fail
+    multiprocessor,  // one multiprocessor of one device (simconfig) halves word 0 of every block it runs
 };
 
 // The device's fault: none in the programs (simfaulthook.cpp); the test
@@ -22,7 +23,13 @@ struct simconfig {
     int devices;
     int maxthreadsperblock;
     int sharedmemperblock;
-    uint64_t totalmem;
+    uint64_t totalmem;  // of each device
+    // Multiprocessors of each device; 0: its share of the host's processors.
+    // A launch hands block b to multiprocessor (b + launch) % count, so the
+    // blocks move between multiprocessors from launch to launch, as a real
+    // device's scheduler moves them.
+    int multiprocessors;
+    int faultdevice, faultmultiprocessor;  // where simfault::multiprocessor computes wrong
 };
 
 // The current settings; tests change them before the program runs.

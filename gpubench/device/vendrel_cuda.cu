@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "gpudevice.h"
 #include "gpuformulas.h"
@@ -57,8 +59,18 @@ __global__ void calc8r(int n, int rep, W a, W b, W c, W d, W e, W f, W* x) {
     repeatword<8>(n, rep, kc, x);
 }
 
-__global__ void calc32r(int n, int rep, PARAMS32, W* x) {
+// The multiprocessor the block runs on, into where[block] where given (the
+// reliability test's record of where each word was computed).
+__device__ void recordwhere(int* where) {
+    if (!where || threadIdx.x != 0) return;
+    unsigned smid;
+    asm volatile("mov.u32 %0, %%smid;" : "=r"(smid));
+    where[blockIdx.x] = int(smid);
+}
+
+__global__ void calc32r(int n, int rep, PARAMS32, W* x, int* where) {
     const W kc[22] = CONSTS32;
+    recordwhere(where);
     repeatword<32>(n, rep, kc, x);
 }
 
@@ -93,8 +105,9 @@ __global__ void sharecalc3(W* xi, int rep, W a, W b, W c, W d, W e, W f) {
     shareword<8>(xi, rep, kc);
 }
 
-__global__ void sharecalc(W* xi, int rep, PARAMS32) {
+__global__ void sharecalc(W* xi, int rep, PARAMS32, int* where) {
     const W kc[22] = CONSTS32;
+    recordwhere(where);
     shareword<32>(xi, rep, kc);
 }
 
@@ -108,6 +121,20 @@ struct cudasession {
     char nodevice[300] = "";
 };
 static cudasession session;
+
+// A device is the runtime's ordinal; each host thread selects it before
+// its calls (the runtime's current device is the thread's).
+struct gpudevice {
+    int ordinal;
+};
+
+static void use(gpudevice* d) {
+    thread_local int current = -1;
+    if (current != d->ordinal) {
+        cudaSetDevice(d->ordinal);
+        current = d->ordinal;
+    }
+}
 
 const char* gpunodevicereason() { return session.nodevice[0] ? session.nodevice : nullptr; }
 
@@ -123,10 +150,20 @@ int gpudevicecount() {
     return n;
 }
 
-int gpudeviceproperties(gpuproperties* p) {
+gpudevice* gpuopen(int index) {
+    static std::mutex lock;
+    static std::map<int, gpudevice*> opened;
+    std::lock_guard<std::mutex> g(lock);
+    gpudevice*& d = opened[index];
+    if (!d) d = new gpudevice{index};
+    return d;
+}
+
+int gpudeviceproperties(gpudevice* d, gpuproperties* p) {
     memset(p, 0, sizeof *p);
+    use(d);
     cudaDeviceProp prop;
-    const cudaError_t error = cudaGetDeviceProperties(&prop, 0);
+    const cudaError_t error = cudaGetDeviceProperties(&prop, d->ordinal);
     if (error != cudaSuccess) {
         cudaGetLastError();  // reported here, not by the next launch check
         return error;
@@ -136,16 +173,22 @@ int gpudeviceproperties(gpuproperties* p) {
     p->totalglobalmem = prop.totalGlobalMem;
     p->sharedmemperblock = int(prop.sharedMemPerBlock);
     p->maxthreadsperblock = prop.maxThreadsPerBlock;
-    cudaDeviceGetAttribute(&p->multiprocessors, cudaDevAttrMultiProcessorCount, 0);
+    cudaDeviceGetAttribute(&p->multiprocessors, cudaDevAttrMultiProcessorCount, d->ordinal);
     p->major = prop.major;
     p->minor = prop.minor;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(prop.uuid.bytes);
+    snprintf(p->uuid, sizeof p->uuid, "GPU-%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", u[0], u[1],
+             u[2], u[3], u[4], u[5], u[6], u[7], u[8], u[9], u[10], u[11], u[12], u[13], u[14], u[15]);
+    snprintf(p->pcibus, sizeof p->pcibus, "%04x:%02x:%02x.0", unsigned(prop.pciDomainID) & 0xffff,
+             unsigned(prop.pciBusID) & 0xff, unsigned(prop.pciDeviceID) & 0x1f);
     p->simulated = false;
     return cudaSuccess;
 }
 
 // The runtime loads a kernel lazily, at its first launch or at the first
 // query of its attributes: the queries load all nine before any timing.
-int gpupreload() {
+int gpupreload(gpudevice* d) {
+    use(d);
     const void* kernels[] = {(const void*)calc2,      (const void*)calc8,      (const void*)calc32,
                              (const void*)calc2r,     (const void*)calc8r,     (const void*)calc32r,
                              (const void*)sharecalc2, (const void*)sharecalc3, (const void*)sharecalc};
@@ -163,20 +206,30 @@ int gpupreload() {
 const char* gpupreloadnotice() { return nullptr; }
 
 // A kernel, once loaded, launches at any shape without further work.
-int gpuprepare(int, int, int, gpuword*) { return cudaSuccess; }
+int gpuprepare(gpudevice*, int, int, int, gpuword*) { return cudaSuccess; }
 
-int gpumalloc(gpuword** p, size_t bytes) { return cudaMalloc(reinterpret_cast<void**>(p), bytes); }
-int gpufree(gpuword* p) { return cudaFree(p); }
-int gpucopyin(gpuword* device, const gpuword* host, size_t bytes) {
+int gpumalloc(gpudevice* d, gpuword** p, size_t bytes) {
+    use(d);
+    return cudaMalloc(reinterpret_cast<void**>(p), bytes);
+}
+int gpufree(gpudevice* d, gpuword* p) {
+    use(d);
+    return cudaFree(p);
+}
+int gpucopyin(gpudevice* d, gpuword* device, const gpuword* host, size_t bytes) {
+    use(d);
     return cudaMemcpy(device, host, bytes, cudaMemcpyHostToDevice);
 }
-int gpucopyout(gpuword* host, const gpuword* device, size_t bytes) {
+int gpucopyout(gpudevice* d, gpuword* host, const gpuword* device, size_t bytes) {
+    use(d);
     return cudaMemcpy(host, device, bytes, cudaMemcpyDeviceToHost);
 }
 
-int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
-              gpuword* x) {
+int gpulaunch(gpudevice* d, gpukernel kernel, int grid, int block, int sharedbytes, int n, int rep, const gpuword* c,
+              gpuword* x, gpuword* wherewords) {
+    use(d);
     const W* k = c;
+    int* where = reinterpret_cast<int*>(wherewords);
     switch (kernel) {
     case kcalc2: calc2<<<grid, block, sharedbytes>>>(n, k[0], k[1], x); break;
     case kcalc8: calc8<<<grid, block, sharedbytes>>>(n, k[0], k[1], k[2], k[3], k[4], k[5], x); break;
@@ -190,27 +243,36 @@ int gpulaunch(gpukernel kernel, int grid, int block, int sharedbytes, int n, int
     case kcalc32r:
         calc32r<<<grid, block, sharedbytes>>>(n, rep, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9],
                                               k[10], k[11], k[12], k[13], k[14], k[15], k[16], k[17], k[18], k[19],
-                                              k[20], k[21], x);
+                                              k[20], k[21], x, where);
         break;
     case ksharecalc2: sharecalc2<<<grid, block, sharedbytes>>>(x, rep, k[0], k[1]); break;
     case ksharecalc3: sharecalc3<<<grid, block, sharedbytes>>>(x, rep, k[0], k[1], k[2], k[3], k[4], k[5]); break;
     case ksharecalc:
         sharecalc<<<grid, block, sharedbytes>>>(x, rep, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9],
                                                 k[10], k[11], k[12], k[13], k[14], k[15], k[16], k[17], k[18], k[19],
-                                                k[20], k[21]);
+                                                k[20], k[21], where);
         break;
     }
     return 0;
 }
 
-int gpusynchronize() { return cudaDeviceSynchronize(); }
-int gpulasterror() { return cudaGetLastError(); }
-const char* gpuerrortext(int code) {
+bool gpurecordswhere() { return true; }
+
+int gpusynchronize(gpudevice* d) {
+    use(d);
+    return cudaDeviceSynchronize();
+}
+int gpulasterror(gpudevice* d) {
+    use(d);
+    return cudaGetLastError();
+}
+const char* gpuerrortext(gpudevice*, int code) {
     if (code == gpuerrorhostthread) return "cannot create a host thread";
     return cudaGetErrorString(cudaError_t(code));
 }
 
-int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
+int gpumeminfo(gpudevice* d, uint64_t* freebytes, uint64_t* totalbytes) {
+    use(d);
     size_t f = 0, t = 0;
     const cudaError_t error = cudaMemGetInfo(&f, &t);
     if (error != cudaSuccess) cudaGetLastError();  // reported with the memory line
@@ -219,4 +281,10 @@ int gpumeminfo(uint64_t* freebytes, uint64_t* totalbytes) {
     return error;
 }
 
-void gpurelease() { cudaDeviceReset(); }
+// Each device's state is read by its PCI bus id.
+int gpubusid(gpudevice* d, char* busid, int size) { return cudaDeviceGetPCIBusId(busid, size, d->ordinal); }
+
+void gpurelease(gpudevice* d) {
+    use(d);
+    cudaDeviceReset();
+}
