@@ -238,8 +238,9 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
         results[int(o.kind)]++;
         if (o.kind == outcome::passed) continue;
         const std::string words = wordsphrase(r);
-        text += textf("  run     %s:%d: %s, %d threads%s%s: %s%s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
-                r.threads, words.empty() ? "" : ", ", words.c_str(), outcometext(o).c_str(),
+        const std::string where = r.whereverdict.empty() ? "" : "; " + r.whereverdict;
+        text += textf("  run     %s:%d: %s, %d threads%s%s: %s%s%s\n", r.file.c_str(), r.line, runtitle(r).c_str(),
+                r.threads, words.empty() ? "" : ", ", words.c_str(), outcometext(o).c_str(), where.c_str(),
                 o.kind == outcome::unfinished && acceptpartial ? " (accepted: --accept-partial)" : "");
     }
     text += textf("Checked %zu rows: %zu below the baseline, %zu failed, %zu without a baseline row\n", checked, below, failed, without);

@@ -9,6 +9,8 @@
 
 // The largest figures the programs print: threads of a run, MFLOPS of a row.
 constexpr long long maxthreads = 1024, maxmflops = 999999999999999LL;
+// Devices a GPU run names, numbered from 0.
+constexpr long long maxdevices = 1024;
 
 // Digits only (no sign, blank, exponent or base), value within [low, high].
 bool unsignedin(std::string_view s, long long low, long long high, long long* v);

@@ -68,6 +68,7 @@ struct reliabilityreport {
     long long errors = 0;
     long long firstindex = -1;  // first wrong word, -1 for none
     std::string firstvalue;
+    std::string where;  // where the words that are not the known answer were computed, as written; empty for none
 };
 
 // A CPU reliability run's verdict on a processor that computed a wrong word.
@@ -154,6 +155,17 @@ struct runrecord {
     // sensors that could no longer be read, as written; empty where none.
     std::string lowshare, throttled, machinechecks, lostsensors;
     std::string nodevice;  // a GPU run that found no device: why, in the log's words
+    // A GPU run of several devices at once is read as one run per device
+    // (device from 0; -1 for a run of one device that named none), with the
+    // device's identity, its outcome in the end's list, and the verdict on
+    // where its wrong words were computed, as written.
+    int device = -1;
+    std::string deviceuuid, devicepci, deviceoutcome, whereverdict;
+    // While such a run is read: its devices' lines in the report and the end.
+    struct devicenames {
+        std::string line, uuid, pci, outcome;
+    };
+    std::map<int, devicenames> devicesnamed;
     int throttledreport = 0;   // the report the throttled line names; 0 for none
     double throttledfrom = 0;  // the first reports' clock it fell from, MHz
 };

@@ -66,17 +66,108 @@ struct reader {
     int problems = 0;
     runrecord* run = nullptr;
     std::string pendingnotes;
-    enum { plain, unexpectedlist, wronglist, reportlist } section = plain;
+    enum sectionkind { plain, unexpectedlist, wronglist, reportlist } section = plain;
     inforeading info;
     bool aftercpusavailable = false;  // the next separator is a run's second
     std::string problemtext;          // set by a line's reader when it knows the line but not its figures
     gpureading gpu;
     int reportsread = 0;  // a CPU reliability run's rows so far
     int current = 0;      // the line being read
+    // A GPU run of several devices: each device's tagged lines are read into
+    // a run of its own, with its own place in a reliability test's reports;
+    // the run they belong to holds the lines they share.
+    struct devicerun {
+        runrecord run;
+        gpureading gpu;
+        sectionkind section = plain;
+        int reportsread = 0;
+    };
+    std::map<int, devicerun> devices;
+    runrecord* shared = nullptr;  // the run of the devices, while a device's line is read
     std::vector<std::string> newerfigures;  // the state items of a newer build named so far in this file
 
     void problem(int line, const std::string& what) {
         if (++problems <= problemlimit) out->problems.push_back({file, line, what});
+    }
+
+    // The device's run, begun from the shared run's heading at its first line.
+    devicerun& deviceof(int n) {
+        auto it = devices.find(n);
+        if (it != devices.end()) return it->second;
+        devicerun& d = devices[n];
+        d.run = *run;
+        d.run.rows.clear();
+        d.run.reports.clear();
+        d.run.errors.clear();
+        d.run.devicesnamed.clear();
+        d.run.device = n;
+        const auto named = run->devicesnamed.find(n);
+        if (named != run->devicesnamed.end() && !named->second.line.empty()) d.run.machine.device = named->second.line;
+        return d;
+    }
+
+    // "GPU 2: LINE" (or "GPU 2:" for an empty line) of a run of several
+    // devices: LINE read as a line of device 2's run.
+    bool devicetagged(std::string_view s, int line) {
+        if (!run || run->kind != runkind::gpu || shared || !startswith(s, "GPU ")) return false;
+        size_t at = 4, digits = 0;
+        long long n = 0;
+        while (at < s.size() && s[at] >= '0' && s[at] <= '9' && digits < 5) n = n * 10 + (s[at++] - '0'), digits++;
+        if (digits == 0 || n > maxdevices || at >= s.size() || s[at] != ':' || (at + 1 < s.size() && s[at + 1] != ' '))
+            return false;
+        const std::string_view rest = at + 2 <= s.size() ? s.substr(at + 2) : std::string_view();
+        devicerun& d = deviceof(int(n));
+        shared = run;
+        run = &d.run;
+        std::swap(gpu, d.gpu);
+        std::swap(reportsread, d.reportsread);
+        std::swap(section, d.section);
+        readline(rest, line);
+        std::swap(section, d.section);
+        std::swap(reportsread, d.reportsread);
+        std::swap(gpu, d.gpu);
+        run = shared;
+        shared = nullptr;
+        return true;
+    }
+
+    // The shared run ends: its devices' runs take its end (the information
+    // lines, the stop, each device's outcome) and stand in its place.
+    void closedevices() {
+        if (devices.empty()) return;
+        runrecord whole = std::move(out->runs.back());
+        out->runs.pop_back();
+        for (auto& [n, d] : devices) {
+            runrecord& r = d.run;
+            r.machine.processor = whole.machine.processor;
+            r.machine.mhz = whole.machine.mhz;
+            r.machine.cpuline = whole.machine.cpuline;
+            r.machine.os = whole.machine.os;
+            r.machine.memorymb = whole.machine.memorymb;
+            r.machine.cpus = whole.machine.cpus;
+            r.ended = whole.ended;
+            r.stoppedby = whole.stoppedby;
+            r.endedonerror = r.endedonerror || whole.endedonerror;
+            if (!r.errorstatus) r.errorstatus = whole.errorstatus;
+            const auto named = whole.devicesnamed.find(n);
+            if (named != whole.devicesnamed.end()) {
+                r.deviceuuid = named->second.uuid;
+                r.devicepci = named->second.pci;
+                r.deviceoutcome = named->second.outcome;
+            }
+            out->runs.push_back(std::move(r));
+            run = &out->runs.back();
+            finishrun();
+        }
+        devices.clear();
+        run = nullptr;
+    }
+
+    void finishrun() {
+        run->rows.shrink_to_fit();  // a table's few rows hold no room for more
+        verdictsfromreports(run);
+        printabletexts(run);
+        if (out->finished) out->finished(*run, out->runs.size() - 1);
     }
 
     void closerun() {
@@ -84,12 +175,10 @@ struct reader {
             problem(run->line, "the run that starts here was cut short: its end is missing");
             if (problems <= problemlimit) out->problems.back().cutshort = true;
         }
-        if (run) {
-            run->rows.shrink_to_fit();  // a table's few rows hold no room for more
-            verdictsfromreports(run);
-            printabletexts(run);
-            if (out->finished) out->finished(*run, out->runs.size() - 1);
-        }
+        if (run && !devices.empty())
+            closedevices();
+        else if (run)
+            finishrun();
         run = nullptr;
     }
 
@@ -362,6 +451,7 @@ struct reader {
 
     void readline(std::string_view s, int line) {
         current = line;
+        if (devicetagged(s, line)) return;
         // Rows are most of a log: read them first.
         if (run && section == plain && istestname(s)) {
             problemtext.clear();

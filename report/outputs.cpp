@@ -23,14 +23,18 @@
 void writesummary(FILE* out, const runrecord& r) {
     {
         const machinerecord& m = r.machine;
-        fprintf(out, "%s:%d: %s, %s\n", r.file.c_str(), r.line, r.title.empty() ? "(no title)" : r.title.c_str(),
-                r.date.c_str());
+        fprintf(out, "%s:%d: %s, %s\n", r.file.c_str(), r.line, runtitle(r).c_str(), r.date.c_str());
         fprintf(out, "  machine  %s, measured %d MHz, %d CPUs", m.processor.c_str(), m.mhz, m.cpus);
         if (m.quotaprocessors > 0) fprintf(out, " limited to %.2f by the cgroup quota", m.quotaprocessors);
         fprintf(out, ", %d MB\n", m.memorymb);
         fprintf(out, "  system   %s\n", m.os.c_str());
         if (!m.device.empty()) fprintf(out, "  device   %s\n", m.device.c_str());
         if (!r.nodevice.empty()) fprintf(out, "  device   none: %s\n", r.nodevice.c_str());
+        if (r.device >= 0)
+            fprintf(out, "  gpu      %d, UUID %s, PCI bus %s: %s\n", r.device, r.deviceuuid.empty() ? "not given" : r.deviceuuid.c_str(),
+                    r.devicepci.empty() ? "not given" : r.devicepci.c_str(),
+                    r.deviceoutcome.empty() ? "no outcome written" : r.deviceoutcome.c_str());
+        if (!r.whereverdict.empty()) fprintf(out, "  where    %s\n", r.whereverdict.c_str());
         fprintf(out, "  threads  %d%s\n", r.threads, r.kind == runkind::gpu ? " per block" : "");
         if (r.reliabilityminutes) fprintf(out, "  reliability test of %d minutes\n", r.reliabilityminutes);
         if (!r.replayof.empty()) fprintf(out, "  %s\n", r.replayof.c_str());
@@ -305,6 +309,21 @@ const fielddef fields[] = {
     {"coverage", [](const recordview& v) { return v.r.noverdict.empty() ? nonevalue() : textof(v.r.noverdict); }},
     {"uncertain_reports", [](const recordview& v) { return v.r.boundto.empty() ? nonevalue() : wholeof(v.r.uncertainreports); }},
     {"unscreened", [](const recordview& v) { return v.r.unscreened.empty() ? nonevalue() : textof(v.r.unscreened); }},
+    // Added: a GPU run of several devices: the device of the record, its
+    // identity, its outcome in the run's end, where its wrong words were
+    // computed (the device's verdict), and a report's own line on it.
+    {"gpu", [](const recordview& v) { return v.r.device >= 0 ? wholeof(v.r.device) : nonevalue(); }},
+    {"gpu_pci", [](const recordview& v) { return v.r.devicepci.empty() ? nonevalue() : textof(v.r.devicepci); }},
+    {"gpu_uuid", [](const recordview& v) { return v.r.deviceuuid.empty() ? nonevalue() : textof(v.r.deviceuuid); }},
+    {"gpu_outcome", [](const recordview& v) { return v.r.deviceoutcome.empty() ? nonevalue() : textof(v.r.deviceoutcome); }},
+    {"gpu_where", [](const recordview& v) { return v.r.whereverdict.empty() ? nonevalue() : textof(v.r.whereverdict); }},
+    {"report_where",
+     [](const recordview& v) {
+         for (const reliabilityreport& x : v.r.reports)
+             if (x.number == v.row.report && v.row.report > 0 && !x.where.empty()) return textof(x.where);
+         return nonevalue();
+     },
+     true, false, true},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return (v.verdict || v.wholerun) && f.ofrow ? nonevalue() : f.get(v); }

@@ -92,8 +92,33 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
         }
         return true;
     }
+    // A device's identity, and a device that D named but the node has not.
+    if (startswith(s, prefix<loglines::gpudeviceidentity>) && linescan::scan(s, loglines::gpudeviceidentity, &f)) {
+        if (unsignedin(f[0], 0, maxdevices, &v)) {
+            run->devicesnamed[int(v)].uuid = std::string(f[1]);
+            run->devicesnamed[int(v)].pci = std::string(f[2]);
+        } else {
+            *problem = damaged("device", f[0]);
+        }
+        return true;
+    }
+    if (linescan::scan(s, loglines::gpudevicenotfound, &f) || linescan::scan(s, loglines::gpudevicenamed, &f)) {
+        run->nodevice = trimmed(s);
+        return true;
+    }
     if (startswith(s, prefix<loglines::gpudevice>)) {
         run->machine.device = trimmed(s);
+        if (linescan::scan(s, loglines::gpudevice, &f) && unsignedin(f[0], 0, maxdevices, &v))
+            run->devicesnamed[int(v)].line = trimmed(s);
+        return true;
+    }
+    // The end's list of the devices and their outcomes.
+    if (s == linescan::lineof(loglines::gpudevicesheading, 0)) return true;
+    if (startswith(s, prefix<loglines::gpudeviceoutcome>) && linescan::scan(s, loglines::gpudeviceoutcome, &f)) {
+        if (unsignedin(f[0], 0, maxdevices, &v))
+            run->devicesnamed[int(v)].outcome = std::string(f[2]);
+        else
+            *problem = damaged("device", f[0]);
         return true;
     }
     if (startswith(s, prefix<loglines::gpuusing>)) {
@@ -107,6 +132,19 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
     if ((s.find(loglines::betweenfields(loglines::gpumemory, 0)) != std::string_view::npos && linescan::scan(s, loglines::gpumemory, &f)) ||
         startswith(s, prefix<loglines::gpumemoryunknown>))
         return true;
+    // Where a report's wrong words were computed, and the device's verdict on it.
+    if (linescan::scan(s, loglines::gpureportwhere, &f)) {
+        if (run->reports.empty())
+            *problem = "where wrong words were computed, before any report";
+        else
+            run->reports.back().where = trimmed(s);
+        return true;
+    }
+    for (const char* verdict : {loglines::gpuwherefollows, loglines::gpuwherestays, loglines::gpuwherespread})
+        if (linescan::scan(s, verdict, &f)) {
+            run->whereverdict = trimmed(s);
+            return true;
+        }
     if (readreliability(s, line, inreports, g, run, problem)) return true;
     // No device: the runtime's reason, then the line that none was found.
     for (const char* reason : {loglines::gpunodevicecuda, loglines::gpunodeviceloader, loglines::gpunodeviceplatform,

@@ -91,3 +91,8 @@ const char* outcomename(outcome k) {
 std::string outcometext(const runoutcome& o) {
     return o.kind == outcome::passed ? "passed" : std::string(outcomename(o.kind)) + ": " + o.reason;
 }
+
+std::string runtitle(const runrecord& r) {
+    const std::string title = r.title.empty() ? "(no title)" : r.title;
+    return r.device >= 0 ? title + ", GPU " + std::to_string(r.device) : title;
+}

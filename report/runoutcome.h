@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <string>
+
 #include "logmodel.h"
 
 enum class outcome { passed, failed, unfinished, notrun };
@@ -27,3 +29,7 @@ runoutcome outcomeof(const runrecord& r);
 const char* outcomename(outcome k);
 // "passed", or the name and the reason: "unfinished: 2 of 9 rows were never measured: ...".
 std::string outcometext(const runoutcome& o);
+
+// The run's title as its lines name it: a device of a run of several
+// devices adds its number ("x64 Single Precision Zorbin 1.31, GPU 2").
+std::string runtitle(const runrecord& r);

@@ -43,7 +43,7 @@ struct errordetail {
     char text[700] = "";
 };
 
-int fail(errordetail* d, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int fail(errordetail* d, int code, const char* format, ...) __attribute__((format(SUITE_PRINTF, 3, 4)));
 int fail(errordetail* d, int code, const char* format, ...) {
     va_list args;
     va_start(args, format);
