@@ -36,11 +36,14 @@ void setuparrays(gpustaterecord& gpustate) {
                  __FILE_NAME__, __LINE__);
 }
 
-void setupwhere(gpustaterecord& gpustate) {
-    if (!gpurecordswhere()) return;
-    // One 32-bit multiprocessor number per block, in words of the build's type.
-    const size_t bytes = (size_t(gpustate.blocks) * sizeof(int32_t) + sizeof(gpuword) - 1) / sizeof(gpuword) * sizeof(gpuword);
-    gpustate.wherehost.assign(size_t(gpustate.blocks), -1);
+void setupwhere(gpustaterecord& gpustate, int calls) {
+    if (!gpurecordswhere() || calls < 1) return;
+    // One 32-bit multiprocessor number per block and launch, for the last 64
+    // launches of a report at most, in words of the build's type.
+    gpustate.wherecalls = calls < 64 ? calls : 64;
+    const size_t numbers = size_t(gpustate.blocks) * size_t(gpustate.wherecalls);
+    const size_t bytes = (numbers * sizeof(int32_t) + sizeof(gpuword) - 1) / sizeof(gpuword) * sizeof(gpuword);
+    gpustate.wherehost.assign(numbers, -1);
     const int error = gpumalloc(gpustate.device, &gpustate.wherebuf, bytes);
     if (error) allocationfailure("device", bytes, gpuerrortext(gpustate.device, error));
     gpustate.wherebytes = bytes;

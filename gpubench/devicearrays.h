@@ -10,7 +10,7 @@ void releasearrays(gpustaterecord& gpustate);
 // The reliability test's record of where each block ran, where the device
 // keeps one: its device array (released with the arrays), and its copy to
 // the host after a report.
-void setupwhere(gpustaterecord& gpustate);
+void setupwhere(gpustaterecord& gpustate, int calls);
 void fetchwhere(gpustaterecord& gpustate);
 // Fills the host array with the start value and copies it to the device.
 void fillandsend(gpustaterecord& gpustate);

@@ -58,6 +58,12 @@ void rundevice(gpustaterecord gpustate, gpurunrecord* gpurun) {
         gpurun->ended = failure.message;
         gpurun->endedstatus = failure.kind == runfailure::device ? -1 : 1;
         outboth(gpurun->out, order::logfirst, "%s", failure.message.c_str());
+        // A device error goes to standard error too, as a one-device run's does.
+        if (failure.kind == runfailure::device) {
+            char tag[24];
+            snprintf(tag, sizeof tag, loglines::gpudevicetag, gpustate.deviceindex);
+            fprintf(stderr, "%s%s", tag, failure.message.c_str());
+        }
         writechecks(*gpurun);
         const std::string verdict = whereverdict(gpurun->where, int(gpurun->rates.size()));
         if (!verdict.empty()) outboth(gpurun->out, order::logfirst, "%s\n", verdict.c_str());

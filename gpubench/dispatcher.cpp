@@ -40,8 +40,13 @@ static int formulaof(gpukernel kernel) { return int(kernel) % 3; }
 static void launch(gpustaterecord& gpustate, gpukernel kernel, int sharedbytes, int rep) {
     gpuword c[22] = {};
     gatherconstants(formulaof(kernel), gpustate.kconst, c);
+    // The launch's own record of where its blocks ran.
+    gpuword* where = nullptr;
+    if (gpustate.wherebuf)
+        where = reinterpret_cast<gpuword*>(reinterpret_cast<int32_t*>(gpustate.wherebuf) +
+                                           size_t(gpustate.wherecall % gpustate.wherecalls) * size_t(gpustate.blocks));
     gpulaunch(gpustate.device, kernel, gpustate.blocks, gpustate.threads, sharedbytes, gpustate.words, rep, c, gpustate.devbuf,
-              gpustate.wherebuf);
+              where);
     gpustate.opsword = formulatable[formulaof(kernel)].ops;
 }
 

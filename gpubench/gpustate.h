@@ -37,10 +37,13 @@ struct gpustaterecord {
     size_t bufbytes;
     gpuword* hostbuf;
     gpuword* devbuf;
-    // The reliability test's record of the multiprocessor each block ran on:
-    // on the device (nullptr where it keeps none) and its copy on the host.
+    // The reliability test's record of the multiprocessor each block ran on
+    // in each launch of a report (wherecalls records of blocks numbers, the
+    // launch wherecall writing record wherecall % wherecalls): on the device
+    // (nullptr where it keeps none) and its copy on the host.
     gpuword* wherebuf;
     size_t wherebytes;
+    int wherecalls, wherecall;
     std::vector<int32_t> wherehost;
     // Device memory in bytes, 64-bit: cards of today hold more than 4 GiB.
     uint64_t freemem, totalmem, minfree, maxfree;

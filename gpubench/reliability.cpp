@@ -19,19 +19,24 @@
 #include "timer.h"
 #include "whereverdict.h"
 
-// Where the report's words that are not the known answer were computed: by
-// the multiprocessor each block last ran on, where the device records it,
-// else by work-group. Kept for the device's verdict and written under the
-// report.
+// Where the report's words that are not the known answer were computed: on
+// the multiprocessors their blocks ran on in the report's launches, where
+// the device records them (a word counts for each), else in their
+// work-group. Kept for the device's verdict and written under the report.
 static void notewhere(const gpustaterecord& gpustate, gpurunrecord& gpurun, int report, gpuword expected) {
     std::map<int, long long> places;
     wherefinding f = {report, 0, {}, -1, -1};
+    std::vector<int> ran;
     for (int i = 0; i < gpustate.words; i++) {
         if (memcmp(&gpustate.hostbuf[i], &expected, sizeof expected) == 0) continue;
         const size_t block = size_t(i / gpustate.threads);
-        const int place = block < gpustate.wherehost.size() && gpustate.wherehost[block] >= 0 ? gpustate.wherehost[block]
-                                                                                                : int(block);
-        places[place]++;
+        ran.clear();
+        for (int call = 0; call < gpustate.wherecalls; call++) {
+            const int32_t m = gpustate.wherehost[size_t(call) * size_t(gpustate.blocks) + block];
+            if (m >= 0 && std::find(ran.begin(), ran.end(), m) == ran.end()) ran.push_back(m);
+        }
+        if (ran.empty()) ran.push_back(int(block));
+        for (int m : ran) places[m]++;
         if (f.firstword < 0) f.firstword = i;
         f.lastword = i;
         f.words++;
@@ -97,7 +102,6 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
     setuparrays(gpustate);
-    setupwhere(gpustate);
     fillandsend(gpustate);
 
     relcalibrate(gpustate);
@@ -111,6 +115,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const double t1 = timedruntest(gpustate);
     if (t1 < 0) clockfault(t1);
     const int n = callsperreport(gpustate.seconds, t1);
+    setupwhere(gpustate, n);
     const long long totalpasses = (long long)n * gpustate.passes;
     outconsole(gpurun.out, loglines::gpurepeat, gpustate.passes, t1, n);
     outconsole(gpurun.out, loglines::gputests, gpustate.words,
@@ -135,6 +140,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         interval timed;
         timerbegin(&timed);
         for (int call = 0; call < n; call++) {
+            gpustate.wherecall = call;
             runtest(gpustate);
             outconsole(gpurun.out, ".");
             outshow(gpurun.out);

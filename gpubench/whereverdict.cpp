@@ -22,15 +22,21 @@ std::string wherelist(const std::vector<std::pair<int, long long>>& places, cons
 
 namespace {
 
-// The one place that computed every wrong word of the run, or -1.
+// The one place that computed (among others) every wrong word of every
+// report, or -1 where none or several did.
 int onlyplace(const std::vector<wherefinding>& where) {
-    int place = -1;
+    std::vector<int> common;
+    for (const auto& p : where[0].places)
+        if (p.second == where[0].words) common.push_back(p.first);
     for (const wherefinding& f : where)
-        for (const auto& p : f.places) {
-            if (place >= 0 && p.first != place) return -1;
-            place = p.first;
-        }
-    return place;
+        common.erase(std::remove_if(common.begin(), common.end(),
+                                    [&](int place) {
+                                        return std::none_of(f.places.begin(), f.places.end(), [&](const auto& p) {
+                                            return p.first == place && p.second == f.words;
+                                        });
+                                    }),
+                     common.end());
+    return common.size() == 1 ? common[0] : -1;
 }
 
 // Whether every report with wrong words had them at the same words (the

@@ -14,6 +14,10 @@
 // "multiprocessor", or "work-group" where the device records no multiprocessor.
 const char* whereword();
 
+// A word counts for every multiprocessor its block ran on in the report's
+// launches; one that ran on a faulty multiprocessor once may be computed
+// wrong from then on, wherever it runs next.
+//
 // "multiprocessor 17 (12 words), multiprocessor 3 (1 word)", at most six
 // places, then "and 4 more".
 std::string wherelist(const std::vector<std::pair<int, long long>>& places, const char* word);

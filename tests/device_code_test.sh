@@ -9,7 +9,10 @@
 #   in-device kernels loads and stores it in global memory, and every repeat
 #   loop of the shared-memory kernels stores it to shared memory.
 # - the builds carry device code for every architecture nvcc offers from 7.5
-#   on, and the PTX of 7.5.
+#   on, and the PTX of 7.5;
+# - the reliability test's kernels (calc32r, sharecalc) read the
+#   multiprocessor they run on (%smid) and store it for their block, and no
+#   other kernel does.
 # usage: device_code_test.sh nvcc source includedir architectures flags...
 set -e
 nvcc=$1 source=$2 include=$3 architectures=$4
@@ -76,6 +79,18 @@ for precision in "" -DGPU_DOUBLE; do
     }
     /\.entry/ { finish(); name = $3; sub(/\(.*/, "", name); n = 0; next }
     name != "" { line[++n] = $0 }
+    END { finish(); exit bad }' "$out/k.ptx" || fail=1
+  awk -v p="${precision:-single}" '
+    function finish() {
+      if (name == "") return
+      wanted = name ~ /^_Z(7calc32r|9sharecalcP)/
+      ok = wanted ? smid && store : !smid
+      printf "%s %s: %s %s\n", p, name, smid ? "reads %smid" : "no %smid", ok ? "ok" : "WRONG"
+      if (!ok) bad = 1
+    }
+    /\.entry/ { finish(); name = $3; sub(/\(.*/, "", name); smid = 0; store = 0; next }
+    /%smid/ { smid = 1 }
+    smid && /st\.global\.u32/ { store = 1 }
     END { finish(); exit bad }' "$out/k.ptx" || fail=1
 done
 exit $fail

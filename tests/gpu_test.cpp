@@ -200,6 +200,58 @@ TEST_F(gpufixture, MemoryIsAccounted) {
     EXPECT_EQ(f, t);
 }
 
+// Two simulated devices hold their own memory; each launch of the
+// reliability kernels records the multiprocessor of every block, the blocks
+// moving between the four from launch to launch; a faulty multiprocessor of
+// one device spoils the blocks it ran there, and only those.
+TEST_F(gpufixture, DevicesKeepApartAndRecordWhereEachBlockRan) {
+    simsettings().devices = 2;
+    simsettings().multiprocessors = 4;
+    gpudevice* other = gpuopen(1);
+    W* p;
+    ASSERT_EQ(gpumalloc(d, &p, 4096), 0);
+    uint64_t f, t;
+    gpumeminfo(other, &f, &t);
+    EXPECT_EQ(f, t) << "the other device's memory";
+    EXPECT_NE(gpufree(other, p), 0) << "not the other device's array";
+    EXPECT_EQ(gpufree(d, p), 0);
+
+    const int grid = 8, block = 32, words = grid * block;
+    std::vector<W> c = constants(32);
+    auto where = [&](gpudevice* device, std::vector<W>* out) {
+        devicearray x(words, device), w(grid, device);
+        EXPECT_EQ(gpulaunch(device, kcalc32r, grid, block, 0, words, 2, c.data(), x.dev, w.dev), 0);
+        *out = x.fetch();
+        std::vector<W> raw = w.fetch();
+        std::vector<int32_t> places(grid);
+        memcpy(places.data(), raw.data(), grid * sizeof(int32_t));
+        return places;
+    };
+    std::vector<W> first, second;
+    const std::vector<int32_t> a = where(d, &first), b = where(d, &second);
+    for (int blk = 0; blk < grid; blk++) {
+        EXPECT_GE(a[blk], 0);
+        EXPECT_LT(a[blk], 4);
+        EXPECT_EQ(a[(blk + 1) % grid], (a[blk] + 1) % 4) << "neighbouring blocks on neighbouring multiprocessors";
+        EXPECT_EQ(b[blk], (a[blk] + 1) % 4) << "the next launch moves every block";
+    }
+    injectedsimfault = simfault::multiprocessor;
+    simsettings().faultdevice = 1;
+    simsettings().faultmultiprocessor = 2;
+    std::vector<W> sound, faulty;
+    where(d, &sound);
+    const std::vector<int32_t> placed = where(other, &faulty);
+    const W right = iterate(32, 2);
+    int wrong = 0;
+    for (int i = 0; i < words; i++) {
+        EXPECT_TRUE(samebits(sound[i], right)) << i;
+        const bool spoilt = placed[i / block] == 2 && i % block == 0;
+        EXPECT_EQ(!samebits(faulty[i], right), spoilt) << i;
+        wrong += spoilt;
+    }
+    EXPECT_EQ(wrong, grid / 4);
+}
+
 // runtest over a small array, for every test.
 struct runtestfixture : gpufixture {
     void prepare(int words, int passes, int testid, int group) {

@@ -452,7 +452,11 @@ int gpulaunch(gpudevice* d, gpukernel kernel, int grid, int block, int sharedbyt
 
 bool gpurecordswhere() { return true; }
 
-int gpusynchronize(gpudevice*) { return simdevicefault() == simfault::syncfails ? simlaunchfailure : simsuccess; }
+int gpusynchronize(gpudevice* d) {
+    const simfault fault = simdevicefault();
+    const bool lost = fault == simfault::lost && d->index == settings.faultdevice;
+    return fault == simfault::syncfails || lost ? simlaunchfailure : simsuccess;
+}
 
 int gpupreload(gpudevice* d) {
     const int wanted = processorshare() - 1;

@@ -13,6 +13,7 @@ enum class simfault {
     syncfails,    // every synchronise reports a launch failure
     queriesfail,  // the property and memory queries fail
     multiprocessor,  // one multiprocessor of one device (simconfig) halves word 0 of every block it runs
+    lost,            // every synchronise of one device (simconfig's faultdevice) reports a launch failure
 };
 
 // The device's fault: none in the programs (simfaulthook.cpp); the test
@@ -29,7 +30,7 @@ struct simconfig {
     // blocks move between multiprocessors from launch to launch, as a real
     // device's scheduler moves them.
     int multiprocessors;
-    int faultdevice, faultmultiprocessor;  // where simfault::multiprocessor computes wrong
+    int faultdevice, faultmultiprocessor;  // where simfault::multiprocessor computes wrong, or the lost device
 };
 
 // The current settings; tests change them before the program runs.
