@@ -118,6 +118,28 @@ TEST(WindowsOpenclPrograms, ReliabilityReportsUntilStopped) {
     EXPECT_EQ(reader.out.find("damaged"), std::string::npos) << reader.out;
 }
 
+// Two devices at once (PoCL's processor device twice over, through Wine's
+// loader): each device's rows tagged and its own, both judged at the end,
+// and zorbin-report.exe reads the log as a run per device.
+TEST(WindowsOpenclPrograms, TwoDevicesAtOnce) {
+    tempdir dir;
+    const runresult r = runwindows(windowsprogram("vendrel-sp-cl"), {"D", "all", "R", "100", "W", "1000"}, dir.path,
+                                   {"POCL_DEVICES=pthread pthread"});
+    const std::string log = withoutcr(readfile(dir.file("CudaLog.txt")));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (int n : {0, 1}) {
+        const std::string tag = "GPU " + std::to_string(n) + ": ";
+        int rows = 0;
+        for (const std::string& l : splitlines(log)) rows += l.rfind(tag, 0) == 0 && l.size() > 5 && l.substr(l.size() - 5) == "  Yes";
+        EXPECT_EQ(rows, 33) << log;
+        EXPECT_TRUE(std::regex_search(log, std::regex("\n  GPU " + std::to_string(n) + R"( \([^)]*\): passed, [0-9]+ MFLOPS)")))
+            << log;
+    }
+    const runresult reader = runwindows(windowsprogram("zorbin-report"), {"CudaLog.txt"}, dir.path);
+    EXPECT_EQ(reader.status, 0) << reader.out << reader.err;
+    EXPECT_NE(withoutcr(reader.out).find(", GPU 1, "), std::string::npos) << reader.out;
+}
+
 // Logs of the Linux and the Windows builds (these with CRLF line ends), read
 // by zorbin-report and by zorbin-report.exe in every mode: the same output
 // and status, the page the same file; one file named twice, in the two
