@@ -1,6 +1,7 @@
 #include "fleet.h"
 
 #include <algorithm>
+#include <regex>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -93,6 +94,26 @@ std::string blamed(const std::vector<processorverdict>& verdicts) {
     return out;
 }
 
+// "GPU 3 FAILED on multiprocessor 17", "GPU 3 FAILED", "GPU 1 ERROR", from
+// the device's outcome at the end of its run.
+std::string devicefailure(const runrecord& r) {
+    std::string text = "GPU " + std::to_string(r.device) + " " + (r.deviceoutcome.rfind("ERROR", 0) == 0 ? "ERROR" : "FAILED");
+    static const std::regex on(R"(^FAILED, [0-9]+ wrong words? on ((multiprocessor|work-group) [0-9]+))");
+    std::smatch m;
+    if (std::regex_search(r.deviceoutcome, m, on)) text += " on " + m[1].str();
+    return text;
+}
+
+// The devices that failed, for the node's cell: "gpu 3", "gpu 1,3".
+std::string faileddevicelabel(std::vector<int> devices) {
+    std::sort(devices.begin(), devices.end());
+    devices.erase(std::unique(devices.begin(), devices.end()), devices.end());
+    std::string out = "gpu ";
+    for (size_t i = 0; i < devices.size() && i < 3; i++) out += (i ? "," : "") + std::to_string(devices[i]);
+    if (devices.size() > 3) out += ",...";
+    return out;
+}
+
 }  // namespace
 
 const char* statename(nodestate s) {
@@ -128,6 +149,10 @@ fleetreport fleetof(const logcontents& logs, const std::vector<std::string>& nod
         if (w == worst.end() || severity[int(o.kind)] > severity[int(w->second.kind)]) worst[r.source] = o;
         if (!r.stoppedby.empty()) n.stoppedby = r.stoppedby;
         n.verdicts.insert(n.verdicts.end(), r.verdicts.begin(), r.verdicts.end());
+        if (r.device >= 0 && o.kind == outcome::failed) {
+            n.faileddevices.push_back(r.device);
+            n.devicefailures.push_back(devicefailure(r));
+        }
         if (!r.machine.bound.empty()) n.bound = r.machine.bound;
         if (r.machine.quotaprocessors > 0) n.quota = r.machine.quotaprocessors;
         if (base) {
@@ -230,8 +255,12 @@ static void judge(fleetnode* n) {
     } else if (errorstatus || n->failed > 0 || n->result == "failed" || n->result == "not run" || !n->verdicts.empty()) {
         // Wrong words, an error or a run that could not measure, whatever stopped it.
         n->state = nodestate::failed;
-        n->label = !n->verdicts.empty() ? blamed(n->verdicts) : n->result == "not run" || n->status == 3 ? "not run" : "failed";
+        n->label = !n->verdicts.empty()         ? blamed(n->verdicts)
+                   : !n->faileddevices.empty()  ? faileddevicelabel(n->faileddevices)
+                   : n->result == "not run" || n->status == 3 ? "not run"
+                                                              : "failed";
         add(wrongwords(n->verdicts));
+        for (const std::string& d : n->devicefailures) add(d);
         if (!n->reason.empty()) add(n->result == "failed" ? n->reason : n->result + ": " + n->reason);
         add(task);
         if (!n->haslog) add("no log");

@@ -49,6 +49,10 @@ struct fleetnode {
     int baselinerows = 0, belowbaseline = 0;
     double worstshortfall = 0;
     std::vector<processorverdict> verdicts;  // its runs' verdicts on processors that computed wrong
+    // Its GPU devices that failed, each run on several devices: the device
+    // and what failed ("GPU 3 FAILED on multiprocessor 17", "GPU 1 ERROR").
+    std::vector<int> faileddevices;
+    std::vector<std::string> devicefailures;
     std::string bound;     // the processors its runs were bound to where fewer than the machine's: "processor 3 (1 of 16 online)"
     double quota = 0;      // the cgroup quota its runs ran under, in processors; 0 for none
     // Set by judging.

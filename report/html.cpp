@@ -61,6 +61,7 @@ p.note{font-size:.85rem;color:#555}
 .grid{display:flex;flex-wrap:wrap;gap:3px;margin:.3rem 0;font-size:.8rem;font-variant-numeric:tabular-nums}
 .cpu{min-width:2.2em;padding:.15rem .2rem;text-align:center;border:1px solid #9c9;background:#efe;border-radius:2px}
 .cpu.wrong{border-color:#b00000;background:#fdd;color:#b00000;font-weight:600}
+.gpu{min-width:4em}
 ul.verdicts{font-size:.9rem;margin:.2rem 0 .8rem;padding-left:1.2rem}
 @media print{body{max-width:none;padding:0;font-size:10pt}.scroll{overflow:visible}section,figure,table{break-inside:avoid}
 h2{break-after:avoid}}
@@ -291,6 +292,45 @@ void writeprocessorgrids(std::ostringstream& o, const logcontents& logs) {
     if (any) o << "</section>";
 }
 
+// Each run of several GPU devices: one cell per device, those that failed
+// marked, with each device's outcome and where its wrong words were
+// computed below.
+void writedevicegrids(std::ostringstream& o, const logcontents& logs) {
+    bool any = false;
+    for (size_t i = 0; i < logs.runs.size();) {
+        const runrecord& first = logs.runs[i];
+        size_t end = i;
+        while (end < logs.runs.size() && logs.runs[end].device >= 0 && logs.runs[end].file == first.file &&
+               logs.runs[end].line == first.line)
+            end++;
+        if (end == i) {
+            i++;
+            continue;
+        }
+        if (!any) o << "<section class=\"devices\"><h2>Devices</h2>";
+        any = true;
+        o << "<h3>" << esc(first.source) << ": " << esc(first.title) << ", " << esc(first.date) << "</h3><div class=\"grid\">";
+        for (size_t k = i; k < end; k++) {
+            const runrecord& r = logs.runs[k];
+            const bool wrong = outcomeof(r).kind == outcome::failed;
+            o << "<span class=\"cpu gpu" << (wrong ? " wrong" : "") << "\" data-device=\"" << r.device << "\" title=\""
+              << esc(r.deviceoutcome) << "\">GPU " << r.device << "</span>";
+        }
+        o << "</div><ul class=\"verdicts\">";
+        for (size_t k = i; k < end; k++) {
+            const runrecord& r = logs.runs[k];
+            const bool wrong = outcomeof(r).kind == outcome::failed;
+            o << "<li" << (wrong ? " class=\"bad\"" : "") << ">GPU " << r.device
+              << (r.devicepci.empty() ? "" : " (PCI " + esc(r.devicepci) + ")") << ": "
+              << esc(r.deviceoutcome.empty() ? outcometext(outcomeof(r)) : r.deviceoutcome) << "</li>";
+            if (!r.whereverdict.empty()) o << "<li class=\"bad\">GPU " << r.device << ": " << esc(r.whereverdict) << "</li>";
+        }
+        o << "</ul>";
+        i = end;
+    }
+    if (any) o << "</section>";
+}
+
 }  // namespace
 
 std::string htmlpage(const logcontents& logs) {
@@ -333,6 +373,7 @@ std::string htmlpage(const logcontents& logs) {
     }
     o << "</tbody></table></div></section>";
     writeprocessorgrids(o, logs);
+    writedevicegrids(o, logs);
     o << "<section class=\"machines\"><h2>Machines</h2>";
     std::vector<std::string> shown;
     for (const runrecord& r : logs.runs) {

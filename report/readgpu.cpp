@@ -95,8 +95,9 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
     // A device's identity, and a device that D named but the node has not.
     if (startswith(s, prefix<loglines::gpudeviceidentity>) && linescan::scan(s, loglines::gpudeviceidentity, &f)) {
         if (unsignedin(f[0], 0, maxdevices, &v)) {
-            run->devicesnamed[int(v)].uuid = std::string(f[1]);
-            run->devicesnamed[int(v)].pci = std::string(f[2]);
+            // "not given" where the runtime gives none.
+            run->devicesnamed[int(v)].uuid = f[1] == "not given" ? "" : std::string(f[1]);
+            run->devicesnamed[int(v)].pci = f[2] == "not given" ? "" : std::string(f[2]);
         } else {
             *problem = damaged("device", f[0]);
         }

@@ -59,6 +59,13 @@ std::vector<std::string> processorlines(const logcontents& logs) {
         const runoutcome o = outcomeof(r);
         const bool fromreports = !r.verdicts.empty() && r.verdicts[0].kind == "from reports";
         if (o.kind == outcome::passed || (!r.verdicts.empty() && !fromreports)) continue;
+        if (r.device >= 0) {  // a device of a run of several: its outcome, and where it computed wrong
+            out.push_back("GPU " + std::to_string(r.device) + (r.devicepci.empty() ? "" : " (PCI " + r.devicepci + ")") + " of " +
+                          r.file + ":" + std::to_string(r.line) + " (" + (r.title.empty() ? "no title" : r.title) +
+                          "): " + (r.deviceoutcome.empty() ? outcometext(o) : r.deviceoutcome) +
+                          (r.whereverdict.empty() ? "" : "; " + r.whereverdict));
+            continue;
+        }
         out.push_back((fromreports ? "verdicts taken from the reports of " : "no processor named in ") + r.file + ":" + std::to_string(r.line) +
                       " (" + (r.title.empty() ? "no title" : r.title) + "): " + outcometext(o));
     }

@@ -118,6 +118,15 @@ TEST(MultiDevice, TheMultiprocessorThatComputesWrongIsNamed) {
             << outcomeof(log, n);
         EXPECT_FALSE(std::regex_search(log, std::regex("GPU " + std::to_string(n) + ": +[0-9]+ words? not the known answer"))) << n;
     }
+    // The fleet's words for the node: the device and its multiprocessor.
+    runresult fleet = runprogram(program("zorbin-report"), {"fleet", "node7=CudaLog.txt"}, dir.path);
+    EXPECT_NE(fleet.out.find("  node7: failed: GPU 2 FAILED on multiprocessor 1; "), std::string::npos) << fleet.out;
+    runresult processors = readerof(dir, {"processors"});
+    EXPECT_TRUE(std::regex_search(processors.out, std::regex(R"((^|\n)GPU 2 of CudaLog.txt:1 \(x64 Single Precision Zorbin 1\.31\): FAILED, [0-9]+ wrong words on multiprocessor 1, .*; [0-9]+ wrong words in [0-9]+ of [0-9]+ reports, every one computed on multiprocessor 1: multiprocessor 1 computes wrong\n)")))
+        << processors.out;
+    runresult page = readerof(dir, {"html", "-o", "page.html"});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(readfile(dir.file("page.html")).find("<span class=\"cpu gpu wrong\" data-device=\"2\""), std::string::npos);
     runresult check = readerof(dir, {});
     EXPECT_EQ(check.err, "");
     EXPECT_NE(check.out.find("  where    "), std::string::npos);
