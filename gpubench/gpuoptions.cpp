@@ -21,8 +21,8 @@ static const optiondef optiontable[gpuoptioncount] = {
      .usage = "threads per block, at most 512 (default 256)"},
     {.letter = 'W', .name = "words", .start = 0, .unreadable = nonnumber::readszero,
      .usage = "words of the smallest array (default 100000; 10000000 in the\nreliability test)"},
-    {.letter = 'D', .name = "device", .start = -1, .above = -1, .unreadable = nonnumber::keeps, .flag = true,
-     .usage = "the device of that number (0, 1, ...), or all (D all, or D alone):\nevery device at once, each judged on its own"},
+    {.letter = 'G', .name = "device", .start = -1, .above = -1, .unreadable = nonnumber::keeps, .flag = true,
+     .usage = "the device of that number (0, 1, ...), or all (G all, or G alone):\nevery device at once, each judged on its own"},
 };
 
 const optiondef* gpuoptiontable() { return optiontable; }

@@ -1,4 +1,4 @@
-// The GPU benchmark's option pairs M, R, S, T, W and the "FC" scan.
+// The GPU benchmark's option pairs M, R, S, T, W, G and the "FC" scan.
 #pragma once
 
 struct gpurequests {
@@ -9,10 +9,10 @@ struct gpurequests {
     int threads;
     int words;  // requested word count, 0 for none
     int reltest;
-    // D: the devices the run computes on. Without it, the first device alone,
+    // G: the devices the run computes on. Without it, the first device alone,
     // untagged; with it, device (0, 1, ...) or, for -1, every device, each
     // named in the report and at the end. devicetext is the value as typed,
-    // where it names neither ("D x"; devicebad).
+    // where it names neither ("G x"; devicebad).
     bool choosedevices;
     int device;
     bool devicebad;

@@ -68,7 +68,7 @@ struct gpurunrecord {
     gpuoutlet out;  // where the device's lines go (the log and the console)
     char date[26];
     int devicecount;
-    bool nonechosen;   // D named no device of the node: none ran
+    bool nonechosen;   // G named no device of the node: none ran
     rowchecks checks;  // what the rows' checks found
     bool failed;      // a row or a report found wrong words
     int memoryerror;  // the first failed memory query, or 0

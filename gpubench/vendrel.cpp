@@ -41,7 +41,7 @@ int corespermultiprocessor(int major, int minor, bool simulated) {
 }
 
 static std::string usagetext(const char* name) {
-    return textf("Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [D device] [FC]\n"
+    return textf("Usage: %s [M minutes] [R passes] [S seconds] [T threads] [W words] [G device] [FC]\n"
              "\n"
              "%s %s Zorbin 1.31 on %s: the GPU MFLOPS benchmark. 33 rows:\n"
              "data in and out, data out only and calculate only for 2, 8 and 32\n"
@@ -176,7 +176,7 @@ int vendrelmain(int argc, char** argv) {
         return endofrun(gpustate, gpurun);
     }
     applylimits(gpustate, gpurun, req);
-    // The devices the run computes on: the first, without D; else the one D
+    // The devices the run computes on: the first, without G; else the one G
     // names, or all of them.
     std::vector<int> devices;
     if (req.choosedevices && (req.devicebad || req.device >= gpurun.devicecount)) {

@@ -37,14 +37,18 @@ void keepprintable(std::string* t) {
 
 void printabletexts(runrecord* r) {
     for (std::string* t : {&r->title, &r->date, &r->build, &r->machine.processor, &r->machine.cpuline, &r->machine.os,
-                           &r->machine.device, &r->limitline, &r->peakline, &r->stoppedby, &r->boundto, &r->noverdict})
+                           &r->machine.device, &r->limitline, &r->peakline, &r->stoppedby, &r->boundto, &r->noverdict,
+                           &r->deviceuuid, &r->devicepci, &r->deviceoutcome, &r->whereverdict})
         keepprintable(t);
     for (rowrecord& row : r->rows) {
         keepprintable(&row.test);
         keepprintable(&row.first);
         keepprintable(&row.temperaturelabel);
     }
-    for (reliabilityreport& x : r->reports) keepprintable(&x.firstvalue);
+    for (reliabilityreport& x : r->reports) {
+        keepprintable(&x.firstvalue);
+        keepprintable(&x.where);
+    }
     for (processorverdict& v : r->verdicts)
         for (std::string* t : {&v.place, &v.kind, &v.finding, &v.text}) keepprintable(t);
     for (auto* list : {&r->unexpected, &r->wronganswers, &r->errors})

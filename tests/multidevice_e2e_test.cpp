@@ -55,7 +55,7 @@ runresult readerof(const tempdir& dir, const std::vector<std::string>& args) {
 
 TEST(MultiDevice, EveryDeviceOfATableIsJudgedOnItsOwn) {
     tempdir dir;
-    runresult r = runprogram(faultbuild(), {"multiprocessor:4:2:1", "D", "all", "R", "100", "W", "1000"}, dir.path);
+    runresult r = runprogram(faultbuild(), {"multiprocessor:4:2:1", "G", "all", "R", "100", "W", "1000"}, dir.path);
     const std::string log = readfile(dir.file("CudaLog.txt"));
     EXPECT_EQ(r.status, 2) << r.out;
     expecttaggedlines(log, 4);
@@ -100,7 +100,7 @@ bool tworeportseach(const std::string& log) {
 
 TEST(MultiDevice, TheMultiprocessorThatComputesWrongIsNamed) {
     tempdir dir;
-    runningprogram run = startprogram(faultbuild(), {"multiprocessor:4:2:1", "D", "all", "M", "1", "S", "2", "W", "100000"}, dir.path);
+    runningprogram run = startprogram(faultbuild(), {"multiprocessor:4:2:1", "G", "all", "M", "1", "S", "2", "W", "100000"}, dir.path);
     ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), tworeportseach<4>));
     kill(run.pid, SIGINT);
     runresult r = finishprogram(run);
@@ -135,7 +135,7 @@ TEST(MultiDevice, TheMultiprocessorThatComputesWrongIsNamed) {
 
 TEST(MultiDevice, ALostDeviceDoesNotStopTheOthers) {
     tempdir dir;
-    runresult r = runprogram(faultbuild(), {"lost:3:1", "D", "all", "R", "100", "W", "1000"}, dir.path);
+    runresult r = runprogram(faultbuild(), {"lost:3:1", "G", "all", "R", "100", "W", "1000"}, dir.path);
     const std::string log = readfile(dir.file("CudaLog.txt"));
     EXPECT_EQ(r.status, 255) << log;
     EXPECT_EQ(rowsof(log, 0), 33);
@@ -152,16 +152,16 @@ TEST(MultiDevice, ALostDeviceDoesNotStopTheOthers) {
         << summary.out;
 }
 
-TEST(MultiDevice, DNamesOneDeviceOrNone) {
+TEST(MultiDevice, GNamesOneDeviceOrNone) {
     struct choice {
         std::vector<std::string> args;
         int status;
         const char* line;  // in console and log
     } choices[] = {
-        {{"devices:2", "D", "1", "R", "100", "W", "1000"}, 0, "  Device 1: UUID not given, PCI bus not given\n"},
-        {{"devices:2", "D", "5", "R", "100", "W", "1000"}, 3, "  Device 5: no such device; 2 found\n"},
-        {{"devices:2", "D", "-1", "R", "100", "W", "1000"}, 3, "  Device -1: neither a device number nor all; no device used\n"},
-        {{"devices:2", "D", "first", "R", "100", "W", "1000"}, 3, "  Device first: neither a device number nor all; no device used\n"},
+        {{"devices:2", "G", "1", "R", "100", "W", "1000"}, 0, "  Device 1: UUID not given, PCI bus not given\n"},
+        {{"devices:2", "G", "5", "R", "100", "W", "1000"}, 3, "  Device 5: no such device; 2 found\n"},
+        {{"devices:2", "G", "-1", "R", "100", "W", "1000"}, 3, "  Device -1: neither a device number nor all; no device used\n"},
+        {{"devices:2", "G", "first", "R", "100", "W", "1000"}, 3, "  Device first: neither a device number nor all; no device used\n"},
     };
     for (const choice& c : choices) {
         tempdir dir;
@@ -189,7 +189,7 @@ TEST(MultiDevice, TwoOpenclDevicesAtOnce) {
     const std::vector<std::string> twodevices = {"POCL_DEVICES=pthread pthread"};
     {
         tempdir dir;
-        runresult r = runprogram(program("vendrel-sp-cl"), {"D", "all", "R", "100", "W", "1000"}, dir.path, twodevices);
+        runresult r = runprogram(program("vendrel-sp-cl"), {"G", "all", "R", "100", "W", "1000"}, dir.path, twodevices);
         const std::string log = readfile(dir.file("CudaLog.txt"));
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         expecttaggedlines(log, 2);
@@ -202,7 +202,7 @@ TEST(MultiDevice, TwoOpenclDevicesAtOnce) {
         EXPECT_NE(summary.out.find(", GPU 1, "), std::string::npos) << summary.out;
     }
     tempdir dir;
-    runningprogram run = startprogram(program("vendrel-sp-cl"), {"D", "all", "M", "1", "S", "2", "W", "100000"}, dir.path, twodevices);
+    runningprogram run = startprogram(program("vendrel-sp-cl"), {"G", "all", "M", "1", "S", "2", "W", "100000"}, dir.path, twodevices);
     ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), tworeportseach<2>));
     kill(run.pid, SIGINT);
     runresult r = finishprogram(run);

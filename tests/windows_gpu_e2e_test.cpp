@@ -123,7 +123,7 @@ TEST(WindowsOpenclPrograms, ReliabilityReportsUntilStopped) {
 // and zorbin-report.exe reads the log as a run per device.
 TEST(WindowsOpenclPrograms, TwoDevicesAtOnce) {
     tempdir dir;
-    const runresult r = runwindows(windowsprogram("vendrel-sp-cl"), {"D", "all", "R", "100", "W", "1000"}, dir.path,
+    const runresult r = runwindows(windowsprogram("vendrel-sp-cl"), {"G", "all", "R", "100", "W", "1000"}, dir.path,
                                    {"POCL_DEVICES=pthread pthread"});
     const std::string log = withoutcr(readfile(dir.file("CudaLog.txt")));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
