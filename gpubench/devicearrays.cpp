@@ -72,6 +72,12 @@ void fillandsend(gpustaterecord& gpustate) {
                  __FILE_NAME__, __LINE__);
 }
 
+void fillandsendpool(gpustaterecord& gpustate, const gpuword* pool, int size) {
+    for (int i = 0; i < gpustate.words; i++) gpustate.hostbuf[i] = pool[i % size];
+    cudasafecall(gpustate.device, gpucopyin(gpustate.device, gpustate.devbuf, gpustate.hostbuf, gpustate.bufbytes),
+                 __FILE_NAME__, __LINE__);
+}
+
 void fetcharray(gpustaterecord& gpustate) {
     cudasafecall(gpustate.device, gpucopyout(gpustate.device, gpustate.hostbuf, gpustate.devbuf, gpustate.bufbytes),
                  __FILE_NAME__, __LINE__);

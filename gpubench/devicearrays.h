@@ -14,6 +14,8 @@ void setupwhere(gpustaterecord& gpustate, int calls);
 void fetchwhere(gpustaterecord& gpustate);
 // Fills the host array with the start value and copies it to the device.
 void fillandsend(gpustaterecord& gpustate);
+// Fills the host array with pool[i % size] (varied words) and copies it to the device.
+void fillandsendpool(gpustaterecord& gpustate, const gpuword* pool, int size);
 // Copies the device array back to the host array (untimed).
 void fetcharray(gpustaterecord& gpustate);
 // The device's free memory now, into the run's lowest and highest.

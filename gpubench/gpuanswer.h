@@ -10,3 +10,8 @@
 // same passes pay for it once; a word the formula no longer changes ends the
 // evaluation.
 gpuword gpuknownword(int ops, long long passes);
+// The same from the start value start (varied words), not remembered.
+gpuword gpuknownfrom(gpuword start, int ops, long long passes);
+// answers[j] = gpuknownfrom(starts[j], ops, passes) for j below size, on
+// as many host threads as there are processors.
+void gpuknownanswers(const gpuword* starts, gpuword* answers, int size, int ops, long long passes);

@@ -23,6 +23,8 @@ static const optiondef optiontable[gpuoptioncount] = {
      .usage = "words of the smallest array (default 100000; 10000000 in the\nreliability test)"},
     {.letter = 'G', .name = "device", .start = -1, .above = -1, .unreadable = nonnumber::keeps, .flag = true,
      .usage = "the device of that number (0, 1, ...), or all (G all, or G alone):\nevery device at once, each judged on its own"},
+    {.letter = 'D', .name = "seed", .start = 0, .flag = true,
+     .usage = "the reliability test with varied words from that seed (D new, or D\nalone: a new one), each word checked against its own known answer"},
 };
 
 const optiondef* gpuoptiontable() { return optiontable; }
@@ -37,6 +39,8 @@ gpurequests readgpuoptions(int argc, char** argv) {
                      .threads = v[3].value,
                      .words = v[4].value,
                      .reltest = 7,
+                     .seed = readseedoption(v[6].given, v[6].text),
+                     .seedtyped = v[6].text,
                      .choosedevices = v[5].given,
                      .device = v[5].value,
                      .devicebad = false,

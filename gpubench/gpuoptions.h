@@ -1,6 +1,8 @@
 // The GPU benchmark's option pairs M, R, S, T, W, G and the "FC" scan.
 #pragma once
 
+#include "seedoption.h"
+
 struct gpurequests {
     bool relmode;
     int minutes;
@@ -13,6 +15,10 @@ struct gpurequests {
     // untagged; with it, device (0, 1, ...) or, for -1, every device, each
     // named in the report and at the end. devicetext is the value as typed,
     // where it names neither ("G x"; devicebad).
+    // D: the reliability test's varied words (runkit/seedoption.h), as in
+    // the CPU builds; seedtyped is the value as typed.
+    seedrequest seed;
+    const char* seedtyped;
     bool choosedevices;
     int device;
     bool devicebad;
@@ -30,5 +36,5 @@ gpurequests readgpuoptions(int argc, char** argv);
 
 // The table of M, R, S, T and W, which also writes the usage's options.
 struct optiondef;
-constexpr int gpuoptioncount = 6;
+constexpr int gpuoptioncount = 7;
 const optiondef* gpuoptiontable();

@@ -28,6 +28,11 @@ struct gpustaterecord {
     int32_t seconds;
     int32_t minutes;
     int32_t reltest;
+    // Varied words in the reliability test: each word from a start value of
+    // the seed, the report and its index, checked against its own known answer.
+    bool varied;
+    bool newseed;  // the seed was taken from the clock
+    uint64_t seed;
     gpuword kconst[23];
     int32_t opsgroup;
     int32_t testid;
@@ -87,6 +92,9 @@ struct gpurunrecord {
 
 // The state a run starts from: the defaults before the options.
 gpustaterecord freshgpustate();
+
+// Varied words: the start values of a report, each a path of its own.
+constexpr int gpuvariedpool = 2048;
 
 // The start value in the build's word type: 0.999999 in single precision,
 // widened exactly in the double-precision builds.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
@@ -17,18 +19,19 @@
 #include "runending.h"
 #include "testtiming.h"
 #include "timer.h"
+#include "variedstart.h"
 #include "whereverdict.h"
 
 // Where the report's words that are not the known answer were computed: on
 // the multiprocessors their blocks ran on in the report's launches, where
 // the device records them (a word counts for each), else in their
 // work-group. Kept for the device's verdict and written under the report.
-static void notewhere(const gpustaterecord& gpustate, gpurunrecord& gpurun, int report, gpuword expected) {
+static void notewhere(const gpustaterecord& gpustate, gpurunrecord& gpurun, int report, const gpuword* answers, int size) {
     std::map<int, long long> places;
     wherefinding f = {report, 0, {}, -1, -1};
     std::vector<int> ran;
     for (int i = 0; i < gpustate.words; i++) {
-        if (memcmp(&gpustate.hostbuf[i], &expected, sizeof expected) == 0) continue;
+        if (memcmp(&gpustate.hostbuf[i], &answers[i % size], sizeof(gpuword)) == 0) continue;
         const size_t block = size_t(i / gpustate.threads);
         ran.clear();
         for (int call = 0; call < gpustate.wherecalls; call++) {
@@ -99,6 +102,12 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     if (gpustate.seconds / 60.0 > gpustate.minutes) gpustate.seconds = gpustate.minutes * 60;
     outboth(gpurun.out, order::consolefirst, loglines::gpureliabilitytest, testnames[gpustate.reltest],
                    gpustate.minutes, gpustate.seconds);
+    // Varied words: each report's pool of start values, word i from pool[i %
+    // size], and each start value's known answer.
+    const int poolsize = gpustate.words < gpuvariedpool ? gpustate.words : gpuvariedpool;
+    if (gpustate.varied)
+        outboth(gpurun.out, order::consolefirst, loglines::variedheading, std::to_string(gpustate.seed).c_str(),
+                gpustate.newseed ? loglines::variednew : loglines::variedgiven, poolsize);
     gpustate.opsgroup = 2;
     gpustate.testid = gpustate.reltest;
     setuparrays(gpustate);
@@ -130,13 +139,19 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const int reports = reportcount(gpustate.minutes, gpustate.seconds);
     gpuword w = 0;
     const gpuword expected = gpuknownword(gpustate.opsword, totalpasses);
+    std::vector<gpuword> pool(size_t(gpustate.varied ? poolsize : 0)), answers = pool;
     startmachinelines(gpurun);
     for (int r = 1; r <= reports; r++) {
         if (stoprequested()) {
             outconsole(gpurun.out, "\n");  // ends the line that waits for the next report's dots
             break;
         }
-        fillandsend(gpustate);
+        if (gpustate.varied) {
+            fillpool(pool.data(), poolsize, gpustate.seed, uint64_t(r));
+            fillandsendpool(gpustate, pool.data(), poolsize);
+        } else {
+            fillandsend(gpustate);
+        }
         interval timed;
         timerbegin(&timed);
         for (int call = 0; call < n; call++) {
@@ -152,7 +167,11 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         fetcharray(gpustate);
         fetchwhere(gpustate);
         gpurun.rates.push_back(rate);
-        if (r == 1) {
+        if (gpustate.varied) {
+            gpuknownanswers(pool.data(), answers.data(), poolsize, gpustate.opsword, totalpasses);
+            outconsole(gpurun.out, "\n");
+            if (r == 1) outboth(gpurun.out, order::logfirst, "%s", loglines::gpureportheading);
+        } else if (r == 1) {
             w = gpustate.hostbuf[0];
             outlog(gpurun.out, loglines::gpushouldbe, double(w));
             outconsole(gpurun.out, "\n");
@@ -169,7 +188,11 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         int errors = 0, firstindex = 0;
         gpuword firstvalue = 0;
         for (int i = 0; i < gpustate.words; i++) {
-            if (!(gpustate.hostbuf[i] == w)) {
+            // Uniform words against the first report's word 0; varied words
+            // against their own known answers, bit for bit.
+            const bool differs = gpustate.varied ? memcmp(&gpustate.hostbuf[i], &answers[size_t(i % poolsize)], sizeof(gpuword)) != 0
+                                                 : !(gpustate.hostbuf[i] == w);
+            if (differs) {
                 if (errors == 0) {
                     firstindex = i;
                     firstvalue = gpustate.hostbuf[i];
@@ -188,7 +211,10 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         outlog(gpurun.out, "%s\n", line);
         outflush(gpurun.out);
         outconsole(gpurun.out, "%s\n", line);
-        notewhere(gpustate, gpurun, r, expected);
+        if (gpustate.varied)
+            notewhere(gpustate, gpurun, r, answers.data(), poolsize);
+        else
+            notewhere(gpustate, gpurun, r, &expected, 1);
         writereportmachine(gpustate.device, gpurun, r, rate);
         if (r < reports) outconsole(gpurun.out, "  Test Running ");
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "buildbanner.h"
 #include "bothstreams.h"
@@ -85,6 +86,11 @@ static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
         noterange(notes, sizeof notes, 'T', req.rangedthreads, req.threads, "threads");
     if (req.rangedwords && req.words <= 0)
         noterange(notes, sizeof notes, 'W', req.rangedwords, req.relmode ? 10000000 : 100000, "words");
+    const size_t at = strlen(notes);
+    if (req.seed.kind == seedkind::unreadable && req.seedtyped)
+        snprintf(notes + at, sizeof notes - at, loglines::seednote, printable(std::string(req.seedtyped).substr(0, 40)).c_str());
+    else if (req.seed.varied() && !req.relmode)
+        snprintf(notes + at, sizeof notes - at, "%s", loglines::seedtablenote);
     writeboth(gpurun.log.file, order::consolefirst, "%s", notes);
 }
 
@@ -161,6 +167,10 @@ int vendrelmain(int argc, char** argv) {
     gpustate.seconds = req.seconds;
     gpustate.threads = req.threads;
     gpustate.reltest = req.reltest;
+    // A replay's value names its seed: the GPU's words of every report replay from it.
+    gpustate.varied = req.relmode && req.seed.varied();
+    gpustate.newseed = req.seed.kind == seedkind::fresh || req.seed.kind == seedkind::unreadable;
+    gpustate.seed = req.seed.kind == seedkind::fresh || req.seed.kind == seedkind::unreadable ? freshseed() : req.seed.seed;
 
     if (!openrunlog("CudaLog.txt", &gpurun.log)) return cannotopenlog(gpurun.log, true);
     gpurun.out.log = &gpurun.log;

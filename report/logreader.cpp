@@ -362,14 +362,8 @@ struct reader {
             return true;
         }
         if (startswith(s, prefix<loglines::variedheading>)) {
-            if (!linescan::scan(s, loglines::variedheading, &f) || !seedfigure(f[0]) || !unsignedin(f[2], 1, INT_MAX, &v) ||
-                (f[1] != loglines::variednew && f[1] != loglines::variedgiven))
-                return bad("a varied words' heading cut off or damaged");
-            if (run->wordsmode != "replay") run->wordsmode = "varied";
-            run->seed = std::string(f[0]);
-            run->newseed = f[1] == loglines::variednew;
-            run->startvalues = int(v);
-            return true;
+            const std::string why = readvariedheading(s, run);
+            return why.empty() || bad(why);
         }
         if (startswith(s, prefix<loglines::replayheading>)) {
             if (!linescan::scan(s, loglines::replayheading, &f) || !seedfigure(f[1])) return bad("a replay's heading cut off or damaged");

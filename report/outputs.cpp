@@ -541,6 +541,11 @@ runrecord ownfieldsof(runrecord&& r) {
     kept.noverdict = std::move(r.noverdict);
     kept.uncertainreports = r.uncertainreports;
     kept.unscreened = std::move(r.unscreened);
+    kept.device = r.device;
+    kept.deviceuuid = std::move(r.deviceuuid);
+    kept.devicepci = std::move(r.devicepci);
+    kept.deviceoutcome = std::move(r.deviceoutcome);
+    kept.whereverdict = std::move(r.whereverdict);
     return kept;
 }
 

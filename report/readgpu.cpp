@@ -133,6 +133,11 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
     if ((s.find(loglines::betweenfields(loglines::gpumemory, 0)) != std::string_view::npos && linescan::scan(s, loglines::gpumemory, &f)) ||
         startswith(s, prefix<loglines::gpumemoryunknown>))
         return true;
+    // Varied words: the seed and the start values of each report, as the CPU builds write them.
+    if (startswith(s, prefix<loglines::variedheading>)) {
+        *problem = readvariedheading(s, run);
+        return true;
+    }
     // Where a report's wrong words were computed, and the device's verdict on it.
     if (linescan::scan(s, loglines::gpureportwhere, &f)) {
         if (run->reports.empty())

@@ -109,3 +109,16 @@ std::string readreport(std::string_view s, int line, reliabilityreport* r) {
     r->firstvalue = std::string(f[5]);
     return "";
 }
+
+std::string readvariedheading(std::string_view s, runrecord* run) {
+    linescan::fields f;
+    long long v;
+    if (!linescan::scan(s, loglines::variedheading, &f) || !seedfigure(f[0]) || !unsignedin(f[2], 1, INT_MAX, &v) ||
+        (f[1] != loglines::variednew && f[1] != loglines::variedgiven))
+        return "a varied words' heading cut off or damaged";
+    if (run->wordsmode != "replay") run->wordsmode = "varied";
+    run->seed = std::string(f[0]);
+    run->newseed = f[1] == loglines::variednew;
+    run->startvalues = int(v);
+    return "";
+}

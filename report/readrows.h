@@ -17,6 +17,10 @@ std::string readrow(std::string_view s, int line, bool gpu, int firstdecimals, r
 // An entry of a list of wrong words, in any of its four forms.
 bool listentry(std::string_view s);
 
+// The varied words' heading of a reliability run (CPU or GPU): its seed and
+// start values into run. Returns empty when read, else what is wrong.
+std::string readvariedheading(std::string_view s, runrecord* run);
+
 // A GPU reliability report. Returns empty when read, else what is wrong.
 std::string readreport(std::string_view s, int line, reliabilityreport* r);
 

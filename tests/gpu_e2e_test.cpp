@@ -406,6 +406,74 @@ TEST(GpuProgram, ReliabilityReportsUntilStopped) {
     stoppedreliabilityrun(program("vendrel-sp-sim").c_str(), {"W", "1000000"}, "Calculate     ");
 }
 
+// Varied words on the GPU (D, as in the CPU builds): the seed in the log,
+// every word of each report from the seed's start values and checked
+// against its own known answer, so that a sound device passes and a faulty
+// multiprocessor's words are found and placed; D outside the reliability
+// test, or a value that is no seed, is named.
+bool tworeportsofany(const std::string& log) {
+    static const std::regex report(R"( +[0-9]+ +[0-9]+\.[0-9]{3} +[0-9]+ .*)");
+    int n = 0;
+    for (const std::string& l : splitlines(log)) n += std::regex_match(l, report);
+    return n >= 2;
+}
+
+TEST(GpuProgram, VariedWordsAreEachCheckedAgainstTheirOwnKnownAnswer) {
+    struct variedcase {
+        std::string program;
+        std::vector<std::string> args;
+        bool faulty;
+    } cases[] = {{program("vendrel-sp-sim"), {"M", "1", "S", "2", "W", "100000", "D", "1234"}, false},
+                 {std::string(TESTBINDIR) + "/vendrel-dp-sim-faulty", {"multiprocessor:1:0:1", "M", "1", "S", "2", "W", "100000", "D", "1234"}, true}};
+    for (const variedcase& c : cases) {
+        tempdir dir;
+        runningprogram run = startprogram(c.program, c.args, dir.path);
+        ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), tworeportsofany)) << c.program;
+        kill(run.pid, SIGINT);
+        const runresult r = finishprogram(run);
+        const std::string log = readfile(dir.file("CudaLog.txt"));
+        EXPECT_EQ(r.status, 128 + SIGINT) << log;
+        EXPECT_NE(log.find("\n Varied words from seed 1234 (given), 2048 start values in each report, each word checked against "
+                           "its own known answer\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Results of all calculations should be"), std::string::npos) << log;
+        if (c.faulty) {
+            EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n +1 +[0-9]+\.[0-9]{3} +[0-9]+ +[0-9]+ +[0-9]+ +[0-9.]+\n)"))) << log;
+            EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n +[0-9]+ words not the known answer, computed on multiprocessor 1 \()")))
+                << log;
+        } else {
+            EXPECT_GE(reports(log), 2) << log;
+            EXPECT_EQ(log.find("not the known answer"), std::string::npos) << log;
+        }
+        const runresult summary = runprogram(program("zorbin-report"), {"CudaLog.txt"}, dir.path);
+        EXPECT_EQ(summary.err, "");
+        EXPECT_NE(summary.out.find("  words    varied from seed 1234, 2048 start values in each report\n"), std::string::npos)
+            << summary.out;
+    }
+    for (const char* value : {"x", ""}) {
+        tempdir dir;
+        std::vector<std::string> args = {"W", "1000", "D"};
+        if (value[0]) args.insert(args.begin(), {"M", "1", "S", "100"});
+        if (value[0]) args.push_back(value);
+        // A table keeps its words; a value that is no seed is named (and the run is stopped at once).
+        if (!value[0]) {
+            const runresult r = runprogram(program("vendrel-sp-sim"), args, dir.path);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(readfile(dir.file("CudaLog.txt")).find("  D is for the reliability test (M minutes): the table keeps its words\n"),
+                      std::string::npos);
+        } else {
+            runningprogram run = startprogram(program("vendrel-sp-sim"), args, dir.path);
+            ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), calibrated));
+            kill(run.pid, SIGINT);
+            finishprogram(run);
+            const std::string log = readfile(dir.file("CudaLog.txt"));
+            EXPECT_NE(log.find("  D x is not a seed: a new seed is used\n"), std::string::npos) << log;
+            EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n Varied words from seed [0-9]+ \(new\), 1000 start values)"))) << log;
+        }
+    }
+}
+
 // The OpenCL builds on PoCL: the same table as the simulated device, with
 // the same first words.
 struct openclprogram : ::testing::TestWithParam<gpubuildinfo> {};

@@ -399,8 +399,8 @@ static void runblocks(int first, int last, void* arg) {
 }
 
 template <int ops>
-static void rungrid(gpudevice* d, const gridjob<ops>& spec, int grid) {
-    gridjob<ops> job = spec;
+static void rungrid(gpudevice* d, const gridjob<ops>& launched, int grid) {
+    gridjob<ops> job = launched;
     // Each host thread gets at least a quarter of a million operations; small
     // grids run on the calling thread alone.
     const double work = double(grid) * job.block * (job.rep > 1 ? job.rep : 1) * ops;
