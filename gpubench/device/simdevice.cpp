@@ -370,6 +370,19 @@ struct gridjob {
     int faulty;        // the multiprocessor that computes wrong, or -1
 };
 
+// Where blocks first..last-1 ran, into the launch's record, and the faulty
+// multiprocessor's spoilt words; apart from the blocks' loops, which it
+// must not slow.
+template <int ops>
+__attribute__((noinline)) static void placeblocks(int first, int last, const gridjob<ops>& j) {
+    const bool shared = j.kernel >= ksharecalc2;
+    for (int b = first; b < last; b++) {
+        const int multiprocessor = int((uint32_t(b) + j.launch) % uint32_t(j.multiprocessors));
+        if (j.where) j.where[b] = multiprocessor;
+        if (multiprocessor == j.faulty && (shared || b * j.block < j.n)) j.x[b * j.block] *= gpuword(0.5);
+    }
+}
+
 template <int ops>
 static void runblocks(int first, int last, void* arg) {
     const gridjob<ops>& j = *static_cast<gridjob<ops>*>(arg);
@@ -390,12 +403,7 @@ static void runblocks(int first, int last, void* arg) {
                 calcrblock<ops>(start, j.block, j.n, j.rep, j.c, j.x);
         }
     }
-    if (!j.where && j.faulty < 0) return;
-    for (int b = first; b < last; b++) {
-        const int multiprocessor = int((uint32_t(b) + j.launch) % uint32_t(j.multiprocessors));
-        if (j.where) j.where[b] = multiprocessor;
-        if (multiprocessor == j.faulty && (shared || b * j.block < j.n)) j.x[b * j.block] *= gpuword(0.5);
-    }
+    if (j.where || j.faulty >= 0) placeblocks<ops>(first, last, j);
 }
 
 template <int ops>
