@@ -77,13 +77,15 @@ const std::string verdictcolumns =
     "verdict_first_report,verdict_finding,peak_mflops,word_bytes,"
     "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota,"
     "temperature_limit_c,lost_sensors,clock_within_low_mhz,clock_within_high_mhz,run_result,run_reason,rows_missing,state_other,"
-    "words_mode,seed,start_values,verdict_replay,bound_processors,coverage,uncertain_reports,unscreened";
+    "words_mode,seed,start_values,verdict_replay,bound_processors,coverage,uncertain_reports,unscreened,"
+    "gpu,gpu_pci,gpu_uuid,gpu_outcome,gpu_where,report_where";
 // A row's record after its state: no verdict, no peak (a reliability run's),
 // and the words' bytes of a CPU run (none for the GPU); then the state
 // line's shares and quota, here none, and no limit or sensor lost.
 const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,,,0,,";
-// A CSV record without its last twelve fields: how its run came out, a
-// newer build's state items, a reliability run's words and its processors.
+// A CSV record without its last eighteen fields: how its run came out, a
+// newer build's state items, a reliability run's words and its processors,
+// a GPU run's device.
 std::string beforeresult(const std::string& line) {
     std::vector<size_t> commas;
     bool quoted = false;
@@ -91,7 +93,7 @@ std::string beforeresult(const std::string& line) {
         if (line[i] == '"') quoted = !quoted;
         if (line[i] == ',' && !quoted) commas.push_back(i);
     }
-    return commas.size() < 12 ? line : line.substr(0, commas[commas.size() - 12]);
+    return commas.size() < 18 ? line : line.substr(0, commas[commas.size() - 18]);
 }
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
@@ -1067,9 +1069,9 @@ TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
     std::vector<std::string> results;
     for (size_t i = 1; i < lines.size(); i++)
         if (lines[i].find(",run,") != std::string::npos) results.push_back(lines[i].substr(beforeresult(lines[i]).size() + 1));
-    EXPECT_EQ(results, (std::vector<std::string>{"unfinished,1 of 9 rows is missing from the log,1,,,,,,,,,",
-                                                 "unfinished,5 of 9 rows were never measured: the log ends before the run's end,5,,,,,,,,,",
-                                                 "passed,,0,,,,,,,,,"}))
+    EXPECT_EQ(results, (std::vector<std::string>{"unfinished,1 of 9 rows is missing from the log,1,,,,,,,,,,,,,,,",
+                                                 "unfinished,5 of 9 rows were never measured: the log ends before the run's end,5,,,,,,,,,,,,,,,",
+                                                 "passed,,0,,,,,,,,,,,,,,,"}))
         << r.out;
 }
 
@@ -1794,7 +1796,7 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "unscreened");
+    ASSERT_EQ(header.back(), "report_where");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);

@@ -290,10 +290,11 @@ static int processorshare() {
 static int multiprocessorsof() { return settings.multiprocessors > 0 ? settings.multiprocessors : processorshare(); }
 
 gpudevice* gpuopen(int index) {
+    // The devices stay for the process, as a runtime's do: never destroyed.
     static std::mutex lock;
-    static std::map<int, gpudevice*> opened;
+    static auto* opened = new std::map<int, gpudevice*>;
     std::lock_guard<std::mutex> g(lock);
-    gpudevice*& d = opened[index];
+    gpudevice*& d = (*opened)[index];
     if (!d) {
         d = new gpudevice;
         d->index = index;

@@ -151,10 +151,11 @@ int gpudevicecount() {
 }
 
 gpudevice* gpuopen(int index) {
+    // The devices stay for the process: never destroyed.
     static std::mutex lock;
-    static std::map<int, gpudevice*> opened;
+    static auto* opened = new std::map<int, gpudevice*>;
     std::lock_guard<std::mutex> g(lock);
-    gpudevice*& d = opened[index];
+    gpudevice*& d = (*opened)[index];
     if (!d) d = new gpudevice{index};
     return d;
 }

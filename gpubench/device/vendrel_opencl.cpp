@@ -291,8 +291,10 @@ const char* gpunodevicereason() {
 }
 
 gpudevice* gpuopen(int index) {
+    // The devices stay for the process: never destroyed.
     static std::mutex lock;
-    static std::vector<gpudevice*> opened;
+    static auto* registry = new std::vector<gpudevice*>;
+    std::vector<gpudevice*>& opened = *registry;
     std::lock_guard<std::mutex> g(lock);
     finddevices();
     if (opened.size() < session.devices.size() + 1) opened.resize(session.devices.size() + 1, nullptr);
