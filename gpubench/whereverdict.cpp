@@ -63,31 +63,47 @@ long long wrongof(const std::vector<wherefinding>& where) {
     return n;
 }
 
+// What the findings say, decided once for the verdict and the end's list:
+// one place computed them all (the words moving, or one report), they stay
+// at the same words on several places (memory), or they are spread.
+struct wherejudgement {
+    enum { follows, stays, spread } kind;
+    int place;                                      // follows: the place
+    std::vector<std::pair<int, long long>> places;  // every place, most first
+};
+
+wherejudgement judge(const std::vector<wherefinding>& where) {
+    wherejudgement j = {wherejudgement::spread, onlyplace(where), allplaces(where)};
+    const bool same = where.size() > 1 && samewords(where);
+    if (j.place >= 0 && !same)
+        j.kind = wherejudgement::follows;
+    else if (same && j.places.size() > 1)
+        j.kind = wherejudgement::stays;
+    return j;
+}
+
 }  // namespace
 
 std::string whereverdict(const std::vector<wherefinding>& where, int reports) {
     if (where.empty()) return "";
     const long long words = wrongof(where);
-    const int place = onlyplace(where);
-    const std::vector<std::pair<int, long long>> places = allplaces(where);
-    if (place >= 0 && (where.size() == 1 || !samewords(where)))
-        return textf(loglines::gpuwherefollows, words, words == 1 ? "" : "s", int(where.size()), reports, whereword(), place,
-                     whereword(), place);
-    if (where.size() > 1 && samewords(where) && places.size() > 1)
+    const wherejudgement j = judge(where);
+    if (j.kind == wherejudgement::follows)
+        return textf(loglines::gpuwherefollows, words, words == 1 ? "" : "s", int(where.size()), reports, whereword(), j.place,
+                     whereword(), j.place);
+    if (j.kind == wherejudgement::stays)
         return textf(loglines::gpuwherestays, words, words == 1 ? "" : "s", where[0].firstword, where[0].lastword,
-                     int(where.size()), reports, int(places.size()), whereword());
+                     int(where.size()), reports, int(j.places.size()), whereword());
     return textf(loglines::gpuwherespread, words, words == 1 ? "" : "s", int(where.size()), reports,
-                 wherelist(places, whereword()).c_str());
+                 wherelist(j.places, whereword()).c_str());
 }
 
 std::string whereshort(const std::vector<wherefinding>& where, long long wrongwords) {
     if (where.empty()) return "";
-    const int place = onlyplace(where);
-    const std::vector<std::pair<int, long long>> places = allplaces(where);
-    if (place >= 0 && (where.size() == 1 || !samewords(where)))
-        return textf("%lld wrong word%s on %s %d", wrongwords, wrongwords == 1 ? "" : "s", whereword(), place);
-    if (where.size() > 1 && samewords(where) && places.size() > 1)
-        return textf("%lld wrong word%s at the same words on %zu %ss: memory", wrongwords, wrongwords == 1 ? "" : "s",
-                     places.size(), whereword());
-    return textf("%lld wrong word%s, most on %s %d", wrongwords, wrongwords == 1 ? "" : "s", whereword(), places[0].first);
+    const wherejudgement j = judge(where);
+    const char* plural = wrongwords == 1 ? "" : "s";
+    if (j.kind == wherejudgement::follows) return textf("%lld wrong word%s on %s %d", wrongwords, plural, whereword(), j.place);
+    if (j.kind == wherejudgement::stays)
+        return textf("%lld wrong word%s at the same words on %zu %ss: memory", wrongwords, plural, j.places.size(), whereword());
+    return textf("%lld wrong word%s, most on %s %d", wrongwords, plural, whereword(), j.places[0].first);
 }

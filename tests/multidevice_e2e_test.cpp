@@ -98,13 +98,27 @@ bool tworeportseach(const std::string& log) {
     return true;
 }
 
+// A reliability run of every device, stopped (SIGINT) once ready holds for
+// its log; its log and exit status.
+struct stoppedrun {
+    std::string log;
+    int status;
+};
+stoppedrun stopwhen(const std::string& path, const std::vector<std::string>& args, const tempdir& dir,
+                    const std::vector<std::string>& env, bool (*ready)(const std::string&)) {
+    runningprogram run = startprogram(path, args, dir.path, env);
+    const bool came = waitforfile(run, dir.file("CudaLog.txt"), ready);
+    kill(run.pid, SIGINT);
+    const runresult r = finishprogram(run);
+    EXPECT_TRUE(came) << path;
+    return {readfile(dir.file("CudaLog.txt")), r.status};
+}
+
 TEST(MultiDevice, TheMultiprocessorThatComputesWrongIsNamed) {
     tempdir dir;
-    runningprogram run = startprogram(faultbuild(), {"multiprocessor:4:2:1", "G", "all", "M", "1", "S", "2", "W", "100000"}, dir.path);
-    ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), tworeportseach<4>));
-    kill(run.pid, SIGINT);
-    runresult r = finishprogram(run);
-    const std::string log = readfile(dir.file("CudaLog.txt"));
+    const stoppedrun r =
+        stopwhen(faultbuild(), {"multiprocessor:4:2:1", "G", "all", "M", "1", "S", "2", "W", "100000"}, dir, {}, tworeportseach<4>);
+    const std::string& log = r.log;
     EXPECT_EQ(r.status, 128 + SIGINT) << log;
     expecttaggedlines(log, 4);
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(\nGPU 2:        [0-9]+ words not the known answer, computed on multiprocessor 1 \()")))
@@ -202,11 +216,9 @@ TEST(MultiDevice, TwoOpenclDevicesAtOnce) {
         EXPECT_NE(summary.out.find(", GPU 1, "), std::string::npos) << summary.out;
     }
     tempdir dir;
-    runningprogram run = startprogram(program("vendrel-sp-cl"), {"G", "all", "M", "1", "S", "2", "W", "100000"}, dir.path, twodevices);
-    ASSERT_TRUE(waitforfile(run, dir.file("CudaLog.txt"), tworeportseach<2>));
-    kill(run.pid, SIGINT);
-    runresult r = finishprogram(run);
-    const std::string log = readfile(dir.file("CudaLog.txt"));
+    const stoppedrun r =
+        stopwhen(program("vendrel-sp-cl"), {"G", "all", "M", "1", "S", "2", "W", "100000"}, dir, twodevices, tworeportseach<2>);
+    const std::string& log = r.log;
     EXPECT_EQ(r.status, 128 + SIGINT) << log;
     expecttaggedlines(log, 2);
     for (int n : {0, 1}) {
