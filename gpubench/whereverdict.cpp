@@ -22,9 +22,8 @@ std::string wherelist(const std::vector<std::pair<int, long long>>& places, cons
 
 namespace {
 
-// The one place that computed (among others) every wrong word of every
-// report, or -1 where none or several did.
-int onlyplace(const std::vector<wherefinding>& where) {
+// The places that computed (among others) every wrong word of every report.
+std::vector<int> commonplaces(const std::vector<wherefinding>& where) {
     std::vector<int> common;
     for (const auto& p : where[0].places)
         if (p.second == where[0].words) common.push_back(p.first);
@@ -36,7 +35,8 @@ int onlyplace(const std::vector<wherefinding>& where) {
                                         });
                                     }),
                      common.end());
-    return common.size() == 1 ? common[0] : -1;
+    std::sort(common.begin(), common.end());
+    return common;
 }
 
 // Whether every report with wrong words had them at the same words (the
@@ -64,22 +64,35 @@ long long wrongof(const std::vector<wherefinding>& where) {
 }
 
 // What the findings say, decided once for the verdict and the end's list:
-// one place computed them all (the words moving, or one report), they stay
-// at the same words on several places (memory), or they are spread.
+// one place computed them all (the words moving, or one report); several
+// places each computed every one (their blocks ran on each of them in the
+// report's launches), so which computes wrong is not known; they stay at
+// the same words on several places (memory); or they are spread.
 struct wherejudgement {
-    enum { follows, stays, spread } kind;
-    int place;                                      // follows: the place
+    enum { follows, unplaced, stays, spread } kind;
+    std::vector<int> common;                        // the places that computed every wrong word
     std::vector<std::pair<int, long long>> places;  // every place, most first
 };
 
 wherejudgement judge(const std::vector<wherefinding>& where) {
-    wherejudgement j = {wherejudgement::spread, onlyplace(where), allplaces(where)};
+    wherejudgement j = {wherejudgement::spread, commonplaces(where), allplaces(where)};
     const bool same = where.size() > 1 && samewords(where);
-    if (j.place >= 0 && !same)
+    if (j.common.size() > 1)
+        j.kind = wherejudgement::unplaced;
+    else if (j.common.size() == 1 && !same)
         j.kind = wherejudgement::follows;
     else if (same && j.places.size() > 1)
         j.kind = wherejudgement::stays;
     return j;
+}
+
+// "0, 1, 2, 3", at most six, then "and 4 more".
+std::string numberlist(const std::vector<int>& numbers) {
+    std::string text;
+    const size_t shown = numbers.size() < 6 ? numbers.size() : 6;
+    for (size_t i = 0; i < shown; i++) text += textf("%s%d", i ? ", " : "", numbers[i]);
+    if (numbers.size() > shown) text += textf(" and %zu more", numbers.size() - shown);
+    return text;
 }
 
 }  // namespace
@@ -89,8 +102,11 @@ std::string whereverdict(const std::vector<wherefinding>& where, int reports) {
     const long long words = wrongof(where);
     const wherejudgement j = judge(where);
     if (j.kind == wherejudgement::follows)
-        return textf(loglines::gpuwherefollows, words, words == 1 ? "" : "s", int(where.size()), reports, whereword(), j.place,
-                     whereword(), j.place);
+        return textf(loglines::gpuwherefollows, words, words == 1 ? "" : "s", int(where.size()), reports, whereword(),
+                     j.common[0], whereword(), j.common[0]);
+    if (j.kind == wherejudgement::unplaced)
+        return textf(loglines::gpuwhereunplaced, words, words == 1 ? "" : "s", int(where.size()), reports,
+                     int(j.common.size()), whereword(), numberlist(j.common).c_str());
     if (j.kind == wherejudgement::stays)
         return textf(loglines::gpuwherestays, words, words == 1 ? "" : "s", where[0].firstword, where[0].lastword,
                      int(where.size()), reports, int(j.places.size()), whereword());
@@ -102,7 +118,9 @@ std::string whereshort(const std::vector<wherefinding>& where, long long wrongwo
     if (where.empty()) return "";
     const wherejudgement j = judge(where);
     const char* plural = wrongwords == 1 ? "" : "s";
-    if (j.kind == wherejudgement::follows) return textf("%lld wrong word%s on %s %d", wrongwords, plural, whereword(), j.place);
+    if (j.kind == wherejudgement::follows) return textf("%lld wrong word%s on %s %d", wrongwords, plural, whereword(), j.common[0]);
+    if (j.kind == wherejudgement::unplaced)
+        return textf("%lld wrong word%s on one of %ss %s", wrongwords, plural, whereword(), numberlist(j.common).c_str());
     if (j.kind == wherejudgement::stays)
         return textf("%lld wrong word%s at the same words on %zu %ss: memory", wrongwords, plural, j.places.size(), whereword());
     return textf("%lld wrong word%s, most on %s %d", wrongwords, plural, whereword(), j.places[0].first);

@@ -1,8 +1,9 @@
 // Where a device's wrong words were computed, and what that says: each
 // report's wrong words by multiprocessor (by work-group where the device
 // records none), and the verdict of the run: one multiprocessor computes
-// wrong (the wrong words follow it from word to word), or the wrong words
-// stay at the same words whatever computed them (memory).
+// wrong (the wrong words follow it from word to word), several each
+// computed every wrong word (which of them is not known), or the wrong
+// words stay at the same words whatever computed them (memory).
 #pragma once
 
 #include <string>

@@ -146,7 +146,7 @@ bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, ru
             run->reports.back().where = trimmed(s);
         return true;
     }
-    for (const char* verdict : {loglines::gpuwherefollows, loglines::gpuwherestays, loglines::gpuwherespread})
+    for (const char* verdict : {loglines::gpuwherefollows, loglines::gpuwhereunplaced, loglines::gpuwherestays, loglines::gpuwherespread})
         if (linescan::scan(s, verdict, &f)) {
             run->whereverdict = trimmed(s);
             return true;

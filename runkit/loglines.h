@@ -302,6 +302,9 @@ constexpr char gpureportwhere[] = "       %lld word%s not the known answer, comp
 // A device's verdict on its wrong words, at its end.
 constexpr char gpuwherefollows[] =
     "  %lld wrong word%s in %d of %d reports, every one computed on %s %d: %s %d computes wrong\n";
+constexpr char gpuwhereunplaced[] =
+    "  %lld wrong word%s in %d of %d reports, every one computed on each of %d %ss (%s) in its report's launches: which "
+    "computes wrong is not known\n";
 constexpr char gpuwherestays[] =
     "  %lld wrong word%s at the same words (%d to %d) in %d of %d reports, computed on %d %ss: memory, not a multiprocessor\n";
 constexpr char gpuwherespread[] = "  %lld wrong word%s in %d of %d reports, computed on %s\n";
@@ -388,7 +391,7 @@ constexpr declaration declared[] = {
     {"gpuwordsreduced", gpuwordsreduced}, {"gpuwordsreducedtyped", gpuwordsreducedtyped}, {"gpureliabilitytest", gpureliabilitytest},
     {"gpurepeat", gpurepeat}, {"gpuextratests", gpuextratests}, {"gpudevicetag", gpudevicetag}, {"gpudeviceidentity", gpudeviceidentity},
     {"gpudevicenotfound", gpudevicenotfound}, {"gpudevicenamed", gpudevicenamed}, {"gpureportwhere", gpureportwhere},
-    {"gpuwherefollows", gpuwherefollows}, {"gpuwherestays", gpuwherestays}, {"gpuwherespread", gpuwherespread},
+    {"gpuwherefollows", gpuwherefollows}, {"gpuwhereunplaced", gpuwhereunplaced}, {"gpuwherestays", gpuwherestays}, {"gpuwherespread", gpuwherespread},
     {"gpudevicesheading", gpudevicesheading}, {"gpudeviceoutcome", gpudeviceoutcome}, {"gpudevicefigures", gpudevicefigures}, {"quorvname", quorvname}, {"errorprefix", errorprefix},
     {"cudasafecallerror", cudasafecallerror}, {"cutilcheckerror", cutilcheckerror},
 };

@@ -120,3 +120,19 @@ int reports(const std::string& log) {
 }
 
 bool calibrated(const std::string& log) { return log.find(" Repeat former ") != std::string::npos; }
+
+faultywhere faultymultiprocessor(const std::string& log, const std::string& tag, int m) {
+    std::smatch launches, multiprocessors;
+    const bool found = std::regex_search(log, launches, std::regex(lit(tag) + R"(  Repeat CUDA [0-9]+ times at +[0-9.]+ seconds\. Repeat former ([0-9]+) times\n)")) &&
+                       std::regex_search(log, multiprocessors, std::regex(R"(\n  Device [0-9]+: Simulated device on the host CPU  with ([0-9]+) Processors )"));
+    EXPECT_TRUE(found) << log;
+    if (!found) return {false, "no calibration", "no calibration"};
+    const std::string mp = std::to_string(m);
+    if (std::stoi(launches[1]) < std::stoi(multiprocessors[1]))
+        return {true, "[0-9]+ wrong words in [0-9]+ of [0-9]+ reports, every one computed on multiprocessor " + mp + ": multiprocessor " + mp + " computes wrong",
+                "FAILED, [0-9]+ wrong words on multiprocessor " + mp + ", "};
+    return {false,
+            "[0-9]+ wrong words in [0-9]+ of [0-9]+ reports, every one computed on each of " + std::string(multiprocessors[1]) +
+                R"( multiprocessors \(0, 1, 2, 3, 4, 5 and [0-9]+ more\) in its report's launches: which computes wrong is not known)",
+            "FAILED, [0-9]+ wrong words on one of multiprocessors 0, 1, 2, 3, 4, 5 and [0-9]+ more, "};
+}

@@ -41,3 +41,19 @@ std::string statepattern(const std::string& when, int threads);
 // run has written its calibration ("Repeat former N times").
 int reports(const std::string& log);
 bool calibrated(const std::string& log);
+
+// What the fault build's log says of a simulated device's faulty
+// multiprocessor m. The device places block b of launch L on multiprocessor
+// (b + L) mod its multiprocessors, and a wrong word counts for every one its
+// block ran on in the report's launches: with fewer launches a report than
+// multiprocessors, m alone ran every wrong word and the verdict names it;
+// with as many, every block ran on every one, and the verdict says that
+// which one computes wrong is not known. Read from the device's lines of
+// the log (those that begin with tag): its launches a report and its
+// multiprocessors. Patterns of the verdict line's text and the end list's
+// outcome.
+struct faultywhere {
+    bool named;
+    std::string verdict, outcome;
+};
+faultywhere faultymultiprocessor(const std::string& log, const std::string& tag, int m);

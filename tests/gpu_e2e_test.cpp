@@ -440,8 +440,12 @@ TEST(GpuProgram, VariedWordsAreEachCheckedAgainstTheirOwnKnownAnswer) {
         EXPECT_EQ(log.find("Results of all calculations should be"), std::string::npos) << log;
         if (c.faulty) {
             EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n +1 +[0-9]+\.[0-9]{3} +[0-9]+ +[0-9]+ +[0-9]+ +[0-9.]+\n)"))) << log;
-            EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n +[0-9]+ words not the known answer, computed on multiprocessor 1 \()")))
+            // Every report's wrong words were each computed on multiprocessor 1 (among others).
+            EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n +([0-9]+) words not the known answer, computed on (.*, )?multiprocessor 1 \(\1 words\))")))
                 << log;
+            const faultywhere where = faultymultiprocessor(log, "", 1);
+            EXPECT_TRUE(std::regex_search(log, std::regex("\n  " + where.verdict + "\n"))) << where.verdict << "\n" << log;
+            EXPECT_EQ(log.find("memory, not a multiprocessor"), std::string::npos) << log;
         } else {
             EXPECT_GE(reports(log), 2) << log;
             EXPECT_EQ(log.find("not the known answer"), std::string::npos) << log;

@@ -26,6 +26,7 @@
 #include "simdevice.h"
 #include "simfaults.h"
 #include "vendrel.h"
+#include "whereverdict.h"
 
 namespace {
 
@@ -355,6 +356,40 @@ TEST(GpuOptions, Rules) {
         EXPECT_EQ(q.words, r.words) << what;
         EXPECT_EQ(q.reltest, r.reltest) << what;
     }
+}
+
+// The device's verdict from its reports' findings: one multiprocessor that
+// ran every wrong word is named; several that each ran every one (their
+// blocks ran on each in the report's launches) are not told apart, and
+// never called memory; the same words on changing multiprocessors are
+// memory; anything else is listed.
+TEST(GpuWhere, VerdictOfEachKindOfFinding) {
+    struct verdictcase {
+        std::vector<wherefinding> where;
+        std::string verdict, ending;
+    } cases[] = {
+        {{{1, 3, {{1, 3}, {0, 1}}, 0, 512}, {2, 2, {{1, 2}, {2, 2}}, 256, 768}},
+         "  5 wrong words in 2 of 4 reports, every one computed on multiprocessor 1: multiprocessor 1 computes wrong\n",
+         "5 wrong words on multiprocessor 1"},
+        {{{1, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}, 0, 256}, {2, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}, 0, 256}},
+         "  4 wrong words in 2 of 4 reports, every one computed on each of 4 multiprocessors (0, 1, 2, 3) in its report's "
+         "launches: which computes wrong is not known\n",
+         "4 wrong words on one of multiprocessors 0, 1, 2, 3"},
+        {{{1, 1, {{0, 1}}, 40, 40}, {2, 1, {{1, 1}}, 40, 40}, {3, 1, {{2, 1}}, 40, 40}},
+         "  3 wrong words at the same words (40 to 40) in 3 of 4 reports, computed on 3 multiprocessors: memory, not a "
+         "multiprocessor\n",
+         "3 wrong words at the same words on 3 multiprocessors: memory"},
+        {{{1, 2, {{0, 1}, {5, 1}}, 3, 900}},
+         "  2 wrong words in 1 of 4 reports, computed on multiprocessor 0 (1 word), multiprocessor 5 (1 word)\n",
+         "2 wrong words, most on multiprocessor 0"},
+    };
+    for (const verdictcase& c : cases) {
+        EXPECT_EQ(whereverdict(c.where, 4), c.verdict);
+        long long words = 0;
+        for (const wherefinding& f : c.where) words += f.words;
+        EXPECT_EQ(whereshort(c.where, words), c.ending);
+    }
+    EXPECT_EQ(whereverdict({}, 4), "");
 }
 
 TEST(GpuReport, CountsAndMegabytes) {
