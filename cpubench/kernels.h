@@ -18,6 +18,10 @@ int kernelpasses(int testnum, int passes, int n, double* x);
 int kernelpass(int testnum, int n, float* x);
 int kernelpass(int testnum, int n, double* x);
 
+// The words in one of the form's vectors: fixed by the form, 1 in the
+// scalar and x87 forms, the processor's own length in SVE's.
+int formvectorwords();
+
 // The arithmetic limit of the kernel form: independent chains of the
 // 32-operation formula in the registers, without loads or stores.
 constexpr int probechains = 5;  // enough to hide the formula's latency, few enough for 16 registers

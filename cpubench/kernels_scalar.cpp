@@ -26,6 +26,8 @@ void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
         runpasses<formulatable[2].count>(passes, n, c, x, [](float v, const float* k) { return calc32(v, k); });
 }
 
+int formvectorwords() { return 1; }
+
 // The limit probe: probechains independent words, one scalar operation at a time.
 int probewords() { return probechains; }
 

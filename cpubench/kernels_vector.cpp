@@ -2,104 +2,23 @@
 // with SSE encoding for tarnel-sse and with -mavx for kestrel, which turns
 // the same operations into their VEX forms), 8 (256-bit AVX, kestrel-256,
 // kestrel-fma) or 16 (512-bit AVX-512F, kestrel-512, kestrel-fma512); double
-// precision (KERNEL_DOUBLE) 4 (256-bit) or 8 (512-bit). KERNEL_FUSED builds
+// precision (KERNEL_DOUBLE) 4 (256-bit) or 8 (512-bit); on AArch64 NEON's 4
+// floats or 2 doubles (the shapes of x86/ or arm/vectorshapes.h, whichever
+// the build's processor takes). KERNEL_FUSED builds
 // the fused formulas, each fused step one multiply-add instruction. Two
 // vectors per step over the first n - n % (2 x VECTOR_WORDS) words, then one
 // vector at a time, then the words left over with the scalar formula. Loads
 // and stores are unaligned, so a slice may start at any word.
-#include <immintrin.h>
-
 #include <cmath>
 
 #include "formulas.h"
 #include "kernels.h"
 #include "kernelword.h"
+#include "vectorshapes.h"
 
 #ifndef VECTOR_WORDS
 #define VECTOR_WORDS 4
 #endif
-
-// A vector of Words words of type Word: one complete specialisation per
-// shape, each with every operation the kernels use, so that a form of a new
-// shape fails to compile here and nowhere else. Every operation is a member
-// template, so that only the form's own shape is compiled in its objects
-// (the fused step only where a fused form calls it: its instruction needs
-// the form's flags).
-template <class Word, int Words>
-struct vectorof;
-
-template <>
-struct vectorof<float, 4> {
-    using vec = __m128;
-    template <class P>
-    static auto load(const P* p) { return _mm_loadu_ps(p); }
-    template <class P, class V>
-    static void store(P* p, V v) { _mm_storeu_ps(p, v); }
-    template <class F>
-    static auto broadcast(F f) { return _mm_set1_ps(f); }
-    template <class V>
-    static V fmadd(V a, V b, V c) { return _mm_fmadd_ps(a, b, c); }
-};
-template <>
-struct vectorof<float, 8> {
-    using vec = __m256;
-    template <class P>
-    static auto load(const P* p) { return _mm256_loadu_ps(p); }
-    template <class P, class V>
-    static void store(P* p, V v) { _mm256_storeu_ps(p, v); }
-    template <class F>
-    static auto broadcast(F f) { return _mm256_set1_ps(f); }
-    template <class V>
-    static V fmadd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
-};
-template <>
-struct vectorof<float, 16> {
-    using vec = __m512;
-    template <class P>
-    static auto load(const P* p) { return _mm512_loadu_ps(p); }
-    template <class P, class V>
-    static void store(P* p, V v) { _mm512_storeu_ps(p, v); }
-    template <class F>
-    static auto broadcast(F f) { return _mm512_set1_ps(f); }
-    template <class V>
-    static V fmadd(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
-};
-template <>
-struct vectorof<double, 2> {
-    using vec = __m128d;
-    template <class P>
-    static auto load(const P* p) { return _mm_loadu_pd(p); }
-    template <class P, class V>
-    static void store(P* p, V v) { _mm_storeu_pd(p, v); }
-    template <class F>
-    static auto broadcast(F f) { return _mm_set1_pd(f); }
-    template <class V>
-    static V fmadd(V a, V b, V c) { return _mm_fmadd_pd(a, b, c); }
-};
-template <>
-struct vectorof<double, 4> {
-    using vec = __m256d;
-    template <class P>
-    static auto load(const P* p) { return _mm256_loadu_pd(p); }
-    template <class P, class V>
-    static void store(P* p, V v) { _mm256_storeu_pd(p, v); }
-    template <class F>
-    static auto broadcast(F f) { return _mm256_set1_pd(f); }
-    template <class V>
-    static V fmadd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
-};
-template <>
-struct vectorof<double, 8> {
-    using vec = __m512d;
-    template <class P>
-    static auto load(const P* p) { return _mm512_loadu_pd(p); }
-    template <class P, class V>
-    static void store(P* p, V v) { _mm512_storeu_pd(p, v); }
-    template <class F>
-    static auto broadcast(F f) { return _mm512_set1_pd(f); }
-    template <class V>
-    static V fmadd(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
-};
 
 using vectorform = vectorof<kernelword, VECTOR_WORDS>;
 using vec = vectorform::vec;
@@ -179,6 +98,8 @@ void mpcalcpasses(int testnum, int passes, int n, const word* c, word* x) {
     }
 }
 
+int formvectorwords() { return W; }
+
 // The limit probe: probechains independent vectors, each taken through the
 // 32-operation formula steps times in the registers, no memory between.
 int probewords() { return probechains * W; }
@@ -193,10 +114,9 @@ void probesteps(int steps, word* state, const word* c) {
 }
 
 // The peak probe: chains of the form's most productive instructions, all
-// independent, in the registers: 32 of them in the AVX-512 forms (64-byte
-// vectors), 16 in the others; a chain more than they hold would live on the
-// stack.
-constexpr bool manyregisters = sizeof(vec) == 64;
+// independent, in the registers: 32 of them in the AVX-512 and NEON forms,
+// 16 in the others; a chain more than they hold would live on the stack.
+constexpr bool manyregisters = vectorform::registers == 32;
 constexpr int fusedchains = manyregisters ? mostpeakfusedchains : 8;
 constexpr int addchains = manyregisters ? mostpeakaddchains : 6;
 static_assert(fusedchains + addchains + 2 <= (manyregisters ? 32 : 16));

@@ -21,6 +21,8 @@ void mpcalcpasses(int testnum, int passes, int n, const float* c, float* x) {
     }
 }
 
+int formvectorwords() { return 1; }
+
 // The limit probe: probechains independent words in the x87 registers.
 int probewords() { return probechains; }
 

@@ -198,7 +198,7 @@ static std::string aftertabletext() {
                               "machine's peak in its instructions (independent chains of %s\n"
                               "and additions in registers on every worker at once), and writes what share of\n"
                               "each the best 32-operation row reached.\n",
-                              tarnel::vectorwords, tarnel::fused ? "fused multiply-adds" : "multiplications");
+                              formvectorwords(), tarnel::fused ? "fused multiply-adds" : "multiplications");
     return textf("\n%s%s%s%s%s", measures.c_str(),
                  tarnel::wide ? "\nIt runs only where the processor and the operating system support\n" : "",
                  tarnel::wide ? tarnel::build.instructions : "",
@@ -377,7 +377,7 @@ static void writelimitline(tarnelrun& run) {
     const limitmeasure m = measurelimit(run.row.nthreads, 0.1);
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
     char head[200];
-    snprintf(head, sizeof head, loglines::limitline, m.mflops, tarnel::vectorwords, threads, threads == 1 ? "" : "s");
+    snprintf(head, sizeof head, loglines::limitline, m.mflops, formvectorwords(), threads, threads == 1 ? "" : "s");
     writemeasuredline(run, m, head, loglines::limitnotmeasured);
 }
 
@@ -388,7 +388,7 @@ static void writepeakline(tarnelrun& run) {
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
     char head[200];
     snprintf(head, sizeof head, loglines::peakline, m.mflops,
-             tarnel::fused ? "fused multiply-add and add" : "multiply and add", tarnel::vectorwords, threads,
+             tarnel::fused ? "fused multiply-add and add" : "multiply and add", formvectorwords(), threads,
              threads == 1 ? "" : "s");
     writemeasuredline(run, m, head, loglines::peaknotmeasured);
 }

@@ -27,8 +27,6 @@ constexpr bool fused = build.fused;
 // The build's word: float, or double in the double-precision builds.
 using word = std::conditional_t<build.wordbytes == 8, double, float>;
 constexpr int wordbytes = build.wordbytes;
-// Words in one of the build's vectors.
-constexpr int vectorwords = build.vectorbits / (8 * build.wordbytes);
 constexpr bool vectorbuild = build.vectorbuild;
 // The option rules: the 4-word vector builds', the wide ones', the others'.
 constexpr tarnelrules rules = wide ? tarnelrules::wide : vectorbuild ? tarnelrules::vector : tarnelrules::other;

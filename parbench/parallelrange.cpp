@@ -25,36 +25,58 @@ void setthreadfailurehook(void (*hook)(void* context, int error), void* context)
     runtimestate.context = context;
 }
 
+// libgomp's entry for a parallel region, the call GCC makes for "#pragma
+// omp parallel": fn(data) on every member of a team of num_threads (0: the
+// runtime's choice), the calling thread among them, returning when all have.
+// Called directly, so that every compiler that links libgomp (clang knows
+// only its own runtime's regions) hands the same region to the runtime.
+extern "C" void GOMP_parallel(void (*fn)(void*), void* data, unsigned num_threads, unsigned flags);
+
+namespace {
+
+struct rangeregion {
+    int steps;
+    rangebody body;
+    void* captured;
+};
+
+void rangemember(void* p) {
+    const rangeregion& r = *static_cast<rangeregion*>(p);
+    // Contiguous shares of whole 8-word steps; a team member whose share
+    // is empty makes no call.
+    const int t = omp_get_thread_num(), n = omp_get_num_threads();
+    // The runtime's threads start however their creator left them.
+    if (t != 0) enterkernelthreadarithmetic();
+    const int start = int(int64_t(r.steps) * t / n) * 8;
+    const int end = int(int64_t(r.steps) * (t + 1) / n) * 8;
+    if (start < end) r.body(start, end, r.captured);
+}
+
+struct teamregion {
+    int processors;
+    int team, bound;
+};
+
+void teammember(void* p) {
+    teamregion& r = *static_cast<teamregion*>(p);
+    if (omp_get_thread_num() == 0) r.team = omp_get_num_threads();
+    // A member that may not run wherever the program may has been bound.
+    if (threadprocessors() != r.processors) __atomic_fetch_add(&r.bound, 1, __ATOMIC_RELAXED);
+}
+
+}  // namespace
+
 void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
-    const int steps = limit / 8;
-#pragma omp parallel num_threads(nthreads)
-    {
-        // Contiguous shares of whole 8-word steps; a team member whose share
-        // is empty makes no call.
-        const int t = omp_get_thread_num(), n = omp_get_num_threads();
-        // The runtime's threads start however their creator left them.
-        if (t != 0) enterkernelthreadarithmetic();
-        const int start = int(int64_t(steps) * t / n) * 8;
-        const int end = int(int64_t(steps) * (t + 1) / n) * 8;
-        if (start < end) body(start, end, captured);
-    }
+    rangeregion r = {limit / 8, body, captured};
+    GOMP_parallel(rangemember, &r, unsigned(nthreads > 0 ? nthreads : 1), 0);
 }
 
 int startparallelteam(int nthreads) {
     omp_set_dynamic(0);
-    const int processors = runtimestate.processorsatstart > 0 ? runtimestate.processorsatstart : threadprocessors();
-    int team = 0, bound = 0;
-#pragma omp parallel num_threads(nthreads) reduction(+ : bound)
-    {
-#pragma omp master
-        team = omp_get_num_threads();
-        // A member that may not run wherever the program may has been bound.
-        if (threadprocessors() != processors) bound++;
-    }
-    return bound ? -bound : team;
+    teamregion r = {runtimestate.processorsatstart > 0 ? runtimestate.processorsatstart : threadprocessors(), 0, 0};
+    GOMP_parallel(teammember, &r, unsigned(nthreads > 0 ? nthreads : 1), 0);
+    return r.bound ? -r.bound : r.team;
 }
-
-
 
 // The runtime's thread creation passes through here (the program is linked
 // with --wrap=pthread_create), so that a failure is reported in the
@@ -67,16 +89,18 @@ extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* at
     return error;
 }
 
+// The OpenMP version of the runtime's compiler, GCC's _OPENMP (CMake gives
+// it where another compiler builds: the runtime is GCC's in every build).
 const char* parallelversion() {
-#if _OPENMP >= 202111
+#if SUITE_OPENMP >= 202111
     return "5.2";
-#elif _OPENMP >= 202011
+#elif SUITE_OPENMP >= 202011
     return "5.1";
-#elif _OPENMP >= 201811
+#elif SUITE_OPENMP >= 201811
     return "5.0";
-#elif _OPENMP >= 201511
+#elif SUITE_OPENMP >= 201511
     return "4.5";
-#elif _OPENMP >= 201307
+#elif SUITE_OPENMP >= 201307
     return "4.0";
 #else
     return "3.x";

@@ -1,15 +1,16 @@
 #include "qkernels.h"
 
-#include <immintrin.h>
-
 #include "formulas.h"
 #include "fpenvironment.h"
 #include "kconst.h"
 #include "parallelrange.h"
 #include "passhooks.h"
+#include "vectorshapes.h"
 
 
-typedef __m128 vec;
+// 4-word vectors: SSE's on x86, NEON's on AArch64.
+using vector4 = vectorof<float, 4>;
+typedef vector4::vec vec;
 
 // The formula of a kernel with ops operations per word, over the constants
 // a1, m1, a2, m2, ... in c.
@@ -36,9 +37,9 @@ static void qbody(int start, int end, void* arg) {
     float* x = c.x;
     int i = start;
     do {
-        vec v0 = _mm_loadu_ps(x + i), v1 = _mm_loadu_ps(x + i + 4);
-        _mm_storeu_ps(x + i, formula<ops>(v0, c.constants));
-        _mm_storeu_ps(x + i + 4, formula<ops>(v1, c.constants));
+        vec v0 = vector4::load(x + i), v1 = vector4::load(x + i + 4);
+        vector4::store(x + i, formula<ops>(v0, c.constants));
+        vector4::store(x + i + 4, formula<ops>(v1, c.constants));
         i += 8;
     } while (i < end);
 }
@@ -46,7 +47,7 @@ static void qbody(int start, int end, void* arg) {
 template <int ops, int count>
 static void qcalc(int nthreads, int words, const float (&c)[count], float* x) {
     alignas(16) vec constants[count];
-    for (int k = 0; k < count; k++) constants[k] = _mm_set1_ps(c[k]);
+    for (int k = 0; k < count; k++) constants[k] = vector4::broadcast(c[k]);
     int tail = 0;
     if (words >= 8) {
         const int limit = words - words % 8;

@@ -6,6 +6,7 @@
 
 #include "parallelrange.h"
 #include "platform.h"
+#include "spinpause.h"
 
 // The runtime's spin loop: a relaxed read of the word it waits on, then a
 // pause. The word never changes here.
@@ -13,7 +14,7 @@ static long long spinbatch(const int* word, int iterations) {
     long long done = 0;
     for (int i = 0; i < iterations; i++) {
         if (__atomic_load_n(word, __ATOMIC_RELAXED) != 0) break;
-        __builtin_ia32_pause();
+        spinpause();
         done++;
     }
     return done;

@@ -63,6 +63,9 @@ void getsysteminfo(systeminfo* s) {
 #if defined(__x86_64__)
     s->architecture = 9;
     s->processortype = 8664;
+#elif defined(__aarch64__)
+    s->architecture = 12;  // Windows' number for ARM64
+    s->processortype = 0;
 #else
     s->architecture = 0;
     s->processortype = 586;
@@ -99,6 +102,8 @@ void getmemorystatus(memorystatus* m) {
     m->availphys = addresswide(prockilobytes("/proc/meminfo", "MemAvailable") * 1024);
 #if defined(__x86_64__)
     const uint64_t space = uint64_t(1) << 47;  // x86-64 user address space
+#elif defined(__aarch64__)
+    const uint64_t space = uint64_t(1) << 48;  // AArch64 user address space, 48-bit addresses
 #else
     const uint64_t space = uint64_t(1) << 32;  // 32-bit process on a 64-bit kernel
 #endif
@@ -338,13 +343,4 @@ char** environmententries() { return environ; }
 void unsetenvironment(const char* name) { unsetenv(name); }
 void setenvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
-void* openlibrary(const char* name, char* error, size_t errorsize) {
-    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        snprintf(error, errorsize, "%s", reason ? reason : "cannot be loaded");
-    }
-    return library;
-}
 
-void* libraryentry(void* library, const char* name) { return dlsym(library, name); }

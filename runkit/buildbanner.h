@@ -14,6 +14,8 @@
 #define BUILDARCH "x86-64"
 #elif defined(__i386__)
 #define BUILDARCH "32-bit x86"
+#elif defined(__aarch64__)
+#define BUILDARCH "AArch64"
 #else
 #define BUILDARCH "an unknown processor"
 #endif

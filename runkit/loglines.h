@@ -217,6 +217,13 @@ constexpr char infocputype[] = "  CPU Type 80%d";
 constexpr char infocpucodes[] = "  CPU %s, Features Code %8.8X, Model Code %8.8X";
 constexpr char infocpucodesavx[] = "  CPU %s, ecx %8.8X, edx %8.8X, Model %8.8X";
 constexpr char infocpuprefix[] = "  CPU ";
+// The AArch64 form of the hardware group: its heading, the CPU line (the
+// implementer, MIDR_EL1 and the kernel's AT_HWCAP and AT_HWCAP2 words) and
+// the features by name with SVE's vector length.
+constexpr char infoarmhead[] = "  MIDR_EL1 and HWCAP Identification";
+constexpr char infoarmcpu[] = "  CPU %s, MIDR %8.8X, HWCAP %8.8X, HWCAP2 %8.8X";
+constexpr char infoarmfeatures[] = "  AArch64 %s";
+constexpr char infosvelength[] = "SVE %d-bit vectors";
 constexpr char infohasmmx[] = "Has MMX, ";
 constexpr char infonommx[] = "No MMX, ";
 // The version line: the system's name between blanks, its version, then its
@@ -372,7 +379,8 @@ constexpr declaration declared[] = {
     {"infoarchitecture", infoarchitecture}, {"infomemory", infomemory}, {"infovirtual", infovirtual}, {"infohardwarehead", infohardwarehead},
     {"infowindowshead", infowindowshead}, {"infocpuidhead", infocpuidhead}, {"infosystemhead", infosystemhead},
     {"infocputype", infocputype}, {"infocpucodes", infocpucodes}, {"infocpucodesavx", infocpucodesavx},
-    {"infocpuprefix", infocpuprefix}, {"infohasmmx", infohasmmx}, {"infonommx", infonommx}, {"infoversion", infoversion}, {"infoversionbuild", infoversionbuild},
+    {"infocpuprefix", infocpuprefix}, {"infoarmhead", infoarmhead}, {"infoarmcpu", infoarmcpu},
+    {"infoarmfeatures", infoarmfeatures}, {"infosvelength", infosvelength}, {"infohasmmx", infohasmmx}, {"infonommx", infonommx}, {"infoversion", infoversion}, {"infoversionbuild", infoversionbuild},
     {"unexpectedheading", unexpectedheading}, {"unexpectedheadinggpu", unexpectedheadinggpu}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected}, {"cpuunexpectedvaried", cpuunexpectedvaried},
     {"cpuwrongsingle", cpuwrongsingle}, {"cpuwrongdouble", cpuwrongdouble}, {"gpuunexpected", gpuunexpected},
     {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"nocalculationsword", nocalculationsword}, {"summaryclock", summaryclock},

@@ -1,21 +1,10 @@
 #include "cpuident.h"
 
-#include <cpuid.h>
 #include <strings.h>
-#include <x86intrin.h>
 
 #include <cstring>
 
 #include "timer.h"
-
-void cpuidinstruction(uint32_t leaf, uint32_t regs[4]) {
-    unsigned a, b, c, d;
-    __cpuid_count(leaf, 0, a, b, c, d);  // subleaf 0 where the leaf has subleaves (7)
-    regs[0] = a;
-    regs[1] = b;
-    regs[2] = c;
-    regs[3] = d;
-}
 
 void resetcpuident(cpuidrecord* r) {
     memset(r, 0, sizeof *r);
@@ -82,13 +71,6 @@ int mhzof(uint32_t cycles, double secs) {
 #endif
 }
 
-// Counts a register down from 1000 to 0; the asm keeps the compiler from
-// removing or shortening the wait, which is part of every poll.
-static inline void busywait() {
-    unsigned n = 1000;
-    __asm__ volatile("1:\n\tdec %0\n\tjnz 1b" : "+r"(n));
-}
-
 // Each poll waits 1000 steps, so 10 ms take some ten thousand polls on any
 // machine; a timer that has not reached them after this many stands still.
 constexpr long maxpolls = 2000000;
@@ -98,7 +80,7 @@ bool measureclock(clocktrial* t) {
     t->tscend = 0;
     bool ended = false;
     timerbegin(&t->timer);
-    t->tscstart = uint32_t(__rdtsc());
+    t->tscstart = uint32_t(cyclecounter());
     for (long polls = 0;; polls++) {
         timerend(&t->timer);
         if (uint32_t(t->timer.ms) >= 10) break;
@@ -107,7 +89,7 @@ bool measureclock(clocktrial* t) {
             return false;
         }
         busywait();
-        t->tscend = uint32_t(__rdtsc());
+        t->tscend = uint32_t(cyclecounter());
         ended = true;
     }
     // A trial whose first poll already passed 10 ms took no end reading;

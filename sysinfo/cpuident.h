@@ -27,7 +27,14 @@ struct clocktrial {
     interval timer;
 };
 
-// One CPUID leaf: regs receives EAX, EBX, ECX, EDX.
+// The processor's own pieces (cpuident_x86.cpp, cpuident_arm.cpp): the
+// counter the clock is measured by (the time-stamp counter; on AArch64 the
+// cycles of the waits themselves), and the poll's wait of 1000 dependent
+// decrements, which the compiler may neither remove nor shorten.
+uint64_t cyclecounter();
+void busywait();
+
+// One CPUID leaf: regs receives EAX, EBX, ECX, EDX (zeros on AArch64).
 using cpuidfn = void (*)(uint32_t leaf, uint32_t regs[4]);
 void cpuidinstruction(uint32_t leaf, uint32_t regs[4]);
 

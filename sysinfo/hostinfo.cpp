@@ -75,6 +75,7 @@ const char* architecturetext(uint16_t architecture) {
     case 0: return "  Intel processor architecture, ";
     case 6: return "  IA64 processor architecture, ";
     case 9: return "  AMD64 processor architecture, ";
+    case 12: return "  ARM64 processor architecture, ";
     default: return "  ";
     }
 }
@@ -91,78 +92,106 @@ static const char* featureword(int flag, const char* set, const char* clear) {
     return flag ? set : clear;
 }
 
-hostrecord buildinfolines(const hostinputs& in, infoform form) {
-    hostrecord host;
+// Line 5: the architecture and the processors, bound to fewer processors
+// than the system has online (a task's affinity, a cgroup's CPU set): "2
+// CPUs, bound to processors 0-1 (2 of 16 online)", a long list cut short; a
+// quota below the processors: "13 CPUs, limited to 2.00 by the cgroup quota".
+static void processorsline(const hostinputs& in, int cpucount, char* line) {
+    setline(line, "%s", architecturetext(in.sys.architecture));
+    if (cpucount == 1)
+        appendline(line, "%s", loglines::infoonecpu);
+    else if (cpucount > 1)
+        appendline(line, loglines::infocpus, cpucount);
+    const bool bound = !in.allowed.empty() && in.allowed.size() < in.online.size();
+    const bool limited = in.quotaprocessors > 0 && in.quotaprocessors < cpucount;
+    const size_t end = strlen(line);
+    if ((bound || limited) && end > 0 && line[end - 1] == ' ') line[end - 1] = 0;
+    if (bound) {
+        std::string list = cpulisttext(in.allowed);
+        if (list.size() > 40) list = list.substr(0, list.rfind(',', 40)) + ",...";
+        appendline(line, loglines::infobound, list.c_str(), int(in.allowed.size()), int(in.online.size()));
+    }
+    if (limited) appendline(line, loglines::infoquota, in.quotaprocessors);
+}
+
+// The x86 processor's lines: CPUID's vendor, codes, brand and features.
+static void x86lines(const hostinputs& in, infoform form, hostrecord& host) {
     auto& infolines = host.lines;
     cpuidrecord& cpuident = host.cpu;
     const bool withavx = form == infoform::withavx;
+    readvendor(in.cpuid, &cpuident);
+    cpuident.vendorcode = vendorcodeof(cpuident.vendor, cpuident.vendorcode);
+    readfeatures(in.cpuid, &cpuident);
+    cpuident.cpucount = int(in.sys.processors);
+    char clock[32];
+    snprintf(clock, sizeof clock, loglines::infoclock, in.clock());
+
+    // The brand without its leading spaces, within its first 49 bytes.
+    int skip = 0;
+    while (skip < 49 && cpuident.brand[skip] == ' ') skip++;
+    char brand[52] = "";
+    if (skip < 49) snprintf(brand, sizeof brand, "%.*s", 49 - skip, cpuident.brand + skip);
+    setline(infolines[infobrand], loglines::infomeasured, brand, clock);
+    processorsline(in, cpuident.cpucount, infolines[infoprocessors]);
+
+    applyfeaturerules(&cpuident, withavx);
+    appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, loglines::infohasmmx, loglines::infonommx));
+    appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
+    appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
+    appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
+    if (withavx) appendline(infolines[infofeatures], "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
+    appendline(infolines[infofeatures], "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
+
+    if (withavx)
+        setline(infolines[infocpu], loglines::infocpucodesavx, cpuident.vendor, cpuident.featuresecx, cpuident.featuresedx,
+                cpuident.modelcode);
+    else
+        setline(infolines[infocpu], loglines::infocpucodes, cpuident.vendor, cpuident.featuresedx, cpuident.modelcode);
+    setline(infolines[infohardware], "%s", loglines::infocpuidhead);
+}
+
+// The AArch64 processor's lines, in the same places: the implementer, MIDR
+// and the kernel's feature words, the core's name with the measured clock,
+// the features by name with SVE's vector length. One form for every build.
+static void armlines(const hostinputs& in, hostrecord& host) {
+    auto& infolines = host.lines;
+    cpuidrecord& cpuident = host.cpu;
+    const armidentity& id = in.arm;
+    snprintf(cpuident.vendor, sizeof cpuident.vendor, "%s", armimplementer(id.midr).c_str());
+    const std::string core = id.midr ? armcorename(id.midr) : "";
+    snprintf(cpuident.brand, sizeof cpuident.brand, "%s", core.c_str());
+    cpuident.cpucount = int(in.sys.processors);
+    char clock[32];
+    snprintf(clock, sizeof clock, loglines::infoclock, in.clock());
+    setline(infolines[infocpu], loglines::infoarmcpu, armimplementer(id.midr).c_str(), id.midr, unsigned(id.hwcap & 0xFFFFFFFF),
+            unsigned(id.hwcap2 & 0xFFFFFFFF));
+    setline(infolines[infobrand], loglines::infomeasured, cpuident.brand, clock);
+    setline(infolines[infofeatures], loglines::infoarmfeatures, armfeaturewords(id).c_str());
+    processorsline(in, cpuident.cpucount, infolines[infoprocessors]);
+    setline(infolines[infohardware], "%s", loglines::infoarmhead);
+}
+
+hostrecord buildinfolines(const hostinputs& in, infoform form) {
+    hostrecord host;
+    auto& infolines = host.lines;
     memset(infolines, 0, sizeof infolines);
-    resetcpuident(&cpuident);
+    resetcpuident(&host.cpu);
 
     formatosline(in.os, infolines[infoversion], infolinesize);
     setline(infolines[infoprocessors], "  ");
     setline(infolines[infofeatures], "  ");
+    setline(infolines[infohardware], "%s", loglines::infocpuidhead);
 
     const uint32_t type = in.sys.processortype;
-    if (type == 386 || type == 486) {
+    if (in.isarm)
+        armlines(in, host);
+    else if (type == 386 || type == 486)
         setline(infolines[infocpu], loglines::infocputype, int(type));
-    } else {
-        readvendor(in.cpuid, &cpuident);
-        cpuident.vendorcode = vendorcodeof(cpuident.vendor, cpuident.vendorcode);
-        readfeatures(in.cpuid, &cpuident);
-        cpuident.cpucount = int(in.sys.processors);
-        char clock[32];
-        snprintf(clock, sizeof clock, loglines::infoclock, in.clock());
-
-        const char* arch = architecturetext(in.sys.architecture);
-        setline(infolines[infoprocessors], "%s", arch);
-
-        // The brand without its leading spaces, within its first 49 bytes.
-        int skip = 0;
-        while (skip < 49 && cpuident.brand[skip] == ' ') skip++;
-        char brand[52] = "";
-        if (skip < 49) snprintf(brand, sizeof brand, "%.*s", 49 - skip, cpuident.brand + skip);
-        setline(infolines[infobrand], loglines::infomeasured, brand, clock);
-
-        if (cpuident.cpucount == 1)
-            appendline(infolines[infoprocessors], "%s", loglines::infoonecpu);
-        else if (cpuident.cpucount > 1)
-            appendline(infolines[infoprocessors], loglines::infocpus, cpuident.cpucount);
-        // Bound to fewer processors than the system has online (a task's
-        // affinity, a cgroup's CPU set): "2 CPUs, bound to processors 0-1 (2
-        // of 16 online)", a long list cut short; a quota below the
-        // processors: "13 CPUs, limited to 2.00 by the cgroup quota".
-        const bool bound = !in.allowed.empty() && in.allowed.size() < in.online.size();
-        const bool limited = in.quotaprocessors > 0 && in.quotaprocessors < cpuident.cpucount;
-        char* line = infolines[infoprocessors];
-        const size_t end = strlen(line);
-        if ((bound || limited) && end > 0 && line[end - 1] == ' ') line[end - 1] = 0;
-        if (bound) {
-            std::string list = cpulisttext(in.allowed);
-            if (list.size() > 40) list = list.substr(0, list.rfind(',', 40)) + ",...";
-            appendline(line, loglines::infobound, list.c_str(), int(in.allowed.size()), int(in.online.size()));
-        }
-        if (limited) appendline(line, loglines::infoquota, in.quotaprocessors);
-
-        applyfeaturerules(&cpuident, withavx);
-        appendline(infolines[infofeatures], "%s", featureword(cpuident.hasmmx, loglines::infohasmmx, loglines::infonommx));
-        appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse, "Has SSE, ", "No SSE, "));
-        appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse2, "Has SSE2, ", "No SSE2, "));
-        appendline(infolines[infofeatures], "%s", featureword(cpuident.hassse3, "Has SSE3, ", "No SSE3, "));
-        if (withavx) appendline(infolines[infofeatures], "%s", featureword(cpuident.hasavx, "Has AVX, ", "No AVX, "));
-        appendline(infolines[infofeatures], "%s", featureword(cpuident.has3dnow, "Has 3DNow, ", "No 3DNow,"));
-
-        if (withavx)
-            setline(infolines[infocpu], loglines::infocpucodesavx, cpuident.vendor,
-                    cpuident.featuresecx, cpuident.featuresedx, cpuident.modelcode);
-        else
-            setline(infolines[infocpu], loglines::infocpucodes, cpuident.vendor,
-                    cpuident.featuresedx, cpuident.modelcode);
-    }
+    else
+        x86lines(in, form, host);
 
     setline(infolines[infomemory], loglines::infomemory, megabytes(in.mem.totalphys), megabytes(in.mem.availphys));
     setline(infolines[infovirtual], loglines::infovirtual, megabytes(in.mem.totalvirtual), megabytes(in.mem.availvirtual));
-    setline(infolines[infohardware], "%s", loglines::infocpuidhead);
     setline(infolines[infosystem], "%s", loglines::infosystemhead);
     // The processor's vendor and name (a hypervisor sets them), the system's
     // name and version text come from outside: none may add a line.
@@ -176,6 +205,8 @@ void gathersystem(hostinputs* in) {
     getmemorystatus(&in->mem);
     in->cpuid = cpuidinstruction;
     in->clock = clockmhz;
+    in->isarm = in->sys.architecture == 12;
+    if (in->isarm) in->arm = armidentityofthismachine();
     cpuquota quota;
     in->quotaprocessors = readcpuquota(&quota) ? quota.processors : 0;
     in->allowed = allowedprocessors();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "armident.h"
 #include "cpuident.h"
 #include "platform.h"
 
@@ -54,6 +55,9 @@ struct hostinputs {
     memorystatus mem;
     cpuidfn cpuid;
     int (*clock)();
+    // An AArch64 processor (architecture 12) is named by its identity, not by CPUID.
+    bool isarm = false;
+    armidentity arm;
     double quotaprocessors;  // the cgroup quota the process runs under; 0: none
     // The processors the process may use and those the system has online,
     // where it can say: fewer of the first are named.

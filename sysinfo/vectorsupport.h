@@ -24,8 +24,11 @@ enum vectorfeature : unsigned {
     needsavx2 = 2,     // 256-bit integer and permute instructions
     needsfma3 = 4,     // fused multiply-add, VEX-encoded
     needsavx512f = 8,  // 512-bit vectors: the opmask and ZMM states saved
+    needssve = 16,     // AArch64's SVE, at whatever vector length the processor has
 };
 
 // What keeps the instructions of needs (vectorfeature bits) from running
 // here: false when nothing does; else true, with what is missing in why.
+// On AArch64 (vectorsupport_arm.cpp) the kernel's AT_HWCAP and SVE's vector
+// length decide, and cpuid and xgetbv are not called.
 bool vectorsmissing(unsigned needs, cpuidfn cpuid, xgetbvfn xgetbv, char* why, size_t size);

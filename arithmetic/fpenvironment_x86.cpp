@@ -11,7 +11,7 @@ static bool hasmxcsr() {
 }
 
 fpenvironment currentfpenvironment() {
-    fpenvironment e = {0, 0};
+    fpenvironment e = {0, 0, 0};
     if (hasmxcsr()) __asm__ volatile("stmxcsr %0" : "=m"(e.mxcsr));
     __asm__ volatile("fnstcw %0" : "=m"(e.x87control));
     return e;
@@ -28,7 +28,7 @@ void setfpenvironment(const fpenvironment& e) {
 
 fpenvironment enterkernelarithmetic() {
     const fpenvironment saved = currentfpenvironment();
-    setfpenvironment({kernelmxcsr, kernelx87control});
+    setfpenvironment({kernelmxcsr, kernelx87control, 0});
     return saved;
 }
 
