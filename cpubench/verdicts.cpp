@@ -16,13 +16,13 @@
 #include "tarnelbuild.h"
 
 // "package 0, die 0, core 5, thread 0, APIC 10, microcode 0x8001250", what
-// the system shows of it (read once, readplaces); the APIC id read on the
-// processor itself.
+// the system shows of it (read once, readplaces); the hardware's id (APIC,
+// or MPIDR on AArch64) read on the processor itself.
 static std::string identityof(const processorwatch& w, int processor) {
     const auto at = w.placeof.find(processor);
     const processorplace p = at != w.placeof.end() ? at->second : readprocessorplace(processor);
-    int apic = -1;
-    if (pinthread(processor) && currentprocessor() == processor) apic = apicidof(cpuidinstruction);
+    std::string hardwareid;
+    if (pinthread(processor) && currentprocessor() == processor) hardwareid = processorhardwareid();
     unpinthread(w.processors);
     std::string text;
     auto add = [&](const char* name, int value) {
@@ -36,7 +36,10 @@ static std::string identityof(const processorwatch& w, int processor) {
     add("die", p.die);
     add("core", p.core);
     add("thread", p.thread);
-    add("APIC", apic);
+    if (!hardwareid.empty()) {
+        if (!text.empty()) text += ", ";
+        text += hardwareid;
+    }
     if (p.microcode[0]) {
         if (!text.empty()) text += ", ";
         text += "microcode ";

@@ -39,9 +39,13 @@ bool readinfoline(std::string_view s, inforeading* at, machinerecord* m, bool* l
             return true;
         }
     }
-    for (const char* heading : {loglines::infocpuidhead, loglines::infohardwarehead, loglines::infowindowshead, loglines::infosystemhead})
+    for (const char* heading :
+         {loglines::infocpuidhead, loglines::infoarmhead, loglines::infohardwarehead, loglines::infowindowshead, loglines::infosystemhead})
         if (s == heading) return true;
-    if (startswith(s, std::string("  ") + loglines::infohasmmx) || startswith(s, std::string("  ") + loglines::infonommx)) return true;
+    // The feature words: x86's from MMX on, AArch64's after its name.
+    if (startswith(s, std::string("  ") + loglines::infohasmmx) || startswith(s, std::string("  ") + loglines::infonommx) ||
+        startswith(s, loglines::prefixof(loglines::infoarmfeatures)))
+        return true;
     if (startswith(s, loglines::infocpuprefix)) {
         m->cpuline = trimmed(s);
         return true;

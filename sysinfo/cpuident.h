@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct cpuidrecord {
     char vendor[16];       // 12 vendor characters, then a zero word
@@ -54,6 +55,11 @@ void readfeatures(cpuidfn cpuid, cpuidrecord* r);
 void applyfeaturerules(cpuidrecord* r, bool withavx);
 uint32_t tickdiff(uint32_t start, uint32_t end);
 int mhzof(uint32_t cycles, double secs);
+
+// The hardware's own id of the processor the caller runs on, as the
+// verdicts name it: "APIC 10" (apicidof) on x86, "MPIDR 0x81000100" on
+// AArch64; empty where the processor gives none.
+std::string processorhardwareid();
 
 // The APIC id of the processor the caller runs on: the x2APIC id of leaf 11
 // where the processor has it, else the initial APIC id of leaf 1; -1 on a

@@ -4,6 +4,7 @@
 #include <sys/auxv.h>
 #include <sys/prctl.h>
 
+#include <cstdio>
 #include <string>
 
 #include "armident.h"
@@ -28,6 +29,23 @@ void busywait() {
     waitedcycles += 1000;
 }
 
+// MIDR_EL1 and MPIDR_EL1 of the processor the caller runs on: the kernel
+// answers a read of either from user space (its emulation of the ID
+// registers), as it has since Linux 4.11.
+static uint64_t midrregister() {
+    uint64_t v;
+    __asm__ volatile("mrs %0, midr_el1" : "=r"(v));
+    return v;
+}
+
+std::string processorhardwareid() {
+    uint64_t v;
+    __asm__ volatile("mrs %0, mpidr_el1" : "=r"(v));
+    char text[40];
+    snprintf(text, sizeof text, "MPIDR 0x%llX", (unsigned long long)v);
+    return text;
+}
+
 armidentity armidentityofthismachine() {
     armidentity id;
     char text[64];
@@ -35,6 +53,7 @@ armidentity armidentityofthismachine() {
         id.midr = midrofsysfs(text);
     std::string cpuinfo;
     if (!id.midr && readsystemtext("/proc/cpuinfo", &cpuinfo, 1 << 16)) id.midr = midrofcpuinfo(cpuinfo);
+    if (!id.midr) id.midr = uint32_t(midrregister());
     id.hwcap = getauxval(AT_HWCAP);
     id.hwcap2 = getauxval(AT_HWCAP2);
     if (id.hwcap & hwcapsve) {

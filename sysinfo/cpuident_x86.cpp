@@ -25,5 +25,10 @@ void busywait() {
 }
 
 
+std::string processorhardwareid() {
+    const int apic = apicidof(cpuidinstruction);
+    return apic < 0 ? "" : "APIC " + std::to_string(apic);
+}
+
 // An x86 processor has no AArch64 identity.
 armidentity armidentityofthismachine() { return {}; }

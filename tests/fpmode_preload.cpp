@@ -3,7 +3,8 @@
 // constructor and at the start of every thread, as some libraries do.
 // PRELOAD_FPMODE "upward": fesetround(FE_UPWARD), x87 and SSE alike;
 // "mxcsr": only the SSE control register, rounding upward with flush to zero
-// and denormals-are-zero.
+// and denormals-are-zero; "fpcr" on AArch64: its control register, rounding
+// upward with flush to zero and default NaNs.
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -15,12 +16,21 @@ namespace {
 
 void setmode() {
     const char* mode = getenv("PRELOAD_FPMODE");
+#if defined(__aarch64__)
+    if (mode && strcmp(mode, "fpcr") == 0) {
+        unsigned long f;
+        __asm__ volatile("mrs %0, fpcr" : "=r"(f));
+        f = (f & ~(3ul << 22)) | 1ul << 22 | 1ul << 24 | 1ul << 25;  // rounding up, FZ, DN
+        __asm__ volatile("msr fpcr, %0" : : "r"(f));
+    } else {
+#else
     if (mode && strcmp(mode, "mxcsr") == 0) {
         unsigned m;
         __asm__ volatile("stmxcsr %0" : "=m"(m));
         m = (m & ~0x6000u) | 0x4000u | 0x8040u;  // rounding up, FTZ, DAZ
         __asm__ volatile("ldmxcsr %0" : : "m"(m));
     } else {
+#endif
         fesetround(FE_UPWARD);
     }
 }

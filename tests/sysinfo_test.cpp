@@ -332,6 +332,56 @@ TEST(HostInfo, PreCpuidProcessorsSkipIdentification) {
     }
 }
 
+// AArch64: MIDR from sysfs's text or /proc/cpuinfo's fields, the core named
+// by it, the feature words, and the block in the same places, one form for
+// every build, no CPUID leaf asked.
+TEST(ArmIdentity, MidrNamesAndFeatures) {
+    EXPECT_EQ(midrofsysfs("0x00000000410fd0c1\n"), 0x410FD0C1u);
+    EXPECT_EQ(midrofsysfs("not hex"), 0u);
+    EXPECT_EQ(midrofsysfs("0x1410fd0c1"), 0u);  // wider than MIDR
+    const std::string a64fx = "processor\t: 0\nBogoMIPS\t: 200.00\nCPU implementer\t: 0x46\nCPU architecture: 8\n"
+                              "CPU variant\t: 0x1\nCPU part\t: 0x001\nCPU revision\t: 0\n\nprocessor\t: 1\nCPU part\t: 0xd0c\n";
+    EXPECT_EQ(midrofcpuinfo(a64fx), 0x461F0010u);
+    EXPECT_EQ(midrofcpuinfo("processor\t: 0\nCPU implementer\t: 0x41\n"), 0u);  // no part
+    EXPECT_EQ(midrofcpuinfo("model name\t: AMD EPYC\n"), 0u);
+    struct core {
+        uint32_t midr;
+        const char *implementer, *name;
+    } cores[] = {{0x410FD0C1, "ARM", "Neoverse N1 r0p1"}, {0x411FD401, "ARM", "Neoverse V1 r1p1"},
+                 {0x410FD4F0, "ARM", "Neoverse V2 r0p0"}, {0x461F0010, "Fujitsu", "A64FX r1p0"},
+                 {0xC00FAC30, "Ampere", "Ampere-1 r0p0"},  {0x4E0F0040, "NVIDIA", "Carmel r0p0"},
+                 {0x7F0F1230, "implementer 0x7F", "part 0x123 r0p0"}, {0, "unknown", "part 0x000 r0p0"}};
+    for (const core& c : cores) {
+        EXPECT_EQ(armimplementer(c.midr), c.implementer);
+        EXPECT_EQ(armcorename(c.midr), c.name);
+    }
+    armidentity id;
+    id.hwcap = hwcapfp | hwcapasimd | hwcapsve;
+    id.hwcap2 = hwcap2sve2;
+    id.svebytes = 32;
+    EXPECT_EQ(armfeaturewords(id), "Has FP, Has ASIMD, Has SVE, Has SVE2, SVE 256-bit vectors");
+    id = {};
+    id.hwcap = hwcapfp | hwcapasimd;
+    EXPECT_EQ(armfeaturewords(id), "Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors");
+
+    fakecpu none = {"", 0, 0, 0, 0, 0, ""};
+    for (infoform form : {infoform::withavx, infoform::featurescode}) {
+        hostinputs in = machine(none, 64);
+        in.sys.architecture = 12;
+        in.sys.processortype = 0;
+        in.isarm = true;
+        in.arm = {0x410FD0C1, hwcapfp | hwcapasimd, 0, 0};
+        built = buildinfolines(in, form);
+        EXPECT_STREQ(infolines[0], "  MIDR_EL1 and HWCAP Identification");
+        EXPECT_STREQ(infolines[1], "  CPU ARM, MIDR 410FD0C1, HWCAP 00000003, HWCAP2 00000000");
+        EXPECT_STREQ(infolines[2], "  Neoverse N1 r0p1 Measured 2345 MHz");
+        EXPECT_STREQ(infolines[3], "  AArch64 Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors");
+        EXPECT_STREQ(infolines[5], "  ARM64 processor architecture, 64 CPUs ");
+        EXPECT_EQ(cpuident.cpucount, 64);
+        EXPECT_TRUE(leafcalls.empty());
+    }
+}
+
 TEST(Clock, TickDifferenceWrapsAndMhzRounds) {
     EXPECT_EQ(tickdiff(0xFFFFFFF0u, 0x00000010u), 0x20u);
     EXPECT_EQ(tickdiff(100, 350), 250u);
