@@ -161,7 +161,7 @@ TEST(ArmPrograms, TheProcessorThatComputesWrongIsNamed) {
     if (cpus.size() < 2) GTEST_SKIP() << "one processor: none to tell it from";
     const std::string bad = std::to_string(cpus[1]);
     tempdir dir;
-    runningprogram run = startprogram(qemu, emulated("max", armtest("tarnel-neon-faulty"), {"processor:" + bad, "T", "2", "M", "10"}), dir.path);
+    runningprogram run = startprogram(qemu, emulated("max", armtest("tarnel-neon-faulty"), {"processor:" + bad, "R", "100", "T", "2", "M", "10"}), dir.path);
     const bool came = waitforfile(run, dir.file("TarnelLog.txt"), tworeports);
     kill(run.pid, SIGINT);
     const runresult r = finishprogram(run);
