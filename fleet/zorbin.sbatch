@@ -14,7 +14,12 @@
 #
 # PROGRAM is one of the suite's benchmarks, found in ZORBIN_BIN (default: the
 # directory of PROGRAM on the PATH; a relative one is taken from the directory
-# sbatch was called from). The job's directory is ZORBIN_OUT (default:
+# sbatch was called from). A fleet of x86 and AArch64 nodes runs in one job:
+# PROGRAM:ARMPROGRAM names what the AArch64 nodes run (a CPU build for a CPU
+# build, quorv for quorv), found in ZORBIN_BIN_AARCH64, each node choosing by
+# its architecture (uname -m):
+#   ZORBIN_BIN_AARCH64=/opt/zorbin-aarch64 sbatch -N 8 fleet/zorbin.sbatch kestrel-fma:kestrel-sve M 60
+# Each node's rows are set against the nodes of the same build. The job's directory is ZORBIN_OUT (default:
 # zorbin-JOBID in the directory sbatch was called from):
 #   job               the id of the job whose results the directory holds
 #   NODE/             the node's log, console.txt, status (the exit status) and job
@@ -60,13 +65,26 @@
 # node's run bound to fewer processors than its machine has names them.
 set -u
 
-programs="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
+cpubuilds="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87"
+armbuilds="tarnel-neon kestrel-neon-fma kestrel-neon-fma-dp kestrel-sve kestrel-sve-dp tarnel-a64"
+programs="$cpubuilds $armbuilds quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
 program=${1:-}
-known=""
-for p in $programs; do [ "$program" = "$p" ] && known=yes; done
-if [ -z "$known" ]; then
+armprogram=""
+case $program in *:*) armprogram=${program#*:} program=${program%%:*} ;; esac
+isin() {
+  local p
+  for p in $2; do [ "$1" = "$p" ] && return 0; done
+  return 1
+}
+if ! isin "$program" "$programs"; then
   echo "zorbin.sbatch: the program must be one of: $programs" >&2
   exit 2
+fi
+if [ -n "$armprogram" ] || [ "${1:-}" != "$program" ]; then
+  if ! { isin "$armprogram" "$armbuilds" && isin "$program" "$cpubuilds $armbuilds"; } && ! [ "$program:$armprogram" = quorv:quorv ]; then
+    echo "zorbin.sbatch: PROGRAM:ARMPROGRAM pairs a CPU build with an AArch64 one ($armbuilds), or quorv with quorv" >&2
+    exit 2
+  fi
 fi
 shift
 # A CPU benchmark's reliability test (M) runs varied words unless the
@@ -74,7 +92,7 @@ shift
 # nodes screen different operands, and each log names its seed and the
 # command that replays a failure. The programs read four pairs: a command
 # that fills them is left as it is.
-case " tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 avxstart " in
+case " $cpubuilds $armbuilds avxstart " in
   *" $program "*)
     hasm="" hasd="" i=0
     for a in "$@"; do
@@ -97,8 +115,24 @@ if [ ! -x "$bin/$program" ]; then
   echo "zorbin.sbatch: $bin/$program is not there; set ZORBIN_BIN to the suite's bin directory" >&2
   exit 2
 fi
-# The summary is zorbin-report's: without it no node could be judged.
+# The AArch64 nodes' programs.
+armbin=""
+if [ -n "$armprogram" ]; then
+  armbin=${ZORBIN_BIN_AARCH64:-}
+  if [ -z "$armbin" ]; then
+    echo "zorbin.sbatch: $program:$armprogram: set ZORBIN_BIN_AARCH64 to the AArch64 programs' directory" >&2
+    exit 2
+  fi
+  case $armbin in /*) ;; *) armbin=${SLURM_SUBMIT_DIR:-$(pwd)}/$armbin ;; esac
+  if [ ! -x "$armbin/$armprogram" ]; then
+    echo "zorbin.sbatch: $armbin/$armprogram is not there; set ZORBIN_BIN_AARCH64 to the AArch64 programs' directory" >&2
+    exit 2
+  fi
+fi
+# The summary is zorbin-report's: without it no node could be judged. It
+# runs here, on the job's first node, in that node's architecture.
 report=$bin/zorbin-report
+[ -n "$armbin" ] && [ "$(uname -m)" = aarch64 ] && report=$armbin/zorbin-report
 if [ ! -x "$report" ]; then
   echo "zorbin.sbatch: $report is not there: it writes the job's summary and check; set ZORBIN_BIN to the suite's bin directory" >&2
   exit 2
@@ -216,7 +250,9 @@ task='
   trap "" HUP
   rm -f status
   echo "$2" >job
-  "${@:3}" </dev/null >console.txt 2>&1 &
+  # An AArch64 node runs the AArch64 program, where the job names one.
+  if [ -n "$3" ] && [ "$(uname -m)" = aarch64 ]; then run=("$3" "${@:5}"); else run=("${@:4}"); fi
+  "${run[@]}" </dev/null >console.txt 2>&1 &
   program=$!
   trap "kill -TERM $program 2>/dev/null" TERM
   trap "kill -INT $program 2>/dev/null" INT
@@ -235,7 +271,7 @@ task='
 # node's report in progress and its stop line. The tasks get their SIGTERM
 # from their nodes' slurmd all the same.
 setsid -f bash -c 'echo $$ >"$1/srun.pid"; exec srun --ntasks-per-node=1 --kill-on-bad-exit=0 --wait=0 \
-  bash -c "$0" zorbin-node "$@"' "$task" "$out" "$jobid" "$bin/$program" "$@"
+  bash -c "$0" zorbin-node "$@"' "$task" "$out" "$jobid" "${armprogram:+$armbin/$armprogram}" "$bin/$program" "$@"
 for _ in $(seq 600); do [ -s "$out/srun.pid" ] && break; sleep 0.1; done
 srun=$(cat "$out/srun.pid" 2>/dev/null || echo "")
 # One pass over the nodes' status files, by the shell's own reads (no
@@ -302,7 +338,7 @@ fleetargs=()
 for n in "${nodes[@]}"; do fleetargs+=("$n=$out/$n/$log"); done
 # The options as typed, quoted where they hold a blank or a line end, so
 # that none can add a line of its own.
-printf -v title 'Nodes of job %s: %s' "$jobid" "$program"
+printf -v title 'Nodes of job %s: %s' "$jobid" "$program${armprogram:+:$armprogram}"
 for a in "$@"; do printf -v title '%s %q' "$title" "$a"; done
 title="$title, started $started"
 # The summary in one reading of every log: comparison.txt first, then the

@@ -12,10 +12,11 @@
 # in comparison.txt, fleet.txt, statuses.txt, nodes.json and fleet.html.
 # Every wait is bounded and generous: nothing here depends on the machine's
 # speed. Root only (status 77: skipped).
-#   tests/fleet_test.sh BINDIR TESTBINDIR
+#   tests/fleet_test.sh BINDIR TESTBINDIR [ARMBINDIR]
 set -u
 bin=$1
 testbin=$2
+armbin=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 script=$here/../fleet/zorbin.sbatch
 if [ "$(id -u)" -ne 0 ] || ! command -v slurmctld >/dev/null || ! command -v munged >/dev/null; then
@@ -211,6 +212,50 @@ read -r state code <<<"$(jobend "$id")"
 expect "$work/stale.out" "^zorbin.sbatch: $work/stale/node2 holds files no job of $work/stale made (no job id); move them away or set ZORBIN_OUT to a new directory$" "stale node folder"
 [ "$(cat "$work/stale/node2/TarnelLog.txt")" = "an old log" ] && [ ! -e "$work/stale/node1" ] && [ ! -e "$work/stale/job" ] ||
   fail "stale node folder: changed, claimed or a node ran"
+
+# 2c. A fleet of x86 and AArch64 nodes in one job: node2 is an AArch64
+# node (uname -m says so there, and its programs run under
+# qemu-aarch64-static, as binfmt_misc would run them): it runs the AArch64
+# build the job names, the others the x86 one; each passes, set against the
+# nodes of its own build. A pair without the AArch64 folder, or of two
+# kinds of program, is refused before anything runs.
+if [ -n "$armbin" ] && [ -x "$armbin/tarnel-neon" ]; then
+  mkdir -p "$work/arch" "$work/armbin"
+  cat >"$work/arch/uname" <<ARCH
+#!/bin/sh
+[ "\$1" = -m ] && [ "\${SLURMD_NODENAME:-}" = node2 ] && { echo aarch64; exit 0; }
+exec /usr/bin/uname "\$@"
+ARCH
+  for p in tarnel-neon zorbin-report; do
+    printf '#!/bin/sh\nexec qemu-aarch64-static -L /usr/aarch64-linux-gnu %s "$@"\n' "$armbin/$p" >"$work/armbin/$p"
+  done
+  chmod +x "$work/arch/uname" "$work/armbin/"*
+  id=$(PATH=$work/arch:$PATH ZORBIN_BIN=$bin ZORBIN_BIN_AARCH64=$work/armbin ZORBIN_OUT=$work/mixed submit -N3 -o "$work/mixed.out" \
+    "$script" tarnel-sse:tarnel-neon R 100 T 2)
+  read -r state code <<<"$(jobend "$id")"
+  # The two x86 nodes share one machine: either may run below the other.
+  if grep -q '^Run again: none$' "$work/mixed/comparison.txt"; then
+    [ "$state $code" = "COMPLETED 0:0" ] || fail "mixed fleet: every node passed, and the job ended $state $code"
+  else
+    [ "$state $code" = "FAILED 1:0" ] || fail "mixed fleet: a node did not pass, and the job ended $state $code"
+  fi
+  expect "$work/mixed/comparison.txt" "^  node2: passed: 1.00 of the fleet median" "mixed fleet: node2, its build's only node"
+  for k in 1 2 3; do
+    title="64 Bit MP SSE Zorbin C2"
+    [ $k = 2 ] && title="64 Bit MP NEON Zorbin C2"
+    expect "$work/mixed/node$k/TarnelLog.txt" "^  $title, 2 Threads, " "mixed fleet: node$k's build"
+    [ "$(grep -c '^ Data in & out .*   Yes *$' "$work/mixed/node$k/TarnelLog.txt")" = 9 ] || fail "mixed fleet: node$k's rows"
+    expect "$work/mixed/comparison.txt" "^  node$k: \(passed\|below the fleet\): [0-9]\.[0-9][0-9] of the fleet median" "mixed fleet: node$k"
+  done
+  head -1 "$work/mixed/comparison.txt" | grep -q "^Nodes of job $id: tarnel-sse:tarnel-neon R 100 T 2, started " ||
+    fail "mixed fleet: the comparison's first line is $(head -1 "$work/mixed/comparison.txt")"
+fi
+ZORBIN_BIN=$bin ZORBIN_OUT=$work/noarm bash "$script" tarnel-sse:tarnel-neon >/dev/null 2>"$work/noarm.err"
+[ $? = 2 ] || fail "a pair without the AArch64 folder: not status 2"
+expect "$work/noarm.err" "^zorbin.sbatch: tarnel-sse:tarnel-neon: set ZORBIN_BIN_AARCH64 to the AArch64 programs' directory$" "a pair without the AArch64 folder"
+ZORBIN_BIN=$bin bash "$script" quorv:tarnel-neon >/dev/null 2>"$work/pair.err"
+[ $? = 2 ] || fail "a pair of two kinds: not status 2"
+expect "$work/pair.err" "^zorbin.sbatch: PROGRAM:ARMPROGRAM pairs a CPU build with an AArch64 one " "a pair of two kinds"
 
 # 3 and 4, under each process tracking: a reliability run cancelled after
 # every node's first report, and one that meets its one-minute limit. The
