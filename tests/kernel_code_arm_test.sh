@@ -18,16 +18,7 @@ dump=$("$objdump" -d --no-show-raw-insn "$@")
 asm=$(printf '%s\n' "$dump" | awk -F'\t' 'NF >= 2 { print $2 "\t" $3 }')
 formula=$(printf '%s\n' "$dump" |
   awk -F'\t' '/^[0-9a-f]+ <.*>:$/ { peak = ($0 ~ /peak/) } NF >= 2 && !peak { print $2 "\t" $3 }')
-fail=0
-has() { printf '%s\n' "$asm" | grep -Eq "$1"; }
-forbid() {
-  if has "$1"; then
-    echo "FAIL ($form): $2"
-    printf '%s\n' "$asm" | grep -E "$1" | sort | uniq -c | head -5
-    fail=1
-  fi
-}
-require() { has "$1" || { echo "FAIL ($form): $2"; fail=1; }; }
+. "$(dirname "$0")/kernelcodechecks.sh"
 
 fma='^f(n)?m(la|ls|add|sub)[[:space:]]'
 lanes=4s sve=s
@@ -39,16 +30,14 @@ case $encoding in
     forbid "z[0-9]+\\." "SVE registers"
     if [ "$fusing" = fused ]; then
       require "^fml[as][[:space:]].*v[0-9]+\\.$lanes" "no NEON fused multiply-adds of its word"
+      unfusedsub "^fsub[[:space:]].*v[0-9]+\\.$lanes"
     else
       require "^f(add|mul|sub)[[:space:]].*v[0-9]+\\.$lanes" "no NEON vector arithmetic of its word"
     fi
     ;;
   sve)
     require "^fml[as][[:space:]].*z[0-9]+\\.$sve" "no SVE fused multiply-adds of its word"
-    if printf '%s\n' "$formula" | grep -Eq "^fsub[[:space:]].*z[0-9]+\\."; then
-      echo "FAIL ($form): a subtraction left unfused in a formula kernel"
-      fail=1
-    fi
+    unfusedsub "^fsub[[:space:]].*z[0-9]+\\."
     ;;
   a64)
     require "^f(add|mul|sub)[[:space:]]+s[0-9]+, s[0-9]+, s[0-9]+" "no scalar floating-point arithmetic"

@@ -21,23 +21,7 @@ dump=$(objdump -d --no-show-raw-insn "$@")
 asm=$(printf '%s\n' "$dump" | awk -F'\t' 'NF >= 2 { print $2 }')
 formula=$(printf '%s\n' "$dump" |
   awk -F'\t' '/^[0-9a-f]+ <.*>:$/ { peak = ($0 ~ /peak/) } NF >= 2 && !peak { print $2 }')
-fail=0
-has() { printf '%s\n' "$asm" | grep -Eq "$1"; }
-unfusedsub() {
-  if printf '%s\n' "$formula" | grep -Eq "$1"; then
-    echo "FAIL ($form): a subtraction left unfused in a formula kernel"
-    printf '%s\n' "$formula" | grep -E "$1" | sort | uniq -c | head -5
-    fail=1
-  fi
-}
-forbid() {
-  if has "$1"; then
-    echo "FAIL ($form): $2"
-    printf '%s\n' "$asm" | grep -E "$1" | sort | uniq -c | head -5
-    fail=1
-  fi
-}
-require() { has "$1" || { echo "FAIL ($form): $2"; fail=1; }; }
+. "$(dirname "$0")/kernelcodechecks.sh"
 
 arith='(add|sub|mul|div)(ps|ss|pd|sd)'
 fma='^ *v?f(n)?m(add|sub)[0-9]'
