@@ -15,7 +15,8 @@
 #include "seedoption.h"
 #include "tarnelbuild.h"
 
-// "package 0, die 0, core 5, thread 0, APIC 10, microcode 0x8001250", what
+// "package 0, die 0, core 5, thread 0, APIC 10, microcode 0x8001250" (on
+// AArch64 "package 0, cluster 3, core 12, thread 0, MPIDR 0x81030C00"), what
 // the system shows of it (read once, readplaces); the hardware's id (APIC,
 // or MPIDR on AArch64) read on the processor itself.
 static std::string identityof(const processorwatch& w, int processor) {
@@ -34,6 +35,7 @@ static std::string identityof(const processorwatch& w, int processor) {
     };
     add("package", p.package);
     add("die", p.die);
+    add("cluster", p.cluster);
     add("core", p.core);
     add("thread", p.thread);
     if (!hardwareid.empty()) {

@@ -1,5 +1,5 @@
 // The logical processors a run's workers are placed on, and what the system
-// says about each: where it sits (package, die, core, thread) and its
+// says about each: where it sits (package, die, cluster, core, thread) and its
 // microcode. processors_linux.cpp reads the kernel's affinity calls, sysfs
 // and /proc/cpuinfo; processors_windows.cpp the Windows services.
 #pragma once
@@ -28,6 +28,7 @@ int currentprocessor();
 struct processorplace {
     int package = -1;
     int die = -1;
+    int cluster = -1;  // the cores that share a cache below the package's (AArch64's clusters); -1 where none is shown
     int core = -1;
     int thread = -1;  // its place among its core's threads, from 0
     char microcode[24] = "";

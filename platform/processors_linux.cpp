@@ -94,6 +94,9 @@ processorplace readprocessorplace(int n) {
     readnumber(path, &p.package);
     snprintf(path, sizeof path, "%s/cpu%d/topology/die_id", root, n);
     readnumber(path, &p.die);
+    // x86 shows 65535 where no cluster is known, AArch64 -1.
+    snprintf(path, sizeof path, "%s/cpu%d/topology/cluster_id", root, n);
+    if (!readnumber(path, &p.cluster) || p.cluster == 65535) p.cluster = -1;
     snprintf(path, sizeof path, "%s/cpu%d/topology/core_id", root, n);
     readnumber(path, &p.core);
     snprintf(path, sizeof path, "%s/cpu%d/topology/thread_siblings_list", root, n);

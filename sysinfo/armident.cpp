@@ -81,6 +81,15 @@ std::string armcorename(uint32_t midr) {
     return name + textf(" r%up%u", unsigned((midr >> 20) & 0xF), unsigned(midr & 0xF));
 }
 
+std::string cachewords(const std::vector<cacheentry>& caches) {
+    std::string words;
+    for (const cacheentry& c : caches) {
+        const char* kind = c.type == "Data" ? "d" : c.type == "Instruction" ? "i" : "";
+        words += textf("%sL%.4s%s %.16s", words.empty() ? "" : ", ", c.level.c_str(), kind, c.size.c_str());
+    }
+    return words;
+}
+
 std::string armfeaturewords(const armidentity& id) {
     auto word = [](bool has, const char* name) { return textf("%s %s, ", has ? "Has" : "No", name); };
     std::string text = word(id.hwcap & hwcapfp, "FP") + word(id.hwcap & hwcapasimd, "ASIMD") +
@@ -89,5 +98,6 @@ std::string armfeaturewords(const armidentity& id) {
         text += textf(loglines::infosvelength, id.svebytes * 8);
     else
         text += "no SVE vectors";
+    if (!id.caches.empty()) text += "; caches " + id.caches;
     return text;
 }

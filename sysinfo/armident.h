@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct armidentity {
     uint32_t midr = 0;   // MIDR_EL1; 0 where the system shows none
     uint64_t hwcap = 0;  // AT_HWCAP, AT_HWCAP2
     uint64_t hwcap2 = 0;
     int svebytes = 0;    // SVE's vector length in bytes; 0 without SVE
+    std::string caches;  // cachewords of the first processor's caches; empty where sysfs shows none
 };
 
 // The kernel's feature bits that the suite names (asm/hwcap.h).
@@ -35,8 +37,15 @@ std::string armimplementer(uint32_t midr);
 // "part 0xNNN"; always with "r%dp%d" (variant, revision).
 std::string armcorename(uint32_t midr);
 
+// One cache as sysfs shows it (cpu0/cache/indexN): its level, type and size.
+struct cacheentry {
+    std::string level, type, size;  // "1", "Data", "64K"
+};
+// "L1d 64K, L1i 64K, L2 1024K, L3 32768K"; empty for none.
+std::string cachewords(const std::vector<cacheentry>& caches);
+
 // The feature words of the information block: "Has FP, Has ASIMD, Has SVE,
-// No SVE2, SVE 256-bit vectors".
+// No SVE2, SVE 256-bit vectors; caches L1d 64K, L1i 64K, L2 1024K".
 std::string armfeaturewords(const armidentity& id);
 
 // The processor this program runs on (cpuident_arm.cpp; empty elsewhere).

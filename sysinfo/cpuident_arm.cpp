@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "armident.h"
 #include "cpuident.h"
@@ -46,6 +47,23 @@ std::string processorhardwareid() {
     return text;
 }
 
+// The first processor's caches, index by index; one without its level or
+// size is left out.
+static std::vector<cacheentry> cachesofcpu0() {
+    std::vector<cacheentry> caches;
+    for (int index = 0; index < 16; index++) {
+        char path[128], level[16], type[32], size[32];
+        auto field = [&](const char* name, char* text, size_t n) {
+            snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu0/cache/index%d/%s", index, name);
+            return readsystemline(path, text, n);
+        };
+        if (!field("level", level, sizeof level) || !field("size", size, sizeof size)) continue;
+        if (!field("type", type, sizeof type)) type[0] = 0;
+        caches.push_back({level, type, size});
+    }
+    return caches;
+}
+
 armidentity armidentityofthismachine() {
     armidentity id;
     char text[64];
@@ -54,6 +72,7 @@ armidentity armidentityofthismachine() {
     std::string cpuinfo;
     if (!id.midr && readsystemtext("/proc/cpuinfo", &cpuinfo, 1 << 16)) id.midr = midrofcpuinfo(cpuinfo);
     if (!id.midr) id.midr = uint32_t(midrregister());
+    id.caches = cachewords(cachesofcpu0());
     id.hwcap = getauxval(AT_HWCAP);
     id.hwcap2 = getauxval(AT_HWCAP2);
     if (id.hwcap & hwcapsve) {

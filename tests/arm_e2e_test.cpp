@@ -122,7 +122,7 @@ TEST(ArmPrograms, SveBuildsCannotRunWithoutSve) {
         EXPECT_NE(log.find("\n  Cannot run, SVE instructions not available\n  Missing: the processor reports no SVE (AT_HWCAP bit 22)\n"),
                   std::string::npos)
             << log;
-        EXPECT_NE(log.find("  AArch64 Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors \n"), std::string::npos) << log;
+        EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  AArch64 Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors(; caches L1d .*)? \n)"))) << log;
         EXPECT_TRUE(rowwords(log).empty());
         runresult summary = runprogram(x86program("zorbin-report"), {"TarnelLog.txt"}, dir.path);
         EXPECT_EQ(summary.err, "") << program;
@@ -177,10 +177,16 @@ TEST(ArmPrograms, TheProcessorThatComputesWrongIsNamed) {
 
 // The information block of two AArch64 servers from the files the system
 // shows them in, each in a mount namespace of its own: a Neoverse N1 by
-// sysfs's MIDR_EL1, an A64FX by /proc/cpuinfo alone.
+// sysfs's MIDR_EL1 (with its caches), an A64FX by /proc/cpuinfo alone.
 TEST(ArmPrograms, TheInformationBlockNamesTheCore) {
     tempdir fixture;
     const std::string sysfs = fixture.path + "/cpu0";
+    // The N1's caches: 64K each for data and instructions, 1M of L2.
+    ASSERT_EQ(system(("cd " + fixture.path + " && for c in 0:1:Data:64K 1:1:Instruction:64K 2:2:Unified:1024K; do "
+                      "IFS=: read i l t z <<EOF\n$c\nEOF\n mkdir -p cpu0/cache/index$i && echo $l > cpu0/cache/index$i/level && "
+                      "echo $t > cpu0/cache/index$i/type && echo $z > cpu0/cache/index$i/size; done")
+                         .c_str()),
+              0);
     ASSERT_EQ(system(("mkdir -p " + sysfs + "/regs/identification && echo 0x00000000410fd0c1 > " + sysfs +
                       "/regs/identification/midr_el1 && printf 'processor\\t: 0\\nBogoMIPS\\t: 200.00\\nFeatures\\t: fp asimd "
                       "sve\\nCPU implementer\\t: 0x46\\nCPU architecture: 8\\nCPU variant\\t: 0x1\\nCPU part\\t: 0x001\\nCPU "
@@ -188,10 +194,11 @@ TEST(ArmPrograms, TheInformationBlockNamesTheCore) {
                          .c_str()),
               0);
     struct machine {
-        std::string mounts, cpu, core;
+        std::string mounts, cpu, core, features;
     } machines[] = {
-        {"mount --bind " + sysfs + " /sys/devices/system/cpu/cpu0", "  CPU ARM, MIDR 410FD0C1, HWCAP ", "  Neoverse N1 r0p1 Measured "},
-        {"mount --bind " + fixture.path + "/cpuinfo /proc/cpuinfo", "  CPU Fujitsu, MIDR 461F0010, HWCAP ", "  A64FX r1p0 Measured "},
+        {"mount --bind " + sysfs + " /sys/devices/system/cpu/cpu0", "  CPU ARM, MIDR 410FD0C1, HWCAP ", "  Neoverse N1 r0p1 Measured ",
+         "; caches L1d 64K, L1i 64K, L2 1024K \n"},
+        {"mount --bind " + fixture.path + "/cpuinfo /proc/cpuinfo", "  CPU Fujitsu, MIDR 461F0010, HWCAP ", "  A64FX r1p0 Measured ", ""},
     };
     for (const machine& m : machines) {
         tempdir dir;
@@ -203,6 +210,7 @@ TEST(ArmPrograms, TheInformationBlockNamesTheCore) {
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(log.find("\n" + m.cpu), std::string::npos) << log;
         EXPECT_NE(log.find("\n" + m.core), std::string::npos) << log;
+        EXPECT_NE(log.find(m.features), std::string::npos) << log;
         // The reader names the machine by its core.
         runresult summary = runprogram(x86program("zorbin-report"), {"TarnelLog.txt"}, dir.path);
         EXPECT_NE(summary.out.find(m.core.substr(2, m.core.find(" Measured") - 2)), std::string::npos) << summary.out;

@@ -144,19 +144,21 @@ TEST(ProcessorFaults, AProcessorThatComputesWrongIsNamedInEveryBuild) {
 }
 
 // A fixture of the processors' topology: two packages, two threads per
-// core; the faulty processor's die_id missing.
+// core; the faulty processor's die_id missing, its cluster 7 (the other's
+// 65535, x86's word for none).
 void writefixture(const std::string& root, int good, int bad) {
     const struct {
-        int cpu, package, core;
+        int cpu, package, cluster, core;
         const char* die;
         std::string siblings;
-    } cpus[] = {{good, 0, 2, "0", std::to_string(good) + "," + std::to_string(bad + 100)},
-                {bad, 1, 3, nullptr, std::to_string(bad > 0 ? bad - 1 : bad + 1) + "," + std::to_string(bad)}};
+    } cpus[] = {{good, 0, 65535, 2, "0", std::to_string(good) + "," + std::to_string(bad + 100)},
+                {bad, 1, 7, 3, nullptr, std::to_string(bad > 0 ? bad - 1 : bad + 1) + "," + std::to_string(bad)}};
     for (const auto& c : cpus) {
         const std::string dir = root + "/cpu/cpu" + std::to_string(c.cpu) + "/topology";
         ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
         std::ofstream(dir + "/physical_package_id") << c.package << "\n";
         std::ofstream(dir + "/core_id") << c.core << "\n";
+        std::ofstream(dir + "/cluster_id") << c.cluster << "\n";
         if (c.die) std::ofstream(dir + "/die_id") << c.die << "\n";
         std::ofstream(dir + "/thread_siblings_list") << c.siblings << "\n";
     }
@@ -179,7 +181,7 @@ TEST(ProcessorFaults, PlaceMemoryAndAFaultThatDoesNotComeBack) {
     const struct {
         std::string fault, verdict;
     } cases[] = {
-        {"processor:" + b, "  Processor " + b + R"( \(package 1, core 3, thread 1, APIC [0-9]+, microcode 0xa0b1c2\): .*: this processor computes wrong)"},
+        {"processor:" + b, "  Processor " + b + R"( \(package 1, cluster 7, core 3, thread 1, APIC [0-9]+, microcode 0xa0b1c2\): .*: this processor computes wrong)"},
         {"word", R"(  Words 51203 \(1 word\) wrong on processors [0-9,-]+, whichever computed them, and right on none since, in up to 2 of 2 reports, first at report 1 \(.*\), fraction bits: memory, not a processor)"},
         {"once", R"(  Processor [0-9]+ \(.*\): 1 wrong word in 1 of [0-9]+ reports, first at report 1 \(.*\), fraction bits; not reproduced \(0 of [1-9][0-9]*\))"},
     };

@@ -363,6 +363,10 @@ TEST(ArmIdentity, MidrNamesAndFeatures) {
     id = {};
     id.hwcap = hwcapfp | hwcapasimd;
     EXPECT_EQ(armfeaturewords(id), "Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors");
+    id.caches = cachewords({{"1", "Data", "64K"}, {"1", "Instruction", "64K"}, {"2", "Unified", "1024K"}, {"3", "Unified", "32768K"}});
+    EXPECT_EQ(id.caches, "L1d 64K, L1i 64K, L2 1024K, L3 32768K");
+    EXPECT_EQ(armfeaturewords(id), "Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors; caches L1d 64K, L1i 64K, L2 1024K, L3 32768K");
+    EXPECT_EQ(cachewords({}), "");
 
     fakecpu none = {"", 0, 0, 0, 0, 0, ""};
     for (infoform form : {infoform::withavx, infoform::featurescode}) {
@@ -370,7 +374,7 @@ TEST(ArmIdentity, MidrNamesAndFeatures) {
         in.sys.architecture = 12;
         in.sys.processortype = 0;
         in.isarm = true;
-        in.arm = {0x410FD0C1, hwcapfp | hwcapasimd, 0, 0};
+        in.arm = {0x410FD0C1, hwcapfp | hwcapasimd, 0, 0, ""};
         built = buildinfolines(in, form);
         EXPECT_STREQ(infolines[0], "  MIDR_EL1 and HWCAP Identification");
         EXPECT_STREQ(infolines[1], "  CPU ARM, MIDR 410FD0C1, HWCAP 00000003, HWCAP2 00000000");
