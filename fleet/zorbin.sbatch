@@ -65,9 +65,9 @@
 # node's run bound to fewer processors than its machine has names them.
 set -u
 
-cpubuilds="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87"
+programs="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87 quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
 armbuilds="tarnel-neon kestrel-neon-fma kestrel-neon-fma-dp kestrel-sve kestrel-sve-dp tarnel-a64"
-programs="$cpubuilds $armbuilds quorv vendrel-sp vendrel-dp vendrel-sp-cl vendrel-dp-cl vendrel-sp-sim vendrel-dp-sim vendrel32-sp vendrel32-dp avxstart"
+cpubuilds="tarnel-sse kestrel kestrel-256 kestrel-512 kestrel-fma kestrel-fma512 kestrel-fma-dp kestrel-fma512-dp tarnel-sse1 tarnel-i87"
 program=${1:-}
 armprogram=""
 case $program in *:*) armprogram=${program#*:} program=${program%%:*} ;; esac
@@ -76,8 +76,8 @@ isin() {
   for p in $2; do [ "$1" = "$p" ] && return 0; done
   return 1
 }
-if ! isin "$program" "$programs"; then
-  echo "zorbin.sbatch: the program must be one of: $programs" >&2
+if ! isin "$program" "$programs $armbuilds"; then
+  echo "zorbin.sbatch: the program must be one of: $programs $armbuilds" >&2
   exit 2
 fi
 if [ -n "$armprogram" ] || [ "${1:-}" != "$program" ]; then

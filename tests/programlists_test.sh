@@ -2,7 +2,8 @@
 # The lists of programs written for people and scripts hold every program of
 # the suite that they should, as the build lists them (PROGRAMS: "NAME WIDTH
 # KIND WINDOWS" a line, from cmake/cpubuilds.cmake and cmake/programs.cmake):
-# the fleet job's programs (every benchmark, in the build's order), the
+# the fleet job's programs (every benchmark, in the build's order, and the
+# AArch64 builds of cmake/cpubuilds.cmake), the
 # README's tables of programs and of Windows programs, the Windows zip's
 # README.txt, and bench/cpu (every CPU build). A new program that one of them
 # leaves out is named here.
@@ -14,6 +15,11 @@ programs=$1 top=$2
 benchmarks=$(awk '$3 != "tool" { printf "%s%s", s, $1; s = " " }' "$programs")
 fleet=$(sed -n 's/^programs="\(.*\)"$/\1/p' "$top/fleet/zorbin.sbatch")
 [ "$fleet" = "$benchmarks" ] || fail "fleet/zorbin.sbatch's programs are \"$fleet\", the build's benchmarks \"$benchmarks\""
+# The AArch64 builds the fleet job runs, against their table.
+armfleet=$(sed -n 's/^armbuilds="\(.*\)"$/\1/p' "$top/fleet/zorbin.sbatch")
+armtable=$(sed -n '/^set(SUITE_ARM_CPU_BUILDS/,/)$/s/^ *"\([a-z0-9-]*\)|.*/\1/p' "$top/cmake/cpubuilds.cmake" | tr '\n' ' ' | sed 's/ $//')
+[ -n "$armtable" ] && [ "$armfleet" = "$armtable" ] ||
+  fail "fleet/zorbin.sbatch's AArch64 builds are \"$armfleet\", cmake/cpubuilds.cmake's \"$armtable\""
 
 while read -r name width kind windows; do
   grep -q "^| \`$name\` |" "$top/README.md" || fail "README.md's table of programs has no line for $name"
