@@ -20,6 +20,7 @@
 #include "logmodel.h"
 #include "outputs.h"
 #include "platform.h"
+#include "metrics.h"
 #include "outputfile.h"
 #include "programhelp.h"
 #include "sources.h"
@@ -32,6 +33,7 @@ static const char usage[] =
     "       zorbin-report plot LOG... -o FILE.png|FILE.svg\n"
     "       zorbin-report html LOG... -o FILE.html\n"
     "       zorbin-report processors LOG...\n"
+    "       zorbin-report metrics LOG... [-o FILE.prom]\n"
     "       zorbin-report fleet NODE=LOG... [--status FILE] [--baseline FILE [--check FILE]]\n"
     "                           [--title TEXT] [--json FILE] [--states FILE] [-o FILE.html]\n"
     "\n"
@@ -80,6 +82,12 @@ static const char usage[] =
     "                --title TEXT heads every output; --json FILE writes the nodes\n"
     "                as JSON, --states FILE their \"NODE STATUS STATE\" lines, -o\n"
     "                FILE.html a page with a grid of the nodes\n"
+    "  metrics       the last run of each log and program as Prometheus's text\n"
+    "                format (prom is the same), for node_exporter's textfile\n"
+    "                collector: passed or not, how it ended and when, its rows' or\n"
+    "                reports' MFLOPS, the processors and devices that computed wrong\n"
+    "                words, the machine's state after it, the build; -o FILE.prom\n"
+    "                writes it under a temporary name and renames it\n"
     "\n"
     "Lines that cannot be read (a damaged figure among them) are named on standard\n"
     "error with file and line; the rest is still read.\n"
@@ -250,14 +258,14 @@ static int run(int argc, char** argv) {
     double tolerance = -1;
     bool acceptpartial = false;
     std::string jsonfile, statusfile, fleetbaseline, checkfile, statesfile, title;
-    for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors", "fleet"})
+    for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors", "fleet", "metrics", "prom"})
         if (args[0] == m) {
-            mode = m;
+            mode = std::string(m) == "prom" ? "metrics" : m;
             args.erase(args.begin());
         }
     std::vector<logsource> sources;
     for (size_t i = 0; i < args.size(); i++) {
-        if ((mode == "plot" || mode == "html" || mode == "fleet") && args[i] == "-o" && i + 1 < args.size()) {
+        if ((mode == "plot" || mode == "html" || mode == "fleet" || mode == "metrics") && args[i] == "-o" && i + 1 < args.size()) {
             image = args[++i];
             continue;
         }
@@ -337,6 +345,7 @@ static int run(int argc, char** argv) {
     jsonwriter json{stdout, {}, {}, {}};
     comparison compared;
     std::string label;  // of the source being read
+    if (mode == "metrics") logs.finished = [&](runrecord& r, size_t) { r.source = label; };
     if (streamed) {
         if (mode == "--csv") writecsvheader(stdout);
         if (mode == "--json") jsonstart(&json);
@@ -406,6 +415,15 @@ static int run(int argc, char** argv) {
     if (mode == "processors")
         for (const std::string& p : processorlines(logs)) printf("%s\n", p.c_str());
     if (mode == "check") listed = !writecheck(stdout, base, logs, tolerance, sources.size(), acceptpartial);
+    if (mode == "metrics") {
+        const std::string text = metricstext(logs);
+        if (image.empty()) {
+            fputs(text.c_str(), stdout);
+        } else if (const std::string error = writewhole(image, text); !error.empty()) {
+            fprintf(stderr, "zorbin-report: %s: %s\n", shownpath(image).c_str(), error.c_str());
+            return 1;
+        }
+    }
     if (mode == "plot" || mode == "html") {
         const std::string error = mode == "plot" ? writeplot(logs, image) : writehtml(logs, image);
         if (!error.empty()) {
