@@ -35,6 +35,10 @@
 #   fleet.txt         the same without the compare
 #   statuses.txt      each node's "NODE STATUS STATE", STATUS "-" where it has none
 #   nodes.json        the nodes' states and figures as JSON, for monitoring
+#   NODE/metrics.prom the node's result as zorbin-report metrics writes it, for
+#                     node_exporter's textfile collector; where ZORBIN_METRICS names
+#                     a directory (the same path on every node, the collector's
+#                     --collector.textfile.directory), also ZORBIN_METRICS/zorbin-NODE.prom
 #   fleet.html        the fleet's page: a grid of every node showing its state, then
 #                     the nodes that do not pass
 #   results.html      the results page with a column per node (up to 16 nodes)
@@ -129,6 +133,12 @@ if [ -n "$armprogram" ]; then
     exit 2
   fi
 fi
+# Each node's textfile directory, where ZORBIN_METRICS names one: the same
+# path on every node.
+if [ -n "${ZORBIN_METRICS:-}" ]; then
+  case $ZORBIN_METRICS in /*) ;; *) ZORBIN_METRICS=${SLURM_SUBMIT_DIR:-$(pwd)}/$ZORBIN_METRICS ;; esac
+  export ZORBIN_METRICS
+fi
 # The summary is zorbin-report's: without it no node could be judged. It
 # runs here, on the job's first node, in that node's architecture.
 report=$bin/zorbin-report
@@ -220,7 +230,7 @@ for d in "$out"/*/; do
   maker=""
   [ -f "$d/job" ] && read -r maker <"$d/job"
   if [ -n "$maker" ] && { [ "$maker" = "$jobid" ] || [ "$maker" = "$other" ]; }; then
-    rm -f "$d/status" "$d/console.txt" "$d/job" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt"
+    rm -f "$d/status" "$d/console.txt" "$d/job" "$d/TarnelLog.txt" "$d/QuorvLog.txt" "$d/CudaLog.txt" "$d/metrics.prom" "$d/metrics.err"
     rmdir "$d" 2>/dev/null
   elif [ -n "${isnode[${d##*/}]:-}" ] && [ -n "$(ls -A "$d" 2>/dev/null)" ]; then
     echo "zorbin.sbatch: $d holds files no job of $out made (${maker:+job $maker}${maker:-no job id}); move them away or set ZORBIN_OUT to a new directory" >&2
@@ -263,6 +273,15 @@ task='
     wait "$program"
     s=$?
   done
+  # The node'"'"'s result for node_exporter'"'"'s textfile collector, written before
+  # its status: beside the log, and where ZORBIN_METRICS names the node'"'"'s
+  # textfile directory. A failure to write it is named in console.txt.
+  report=$ZORBIN_TASK_REPORT
+  [ -n "$3" ] && [ "$(uname -m)" = aarch64 ] && report=$ZORBIN_TASK_ARMREPORT
+  for f in metrics.prom ${ZORBIN_METRICS:+"$ZORBIN_METRICS/zorbin-$node.prom"}; do
+    "$report" metrics "$ZORBIN_TASK_LOG" -o "$f" >/dev/null 2>>metrics.err ||
+      echo "zorbin-node: the metrics $f: $(tail -1 metrics.err)" >>console.txt
+  done
   echo $s >status
 '
 # srun runs in a session of its own, outside this script's processes: at a
@@ -270,7 +289,8 @@ task='
 # a SIGTERM by killing its tasks at once (SIGKILL), which would lose every
 # node's report in progress and its stop line. The tasks get their SIGTERM
 # from their nodes' slurmd all the same.
-setsid -f bash -c 'echo $$ >"$1/srun.pid"; exec srun --ntasks-per-node=1 --kill-on-bad-exit=0 --wait=0 \
+ZORBIN_TASK_REPORT=$bin/zorbin-report ZORBIN_TASK_ARMREPORT=${armbin:+$armbin/zorbin-report} ZORBIN_TASK_LOG=$log \
+  setsid -f bash -c 'echo $$ >"$1/srun.pid"; exec srun --ntasks-per-node=1 --kill-on-bad-exit=0 --wait=0 \
   bash -c "$0" zorbin-node "$@"' "$task" "$out" "$jobid" "${armprogram:+$armbin/$armprogram}" "$bin/$program" "$@"
 for _ in $(seq 600); do [ -s "$out/srun.pid" ] && break; sleep 0.1; done
 srun=$(cat "$out/srun.pid" 2>/dev/null || echo "")

@@ -3,7 +3,8 @@
 # (tests/slurm/cluster): a short table on every node, one bound to a single
 # processor; a node that fails its check, one that ends on an error and one
 # below a baseline; a baseline that is not there or cannot serve, no reader;
-# a stale node folder refused and another job's folder kept; and, under
+# a stale node folder refused and another job's folder kept; each node's
+# metrics beside its log and in a textfile directory; and, under
 # proctrack/linuxproc and again under proctrack/cgroup (with task/cgroup and
 # task/affinity), a reliability run cancelled with scancel after its first
 # report (a node that computes wrong words there) and one that meets its
@@ -106,7 +107,8 @@ first=\$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/
 exec "$bin/tarnel-sse" "\$@"
 BOUND
 chmod +x "$work/boundbin/tarnel-sse"
-id=$(ZORBIN_BIN=$work/boundbin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T $'2\n  node2: passed')
+mkdir "$work/textfiles"
+id=$(ZORBIN_METRICS=$work/textfiles ZORBIN_BIN=$work/boundbin ZORBIN_OUT=$work/table submit -N3 -o "$work/table.out" "$script" tarnel-sse R 100 T $'2\n  node2: passed')
 read -r state code <<<"$(jobend "$id")"
 # Each node passed, or ran below the fleet (three nodes sharing one machine):
 # the job's status says which.
@@ -125,6 +127,13 @@ for k in 1 2 3; do
   expect "$log" "^  State after the table: clock " "table node$k"
   expect "$log" "^               End of test " "table node$k"
   [ "$(cat "$work/table/node$k/status")" = 0 ] || fail "table: node$k's status"
+  # Each node's result for node_exporter, beside its log and in the textfile
+  # directory, the same, as promtool reads it.
+  expect "$work/table/node$k/metrics.prom" '^zorbin_run_passed{log="TarnelLog.txt",program="64 Bit MP SSE Zorbin C2",mode="table"} 1$' "table: node$k's metrics"
+  cmp -s "$work/table/node$k/metrics.prom" "$work/textfiles/zorbin-node$k.prom" || fail "table: node$k's textfile is not its metrics"
+  if command -v promtool >/dev/null; then
+    promtool check metrics <"$work/textfiles/zorbin-node$k.prom" >/dev/null 2>&1 || fail "table: node$k's metrics fail promtool"
+  fi
   expect "$work/table/comparison.txt" "^  node$k: \(passed\|below the fleet\): [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of 9 rows\)\?\(; bound .*\)\?$" "table"
   expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
 done
@@ -246,6 +255,7 @@ ARCH
     expect "$work/mixed/node$k/TarnelLog.txt" "^  $title, 2 Threads, " "mixed fleet: node$k's build"
     [ "$(grep -c '^ Data in & out .*   Yes *$' "$work/mixed/node$k/TarnelLog.txt")" = 9 ] || fail "mixed fleet: node$k's rows"
     expect "$work/mixed/comparison.txt" "^  node$k: \(passed\|below the fleet\): [0-9]\.[0-9][0-9] of the fleet median" "mixed fleet: node$k"
+    expect "$work/mixed/node$k/metrics.prom" "^zorbin_run_passed{log=\"TarnelLog.txt\",program=\"$title\",mode=\"table\"} 1$" "mixed fleet: node$k's metrics"
   done
   head -1 "$work/mixed/comparison.txt" | grep -q "^Nodes of job $id: tarnel-sse:tarnel-neon R 100 T 2, started " ||
     fail "mixed fleet: the comparison's first line is $(head -1 "$work/mixed/comparison.txt")"

@@ -18,6 +18,8 @@
 #include "e2epatterns.h"
 #include "outsidetext.h"
 #include "fleet.h"
+#include "logmodel.h"
+#include "metrics.h"
 #include "runprogram.h"
 
 namespace {
@@ -1842,3 +1844,31 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
 }
 
 }  // namespace
+
+// The metrics of the logs' last run of each program (each device apart):
+// an earlier run of the same program leaves no series, a run cut short or
+// stopped says so, a failed run names its processors, and every value of a
+// label that comes from outside is escaped.
+TEST(ReportMetrics, TheLastRunOfEachProgramAndHowItEnded) {
+    const std::string corpus = std::string(CORPUSDIR) + "/";
+    logcontents logs;
+    for (const char* name : {"tarnel-processors.txt", "tarnel-killed.txt", "cuda-devices.txt"})
+        readlog(name, readfile(corpus + name), &logs);
+    ASSERT_GE(logs.runs.size(), 4u);
+    const std::string text = metricstext(logs);
+    auto count = [&](const std::string& pattern) {
+        int n = 0;
+        for (const std::string& l : splitlines(text)) n += std::regex_match(l, std::regex(pattern));
+        return n;
+    };
+    EXPECT_EQ(count(R"(zorbin_run_passed\{log="tarnel-processors.txt",.*)"), 1) << text;
+    // Killed after wrong words: failed, and cut short; devices stopped by a
+    // signal without wrong words: unfinished, never passed.
+    EXPECT_EQ(count(R"(zorbin_run_outcome\{log="tarnel-killed.txt",program="64 Bit MP SSE Zorbin C2",outcome="failed",end="cut short"\} 1)"), 1) << text;
+    EXPECT_EQ(count(R"(zorbin_run_outcome\{log="cuda-devices.txt",program="x64 Single Precision Zorbin 1.31",gpu="[013]",outcome="unfinished",end="stopped"\} 1)"), 3) << text;
+    EXPECT_EQ(count(R"(zorbin_run_passed\{log="cuda-devices.txt",program="x64 Single Precision Zorbin 1.31",gpu="[0-3]",mode="reliability"\} 0)"), 4);
+    EXPECT_GE(count(R"(zorbin_processor_wrong_words\{log="tarnel-killed.txt",program="64 Bit MP SSE Zorbin C2",cpu="[0-9]+",kind="[a-z ]+"\} [1-9][0-9]*)"), 1) << text;
+    // Each family's help and type once, before its samples.
+    EXPECT_EQ(count("# TYPE zorbin_run_passed gauge"), 1);
+    EXPECT_EQ(labelvalue("a\"b\\c\nd}"), "a\\\"b\\\\c\\nd}");
+}
