@@ -12,10 +12,10 @@
 // remain, then a predicated vector over the rest: no word is left to a
 // scalar formula.
 #include <arm_sve.h>
-#include <sys/auxv.h>
 
 #include <cmath>
 
+#include "armident.h"
 #include "formulas.h"
 #include "kernels.h"
 #include "kernelword.h"
@@ -111,10 +111,7 @@ void mpcalcpasses(int testnum, int passes, int n, const word* c, word* x) {
 }
 
 // svcntw needs SVE: asked only where the kernel reports it.
-int formvectorwords() {
-    constexpr unsigned long hwcapsve = 1ul << 22;
-    return (getauxval(AT_HWCAP) & hwcapsve) ? wordsper() : 0;
-}
+int formvectorwords() { return (armfeaturesofthismachine().hwcap & hwcapsve) ? wordsper() : 0; }
 
 // Each of n chains (written out: SVE's vectors cannot stand in an array)
 // as one variable: CHAINS5(X) is X(0) ... X(4), CHAINS12(X) X(0) ... X(11).

@@ -1,7 +1,6 @@
 #include "metrics.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "columns.h"
+#include "console.h"
 #include "runoutcome.h"
 
 std::string labelvalue(const std::string& text) {
@@ -71,21 +71,8 @@ struct metricset {
 // The run's start as seconds since the epoch, from its local date text
 // ("Fri Jan  1 08:45:26 2027"); -1 where it is none.
 double starttime(const std::string& date) {
-    struct tm t = {};
-    char weekday[4], month[4];
-    int day, hour, minute, second, year;
-    if (sscanf(date.c_str(), "%3s %3s %d %d:%d:%d %d", weekday, month, &day, &hour, &minute, &second, &year) != 7) return -1;
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    int m = 0;
-    while (m < 12 && std::string(month) != months[m]) m++;
-    if (m == 12) return -1;
-    t.tm_year = year - 1900;
-    t.tm_mon = m;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
+    struct tm t;
+    if (!readdatetext(date.c_str(), &t)) return -1;
     const time_t when = mktime(&t);
     return when == time_t(-1) ? -1 : double(when);
 }

@@ -48,5 +48,8 @@ std::string cachewords(const std::vector<cacheentry>& caches);
 // No SVE2, SVE 256-bit vectors; caches L1d 64K, L1i 64K, L2 1024K".
 std::string armfeaturewords(const armidentity& id);
 
-// The processor this program runs on (cpuident_arm.cpp; empty elsewhere).
+// The processor this program runs on (cpuident_arm.cpp; empty elsewhere):
+// its whole identity, or only what the kernel reports of its features and
+// SVE's length (no file read).
 armidentity armidentityofthismachine();
+armidentity armfeaturesofthismachine();

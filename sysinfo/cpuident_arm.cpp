@@ -64,8 +64,19 @@ static std::vector<cacheentry> cachesofcpu0() {
     return caches;
 }
 
-armidentity armidentityofthismachine() {
+armidentity armfeaturesofthismachine() {
     armidentity id;
+    id.hwcap = getauxval(AT_HWCAP);
+    id.hwcap2 = getauxval(AT_HWCAP2);
+    if (id.hwcap & hwcapsve) {
+        const int vl = prctl(PR_SVE_GET_VL);
+        if (vl > 0) id.svebytes = vl & PR_SVE_VL_LEN_MASK;
+    }
+    return id;
+}
+
+armidentity armidentityofthismachine() {
+    armidentity id = armfeaturesofthismachine();
     char text[64];
     if (readsystemfile("/sys/devices/system/cpu/cpu0/regs/identification/midr_el1", text, sizeof text))
         id.midr = midrofsysfs(text);
@@ -73,11 +84,5 @@ armidentity armidentityofthismachine() {
     if (!id.midr && readsystemtext("/proc/cpuinfo", &cpuinfo, 1 << 16)) id.midr = midrofcpuinfo(cpuinfo);
     if (!id.midr) id.midr = uint32_t(midrregister());
     id.caches = cachewords(cachesofcpu0());
-    id.hwcap = getauxval(AT_HWCAP);
-    id.hwcap2 = getauxval(AT_HWCAP2);
-    if (id.hwcap & hwcapsve) {
-        const int vl = prctl(PR_SVE_GET_VL);
-        if (vl > 0) id.svebytes = vl & PR_SVE_VL_LEN_MASK;
-    }
     return id;
 }

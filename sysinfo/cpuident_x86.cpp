@@ -32,3 +32,4 @@ std::string processorhardwareid() {
 
 // An x86 processor has no AArch64 identity.
 armidentity armidentityofthismachine() { return {}; }
+armidentity armfeaturesofthismachine() { return {}; }

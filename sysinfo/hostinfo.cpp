@@ -147,7 +147,6 @@ static void x86lines(const hostinputs& in, infoform form, hostrecord& host) {
                 cpuident.modelcode);
     else
         setline(infolines[infocpu], loglines::infocpucodes, cpuident.vendor, cpuident.featuresedx, cpuident.modelcode);
-    setline(infolines[infohardware], "%s", loglines::infocpuidhead);
 }
 
 // The AArch64 processor's lines, in the same places: the implementer, MIDR
@@ -180,6 +179,7 @@ hostrecord buildinfolines(const hostinputs& in, infoform form) {
     formatosline(in.os, infolines[infoversion], infolinesize);
     setline(infolines[infoprocessors], "  ");
     setline(infolines[infofeatures], "  ");
+    // x86's heading; the AArch64 lines put their own.
     setline(infolines[infohardware], "%s", loglines::infocpuidhead);
 
     const uint32_t type = in.sys.processortype;

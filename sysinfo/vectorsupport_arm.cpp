@@ -9,7 +9,7 @@ uint64_t xgetbvinstruction() { return 0; }
 // SVE is the kernel's to report, with a vector length it lets programs use.
 bool vectorsmissing(unsigned needs, cpuidfn, xgetbvfn, char* why, size_t size) {
     if (!(needs & needssve)) return false;
-    const armidentity id = armidentityofthismachine();
+    const armidentity id = armfeaturesofthismachine();
     if (!(id.hwcap & hwcapsve)) {
         snprintf(why, size, "the processor reports no SVE (AT_HWCAP bit 22)");
         return true;

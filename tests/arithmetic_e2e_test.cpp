@@ -48,17 +48,6 @@ std::vector<std::string> preloaded(bool bits32, const char* mode) {
             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
 }
 
-// The rows of a log without their timing columns.
-std::vector<std::string> rows(const std::string& text) {
-    static const std::regex row(
-        R"(( *(Data in & out|Data out only|Calculate only|Calculate     |Shared Memory ) +[0-9]+ +[0-9]+ +[0-9]+) +[0-9.]+ +[0-9a-z]+ +(.*(Yes|No)))");
-    std::vector<std::string> out;
-    std::smatch m;
-    for (const std::string& l : splitlines(text))
-        if (std::regex_match(l, m, row)) out.push_back(m[1].str() + " | " + m[3].str());
-    return out;
-}
-
 struct arithmetic : ::testing::TestWithParam<build> {};
 INSTANTIATE_TEST_SUITE_P(Builds, arithmetic, ::testing::ValuesIn(builds), buildname);
 
@@ -70,14 +59,14 @@ TEST_P(arithmetic, RowsPassWhateverTheEnvironmentTheProgramStartsWith) {
     runresult normal = runprogram(path, b.args, plain.path);
     if (normal.status == 3) GTEST_SKIP() << b.program << ": this processor cannot run it";
     ASSERT_EQ(normal.status, 0) << normal.out;
-    const std::vector<std::string> expected = rows(readfile(plain.file(b.log)));
+    const std::vector<std::string> expected = timelessrows(readfile(plain.file(b.log)));
     ASSERT_GE(expected.size(), 9u);
     for (const std::string& r : expected) ASSERT_NE(r.find("Yes"), std::string::npos) << r;
     for (const char* mode : {"upward", "mxcsr"}) {
         tempdir dir;
         runresult r = runprogram(path, b.args, dir.path, preloaded(b.bits32, mode));
         EXPECT_EQ(r.status, 0) << mode << "\n" << r.out << r.err;
-        EXPECT_EQ(rows(readfile(dir.file(b.log))), expected) << mode;
+        EXPECT_EQ(timelessrows(readfile(dir.file(b.log))), expected) << mode;
     }
 }
 
@@ -97,7 +86,7 @@ TEST(ArithmeticFault, KernelsThatKeepTheirThreadsEnvironmentFail) {
         EXPECT_EQ(r.status, 2) << b.program << "\n" << r.out << r.err;
         const std::string log = readfile(dir.file(b.log));
         int failed = 0;
-        for (const std::string& row : rows(log)) failed += row.find("See later   No") != std::string::npos;
+        for (const std::string& row : timelessrows(log)) failed += row.find("See later   No") != std::string::npos;
         EXPECT_GE(failed, 3) << b.program << "\n" << log;
         // The main thread's words are right: where it computed the first word,
         // the others differ from it.

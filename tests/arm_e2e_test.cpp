@@ -39,22 +39,11 @@ runresult runarm(const std::string& cpu, const std::string& path, const std::vec
     return runprogram(qemu, emulated(cpu, path, args, env), dir.path);
 }
 
-// A table's rows without their timing: words, operations, passes, first
-// result and verdict.
-std::vector<std::string> rowwords(const std::string& log) {
-    static const std::regex row(R"( Data in & out +([0-9]+) +([0-9]+) +([0-9]+) +[0-9.]+ +[0-9]+ +(.*))");
-    std::vector<std::string> rows;
-    std::smatch m;
-    for (const std::string& l : splitlines(log))
-        if (std::regex_match(l, m, row)) rows.push_back(std::string(m[1]) + " " + std::string(m[2]) + " " + std::string(m[3]) + " " + std::string(m[4]));
-    return rows;
-}
-
 std::vector<std::string> x86rows(const std::string& program, const std::vector<std::string>& args) {
     tempdir dir;
     runresult r = runprogram(x86program(program), args, dir.path);
     EXPECT_EQ(r.status, 0) << program << "\n" << r.out;
-    return rowwords(readfile(dir.file(program == "quorv" ? "QuorvLog.txt" : "TarnelLog.txt")));
+    return timelessrows(readfile(dir.file(program == "quorv" ? "QuorvLog.txt" : "TarnelLog.txt")));
 }
 
 // Each ARM build's table: every row checked and passed, the words of the
@@ -81,14 +70,14 @@ TEST(ArmPrograms, EveryBuildsWordsAreTheX86BuildsWords) {
         runresult r = runarm(c.cpu, armprogram(c.program), args, dir);
         const std::string log = readfile(dir.file("TarnelLog.txt"));
         EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
-        const std::vector<std::string> rows = rowwords(log);
+        const std::vector<std::string> rows = timelessrows(log);
         ASSERT_EQ(rows.size(), 9u) << what << "\n" << log;
         for (const std::string& row : rows) EXPECT_NE(row.find("Yes"), std::string::npos) << what << ": " << row;
         // The same words as x86's, where this machine runs the x86 build.
         tempdir x86dir;
         runresult x = runprogram(x86program(c.x86), args, x86dir.path);
         if (x.status != 3) {
-            EXPECT_EQ(rows, rowwords(readfile(x86dir.file("TarnelLog.txt")))) << what;
+            EXPECT_EQ(rows, timelessrows(readfile(x86dir.file("TarnelLog.txt")))) << what;
         }
         EXPECT_NE(log.find("\n  ARM64 processor architecture, "), std::string::npos) << what;
         EXPECT_NE(r.out.find("\n  MIDR_EL1 and HWCAP Identification\n"), std::string::npos) << what;
@@ -106,7 +95,7 @@ TEST(ArmPrograms, EveryBuildsWordsAreTheX86BuildsWords) {
     tempdir dir;
     runresult q = runarm("max", armprogram("quorv"), {"R", "100", "T", "2"}, dir);
     EXPECT_EQ(q.status, 0) << q.out << q.err;
-    const std::vector<std::string> rows = rowwords(readfile(dir.file("QuorvLog.txt")));
+    const std::vector<std::string> rows = timelessrows(readfile(dir.file("QuorvLog.txt")));
     EXPECT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows, x86rows("quorv", {"R", "100", "T", "2"}));
 }
@@ -123,7 +112,7 @@ TEST(ArmPrograms, SveBuildsCannotRunWithoutSve) {
                   std::string::npos)
             << log;
         EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  AArch64 Has FP, Has ASIMD, No SVE, No SVE2, no SVE vectors(; caches L1d .*)? \n)"))) << log;
-        EXPECT_TRUE(rowwords(log).empty());
+        EXPECT_TRUE(timelessrows(log).empty());
         runresult summary = runprogram(x86program("zorbin-report"), {"TarnelLog.txt"}, dir.path);
         EXPECT_EQ(summary.err, "") << program;
         EXPECT_NE(summary.out.find("  result   not run: Cannot run, SVE instructions not available; "), std::string::npos) << summary.out;
@@ -142,13 +131,13 @@ TEST(ArmPrograms, TheKernelsKeepTheirOwnFloatingPointEnvironment) {
     runresult q = runarm("max", armprogram("tarnel-neon"), args, preloaded, preload);
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(q.status, 0) << q.out << q.err;
-    EXPECT_EQ(rowwords(readfile(preloaded.file("TarnelLog.txt"))), rowwords(readfile(plain.file("TarnelLog.txt"))));
+    EXPECT_EQ(timelessrows(readfile(preloaded.file("TarnelLog.txt"))), timelessrows(readfile(plain.file("TarnelLog.txt"))));
     std::vector<std::string> fargs = {"arithmetic"};
     fargs.insert(fargs.end(), args.begin(), args.end());
     runresult f = runarm("max", armtest("tarnel-neon-faulty"), fargs, faulty, preload);
     EXPECT_EQ(f.status, 2) << f.out;
     int failed = 0;
-    for (const std::string& row : rowwords(readfile(faulty.file("TarnelLog.txt")))) failed += row.find("No") != std::string::npos;
+    for (const std::string& row : timelessrows(readfile(faulty.file("TarnelLog.txt")))) failed += row.find("No") != std::string::npos;
     EXPECT_GE(failed, 3);
 }
 

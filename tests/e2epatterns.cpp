@@ -136,3 +136,13 @@ faultywhere faultymultiprocessor(const std::string& log, const std::string& tag,
                 R"( multiprocessors \(0, 1, 2, 3, 4, 5 and [0-9]+ more\) in its report's launches: which computes wrong is not known)",
             "FAILED, [0-9]+ wrong words on one of multiprocessors 0, 1, 2, 3, 4, 5 and [0-9]+ more, "};
 }
+
+std::vector<std::string> timelessrows(const std::string& text) {
+    static const std::regex row(
+        R"(( *(Data in & out|Data out only|Calculate only|Calculate     |Shared Memory ) +[0-9]+ +[0-9]+ +[0-9]+) +[0-9.]+ +[0-9a-z]+ +(.*(Yes|No)))");
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const std::string& l : splitlines(text))
+        if (std::regex_match(l, m, row)) out.push_back(m[1].str() + " | " + m[3].str());
+    return out;
+}

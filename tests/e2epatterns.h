@@ -37,6 +37,10 @@ extern const std::string sharepattern;
 // temperature sensors or counts steal is its own: either form matches.
 std::string statepattern(const std::string& when, int threads);
 
+// A log's or console's table rows (CPU or GPU) without their timing
+// columns: the test, words, operations, passes, first result and verdict.
+std::vector<std::string> timelessrows(const std::string& text);
+
 // The GPU reliability reports without a wrong word in a log, and whether the
 // run has written its calibration ("Repeat former N times").
 int reports(const std::string& log);
