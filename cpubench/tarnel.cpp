@@ -151,6 +151,7 @@ struct tarnelrun {
     int32_t basewords = 0, basepasses = 0;
     double totalsecs = 0;      // of the measured rows
     float best32 = 0;          // the fastest 32-operation row that passed its check
+    fastestrow fastest = {};   // the fastest row that passed its check, and its power
     int rows = 0;              // rows finished
     machinetrack machine = {};  // started when the headers were written
     rowchecks checks = {};      // what the rows' checks found
@@ -311,8 +312,11 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         computepoolanswers(&run->pool, &run->watch, run->log.file, row, report);
         flushrunlog(&run->log);
     }
+    double watts = 0;  // over the timed row, read outside it
     if (end == rowend::finished && !timed.failure.error) {
+        const rowenergymark energy = startrowenergy(&run->machine.energy);
         timed = runrow(&row);
+        watts = rowwatts(&run->machine.energy, energy);
         if (!timed.failure.error && timed.seconds < 0) {
             clockfaultmessage(message, size, timed.seconds);
             end = rowend::failed;
@@ -338,6 +342,7 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
                         : checkrow(&run->checks, run->log.file, stdout, start, data, row.words, row.opsword, row.passes, answer);
         flushrunlog(&run->log);
         if (passed && row.opsword == 32 && rate > run->best32) run->best32 = rate;
+        keepfastest(&run->fastest, rate, passed, watts);
         if (!run->varied) row.from = {nullptr, &answer, &answer, 1, 0, 0};
         if (run->minutes > 0) endreport(run, report, passed ? std::vector<slicefault>{} : findwrongwords(&run->watch, row), secs, within);
     }
@@ -522,6 +527,7 @@ int tarnelmain(int argc, char** argv) {
     if (tarnel::vectorbuild && !reliability && !stopped && !stoprequested()) writepeakline(run);
     if (!reliability && run.rows > 0) {
         writetablestate(run.log.file, &run.machine, readstate(&run, clocksamples{}));
+        writerowperwatt(run.log.file, run.fastest);
         writeboth(run.log.file, order::logfirst, "\n");
         flushrunlog(&run.log);
     }

@@ -39,6 +39,10 @@
 #                     node_exporter's textfile collector; where ZORBIN_METRICS names
 #                     a directory (the same path on every node, the collector's
 #                     --collector.textfile.directory), also ZORBIN_METRICS/zorbin-NODE.prom
+#   fleet.prom        each node's state and ratio to the fleet as metrics
+#                     (zorbin_fleet_node_state, for the alert on a node below the
+#                     fleet or its baseline); where ZORBIN_METRICS is set, also
+#                     ZORBIN_METRICS/zorbin-fleet.prom on the node that ran the summary
 #   fleet.html        the fleet's page: a grid of every node showing its state, then
 #                     the nodes that do not pass
 #   results.html      the results page with a column per node (up to 16 nodes)
@@ -366,8 +370,15 @@ title="$title, started $started"
 checkargs=()
 [ -n "$baseline" ] && checkargs=(--baseline "$baseline" --check "$out/check.txt")
 "$report" fleet --title "$title" --status "$out/exits.tmp" "${checkargs[@]}" --states "$out/statuses.txt" \
-  --json "$out/nodes.json" -o "$out/fleet.html" "${fleetargs[@]}" >"$out/comparison.txt" 2>"$out/fleet.err"
+  --json "$out/nodes.json" --metrics "$out/fleet.prom" -o "$out/fleet.html" "${fleetargs[@]}" >"$out/comparison.txt" 2>"$out/fleet.err"
 summary=$?
+# The collector reads *.prom alone: the copy is renamed into place whole.
+if [ -n "${ZORBIN_METRICS:-}" ] && [ -f "$out/fleet.prom" ]; then
+  if ! { cp "$out/fleet.prom" "$ZORBIN_METRICS/.zorbin-fleet.$$" && mv -f "$ZORBIN_METRICS/.zorbin-fleet.$$" "$ZORBIN_METRICS/zorbin-fleet.prom"; } 2>>"$out/fleet.err"; then
+    echo "zorbin.sbatch: the fleet's metrics could not be written to $ZORBIN_METRICS" >&2
+    rm -f "$ZORBIN_METRICS/.zorbin-fleet.$$"
+  fi
+fi
 cp "$out/comparison.txt" "$out/fleet.txt"
 rm -f "$out/exits.tmp"
 bad=""

@@ -10,6 +10,7 @@
 
 void startmachinelines(gpurunrecord& gpurun) {
     startmachinetrack(&gpurun.track);
+    gpurun.track.workonprocessors = false;  // the reports' MFLOPS are the device's
     gpurun.saiddeviceproblem = false;
 }
 

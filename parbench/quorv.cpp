@@ -61,6 +61,8 @@ struct quorvrun {
     rowchecks checks;
     quorvstate q;  // the row in progress: its words, passes, kernel and team
     hostrecord host;
+    machinetrack machine;  // started before the first row
+    fastestrow fastest;
 };
 
 // Ends the run after a failure that leaves no further row: the message on
@@ -179,10 +181,12 @@ static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
     }
     q.data = data;
     fillstart(data, q.words);
+    const rowenergymark energy = startrowenergy(&run->machine.energy);
     interval timed;
     timerbegin(&timed);
     qpasses(&q);
     timerend(&timed);
+    const double watts = rowwatts(&run->machine.energy, energy);
     const double secs = timed.secs;
     if (secs < 0) {
         alignedfree(data);
@@ -194,8 +198,9 @@ static bool runonerow(quorvrun* run, int test, char* text, size_t size) {
     char start[160];
     snprintf(start, sizeof start, loglines::cpurow, testname, q.words, q.opsword, q.passes,
              secs, rate);
-    checkrow(&run->checks, run->log.file, stdout, start, data, q.words, q.opsword, q.passes,
-             knownanswer(test, q.passes, startvalue));
+    const bool passed = checkrow(&run->checks, run->log.file, stdout, start, data, q.words, q.opsword, q.passes,
+                                 knownanswer(test, q.passes, startvalue));
+    keepfastest(&run->fastest, rate, passed, watts);
     flushrunlog(&run->log);
     alignedfree(data);
     q.data = nullptr;
@@ -241,8 +246,7 @@ int quorvmain(int argc, char** argv) {
 
     bool stopped = false;
     int rowsrun = 0;
-    machinetrack machine;
-    startmachinetrack(&machine);
+    startmachinetrack(&run.machine);
     for (int test = 0; test <= 2 && !stopped; test++) {
         q.testnum = test;
         q.words = basewords;
@@ -258,7 +262,8 @@ int quorvmain(int argc, char** argv) {
     }
     if (rowsrun > 0) {
         // The machine's state after the table, on the team that ran it.
-        writetablestate(log, &machine, readmachine(&machine, teamclockmhz(q.nthreads), q.nthreads, q.nthreads));
+        writetablestate(log, &run.machine, readmachine(&run.machine, teamclockmhz(q.nthreads), q.nthreads, q.nthreads));
+        writerowperwatt(log, run.fastest);
         writeboth(log, order::logfirst, "\n");
         flushrunlog(&run.log);
     }

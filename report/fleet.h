@@ -91,6 +91,9 @@ std::vector<const fleetnode*> standingout(const fleetreport& f);
 // "1 failed, 2 no log, 5 passed": the states that occur, the worst first, and the passed.
 std::string statecounts(const fleetreport& f);
 
+// The judged nodes as Prometheus's text format (fleetmetrics.cpp).
+std::string fleetmetrics(const fleetreport& f);
+
 // Slurm's host list of names: "node[3,5]", "node[01-03],gpu7".
 std::string hostlist(const std::vector<std::string>& names);
 

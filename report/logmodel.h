@@ -45,6 +45,12 @@ struct rowrecord {
     bool hastemperaturelimit = false;
     double temperaturelimit = 0;  // the hottest sensor's limit, degrees C
     int lostsensors = 0;          // sensors read before that the state line could not read
+    // The processors' power since the last state line, all counters' and
+    // each one's as written ("package 0 118.0 W, package 1 94.4 W"); -1 where
+    // not measured. Why the energy could not be read, where the line says so.
+    double powerwatts = -1;
+    std::string powerzones;
+    std::string energyunreadable;
     // Shares of the time since the last state line, in percent, and the
     // cgroup quota in processors; -1 where the line gives none.
     double stealpercent = -1;
@@ -166,6 +172,12 @@ struct runrecord {
         std::string line, uuid, pci, outcome;
     };
     std::map<int, devicenames> devicesnamed;
+    // Energy: why the run's counters could not be read ("root only since
+    // Linux 5.10"); the MFLOPS per watt of a table's fastest row or the
+    // median of a reliability run's reports, and its line as written.
+    std::string energyunreadable;
+    double mflopsperwatt = 0;
+    std::string perwattline, powerline;
     int throttledreport = 0;   // the report the throttled line names; 0 for none
     double throttledfrom = 0;  // the first reports' clock it fell from, MHz
 };

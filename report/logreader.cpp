@@ -37,7 +37,7 @@ void keepprintable(std::string* t) {
 
 void printabletexts(runrecord* r) {
     for (std::string* t : {&r->title, &r->date, &r->build, &r->machine.processor, &r->machine.cpuline, &r->machine.os,
-                           &r->machine.device, &r->limitline, &r->peakline, &r->stoppedby, &r->boundto, &r->noverdict,
+                           &r->machine.device, &r->limitline, &r->peakline, &r->energyunreadable, &r->stoppedby, &r->boundto, &r->noverdict,
                            &r->deviceuuid, &r->devicepci, &r->deviceoutcome, &r->whereverdict})
         keepprintable(t);
     for (rowrecord& row : r->rows) {
@@ -237,6 +237,7 @@ struct reader {
         const stateread read = readstatefigures(s.substr(colon + 2), &state);
         if (!read.problem.empty()) return bad(read.problem);
         for (std::string_view item : read.newer) newerfigure(item, &state);
+        if (!state.energyunreadable.empty()) run->energyunreadable = state.energyunreadable;
         if (startswith(s, stateline::aftertable)) {
             for (rowrecord& row : run->rows)
                 if (row.report == 0) takestate(&row, state);
@@ -269,6 +270,22 @@ struct reader {
         }
         if (startswith(s, prefix<loglines::summarymachinechecks>)) {
             run->machinechecks = trimmed(s);
+            return true;
+        }
+        if (startswith(s, prefix<loglines::summarypower>)) {
+            run->powerline = trimmed(s);
+            static const std::string ratio = std::string(loglines::summarypower) + loglines::summarypowerratio;
+            linescan::fields f;
+            double v;
+            if (linescan::scan(s, ratio, &f) && fixeddecimal(f[6], 1, &v)) run->mflopsperwatt = v;
+            return true;
+        }
+        if (startswith(s, prefix<loglines::rowperwatt>)) {
+            linescan::fields f;
+            double v;
+            if (!linescan::scan(s, loglines::rowperwatt, &f) || !fixeddecimal(f[0], 1, &v)) return bad(damaged("MFLOPS per watt", s));
+            run->mflopsperwatt = v;
+            run->perwattline = trimmed(s);
             return true;
         }
         if (startswith(s, prefix<loglines::summarylowshare>)) {

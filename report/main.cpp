@@ -35,7 +35,8 @@ static const char usage[] =
     "       zorbin-report processors LOG...\n"
     "       zorbin-report metrics LOG... [-o FILE.prom]\n"
     "       zorbin-report fleet NODE=LOG... [--status FILE] [--baseline FILE [--check FILE]]\n"
-    "                           [--title TEXT] [--json FILE] [--states FILE] [-o FILE.html]\n"
+    "                           [--title TEXT] [--json FILE] [--states FILE] [--metrics FILE.prom]\n"
+    "                           [-o FILE.html]\n"
     "\n"
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
     "Windows) and splits them into runs; - reads standard input. NAME=LOG names\n"
@@ -80,13 +81,15 @@ static const char usage[] =
     "                (an exit status, or running, nostatus, never); --baseline FILE\n"
     "                checks each node against it, --check FILE writes that check;\n"
     "                --title TEXT heads every output; --json FILE writes the nodes\n"
-    "                as JSON, --states FILE their \"NODE STATUS STATE\" lines, -o\n"
+    "                as JSON, --states FILE their \"NODE STATUS STATE\" lines,\n"
+    "                --metrics FILE.prom each node's state and ratio as metrics, -o\n"
     "                FILE.html a page with a grid of the nodes\n"
     "  metrics       the last run of each log and program as Prometheus's text\n"
     "                format (prom is the same), for node_exporter's textfile\n"
     "                collector: passed or not, how it ended and when, its rows' or\n"
     "                reports' MFLOPS, the processors and devices that computed wrong\n"
-    "                words, the machine's state after it, the build; -o FILE.prom\n"
+    "                words, the machine's state after it (power included), the\n"
+    "                MFLOPS per watt, the build; -o FILE.prom\n"
     "                writes it under a temporary name and renames it\n"
     "\n"
     "Lines that cannot be read (a damaged figure among them) are named on standard\n"
@@ -257,7 +260,7 @@ static int run(int argc, char** argv) {
     std::string mode = "summary", image;
     double tolerance = -1;
     bool acceptpartial = false;
-    std::string jsonfile, statusfile, fleetbaseline, checkfile, statesfile, title;
+    std::string jsonfile, statusfile, fleetbaseline, checkfile, statesfile, metricsfile, title;
     for (const char* m : {"--csv", "--json", "compare", "plot", "check", "html", "processors", "fleet", "metrics", "prom"})
         if (args[0] == m) {
             mode = std::string(m) == "prom" ? "metrics" : m;
@@ -275,6 +278,7 @@ static int run(int argc, char** argv) {
                                  : args[i] == "--baseline" ? &fleetbaseline
                                  : args[i] == "--check"    ? &checkfile
                                  : args[i] == "--states"   ? &statesfile
+                                 : args[i] == "--metrics"  ? &metricsfile
                                  : args[i] == "--title"    ? &title
                                                            : nullptr;
             if (value) {
@@ -406,6 +410,7 @@ static int run(int argc, char** argv) {
         write(checkfile, checked);
         write(statesfile, fleetstates(f));
         write(jsonfile, fleetjson(f));
+        write(metricsfile, fleetmetrics(f));
         if (!image.empty()) write(image, fleetpage(f));
         if (failed) return 1;
     }

@@ -11,6 +11,32 @@
 #include "console.h"
 #include "runoutcome.h"
 
+void metricset::add(const char* name, const char* help, const metriclabels& l, double value, const char* type) {
+    auto at = std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == name; });
+    if (at == families.end()) {
+        families.push_back({name, {help, type, {}}});
+        at = families.end() - 1;
+    }
+    std::string sample = name;
+    if (!l.empty()) {
+        sample += '{';
+        for (size_t i = 0; i < l.size(); i++) sample += (i ? "," : "") + l[i].first + "=\"" + labelvalue(l[i].second) + '"';
+        sample += '}';
+    }
+    char figure[40];
+    snprintf(figure, sizeof figure, " %.17g", value);
+    at->second.samples.push_back(sample + figure);
+}
+
+std::string metricset::text() const {
+    std::string out;
+    for (const auto& [name, f] : families) {
+        out += "# HELP " + name + " " + f.help + "\n# TYPE " + name + " " + f.type + "\n";
+        for (const std::string& s : f.samples) out += s + "\n";
+    }
+    return out;
+}
+
 std::string labelvalue(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -27,46 +53,6 @@ std::string labelvalue(const std::string& text) {
 }
 
 namespace {
-
-// One family of series: its help, type and samples, written together.
-struct family {
-    const char* help;
-    const char* type;
-    std::vector<std::string> samples;
-};
-
-using labels = std::vector<std::pair<std::string, std::string>>;
-
-// The families in the order they are written; every sample goes to one.
-struct metricset {
-    std::vector<std::pair<std::string, family>> families;
-
-    void add(const char* name, const char* help, const labels& l, double value, const char* type = "gauge") {
-        auto at = std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == name; });
-        if (at == families.end()) {
-            families.push_back({name, {help, type, {}}});
-            at = families.end() - 1;
-        }
-        std::string sample = name;
-        if (!l.empty()) {
-            sample += '{';
-            for (size_t i = 0; i < l.size(); i++) sample += (i ? "," : "") + l[i].first + "=\"" + labelvalue(l[i].second) + '"';
-            sample += '}';
-        }
-        char figure[40];
-        snprintf(figure, sizeof figure, " %.17g", value);
-        at->second.samples.push_back(sample + figure);
-    }
-
-    std::string text() const {
-        std::string out;
-        for (const auto& [name, f] : families) {
-            out += "# HELP " + name + " " + f.help + "\n# TYPE " + name + " " + f.type + "\n";
-            for (const std::string& s : f.samples) out += s + "\n";
-        }
-        return out;
-    }
-};
 
 // The run's start as seconds since the epoch, from its local date text
 // ("Fri Jan  1 08:45:26 2027"); -1 where it is none.
@@ -85,7 +71,7 @@ std::string endof(const runrecord& r) {
 }
 
 void addrun(metricset& m, const runrecord& r) {
-    labels run = {{"log", r.source.empty() ? r.file : r.source}, {"program", r.title}};
+    metriclabels run = {{"log", r.source.empty() ? r.file : r.source}, {"program", r.title}};
     // A device's labels as dcgm-exporter names them, where the log gives them.
     if (r.device >= 0) {
         run.push_back({"gpu", std::to_string(r.device)});
@@ -93,18 +79,18 @@ void addrun(metricset& m, const runrecord& r) {
         if (!r.deviceuuid.empty() && r.deviceuuid != "not given") run.push_back({"UUID", r.deviceuuid});
     }
     const runoutcome o = outcomeof(r);
-    labels passed = run;
+    metriclabels passed = run;
     passed.push_back({"mode", r.reliability ? "reliability" : "table"});
     m.add("zorbin_run_passed", "Whether the last run of the program in the log passed: every row or report checked and right, nothing cut short.", passed,
           o.kind == outcome::passed);
-    labels outcome = run;
+    metriclabels outcome = run;
     outcome.push_back({"outcome", outcomename(o.kind)});
     outcome.push_back({"end", endof(r)});
     m.add("zorbin_run_outcome", "How the last run came out (passed, failed, unfinished, not run) and ended; always 1.", outcome, 1);
     const double start = starttime(r.date);
     if (start >= 0) m.add("zorbin_run_start_timestamp_seconds", "When the last run started, local time as the log gives it.", run, start);
     if (!r.build.empty()) {
-        labels build = run;
+        metriclabels build = run;
         build.push_back({"build", r.build});
         m.add("zorbin_build_info", "The build that wrote the run: its compiler and kernels; always 1.", build, 1);
     }
@@ -119,7 +105,7 @@ void addrun(metricset& m, const runrecord& r) {
             const cellfigures f = figuresofvalues(rates);
             const double fastest = *std::max_element(rates.begin(), rates.end()), slowest = *std::min_element(rates.begin(), rates.end());
             for (const auto& [stat, value] : std::vector<std::pair<const char*, double>>{{"fastest", fastest}, {"median", f.median}, {"slowest", slowest}}) {
-                labels l = run;
+                metriclabels l = run;
                 l.push_back({"stat", stat});
                 m.add("zorbin_report_mflops", "The reliability run's reports: the fastest, median and slowest MFLOPS.", l, value);
             }
@@ -128,7 +114,7 @@ void addrun(metricset& m, const runrecord& r) {
         m.add("zorbin_reports_failed", "The reliability run's reports that failed their check.", run, double(failed));
     } else {
         for (const rowrecord& row : r.rows) {
-            labels l = run;
+            metriclabels l = run;
             l.push_back({"test", row.test});
             l.push_back({"words", std::to_string(row.words)});
             l.push_back({"ops", std::to_string(row.ops)});
@@ -138,7 +124,7 @@ void addrun(metricset& m, const runrecord& r) {
     }
     for (const processorverdict& v : r.verdicts) {
         if (v.processor < 0) continue;
-        labels l = run;
+        metriclabels l = run;
         l.push_back({"cpu", std::to_string(v.processor)});
         l.push_back({"kind", v.kind});
         m.add("zorbin_processor_wrong_words", "Wrong words a processor computed in the reliability run, by the verdict's kind.", l,
@@ -149,13 +135,19 @@ void addrun(metricset& m, const runrecord& r) {
         for (const rowrecord& row : r.rows) wrong += std::max(0LL, row.wrongwords);
         m.add("zorbin_gpu_wrong_words", "Wrong words the device computed in the run.", run, double(wrong));
     }
+    if (r.mflopsperwatt > 0)
+        m.add("zorbin_mflops_per_watt", "MFLOPS per watt of the table's fastest row, or the reliability run's median report.", run,
+              r.mflopsperwatt);
     // The machine's state after the last row or report that has one.
-    const auto state = std::find_if(r.rows.rbegin(), r.rows.rend(), [](const rowrecord& row) { return row.clockmhz > 0 || row.stealpercent >= 0; });
+    const auto state = std::find_if(r.rows.rbegin(), r.rows.rend(), [](const rowrecord& row) { return row.clockmhz > 0 || row.stealpercent >= 0 || row.powerwatts >= 0; });
     if (state != r.rows.rend()) {
         if (state->clockmhz > 0) m.add("zorbin_clock_hertz", "The clock measured under load after the last report or the table.", run, state->clockmhz * 1e6);
         if (state->hastemperature) m.add("zorbin_temperature_celsius", "The hottest processor sensor after the last report or the table.", run, state->temperature);
         if (state->hastemperature && state->hastemperaturelimit)
             m.add("zorbin_temperature_margin_celsius", "How far the hottest sensor stood below its limit.", run, state->temperaturelimit - state->temperature);
+        if (state->powerwatts >= 0)
+            m.add("zorbin_power_watts", "The processors' power over the last report or the table, from the system's energy counters.", run,
+                  state->powerwatts);
         if (state->stealpercent >= 0) m.add("zorbin_steal_ratio", "The share of the time the hypervisor took (steal).", run, state->stealpercent / 100);
         if (state->processortimepercent >= 0)
             m.add("zorbin_processor_time_ratio", "The share of their time the workers ran.", run, state->processortimepercent / 100);
@@ -177,6 +169,7 @@ std::string metricstext(const logcontents& logs) {
         last[key] = &r;
     }
     metricset m;
+    m.add("zorbin_report_info", "The zorbin-report that wrote these metrics: the suite's version; always 1.", {{"version", SUITE_VERSION}}, 1);
     for (const auto& key : order) addrun(m, *last[key]);
     return m.text();
 }

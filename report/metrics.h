@@ -10,8 +10,26 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "logmodel.h"
+
+using metriclabels = std::vector<std::pair<std::string, std::string>>;
+
+// Families of series: each one's help, type and samples, written together in
+// the order first added.
+struct metricset {
+    struct family {
+        const char* help;
+        const char* type;
+        std::vector<std::string> samples;
+    };
+    std::vector<std::pair<std::string, family>> families;
+
+    void add(const char* name, const char* help, const metriclabels& l, double value, const char* type = "gauge");
+    std::string text() const;
+};
 
 std::string metricstext(const logcontents& logs);
 

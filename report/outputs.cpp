@@ -95,6 +95,14 @@ void writesummary(FILE* out, const runrecord& r) {
             if (steal >= 0) fprintf(out, ", steal up to %.1f%%", steal);
             fprintf(out, "\n");
         }
+        // The processors' power: a reliability run's summary, else the table's state.
+        const auto powered = std::find_if(r.rows.rbegin(), r.rows.rend(), [](const rowrecord& x) { return x.powerwatts >= 0; });
+        if (!r.powerline.empty())
+            fprintf(out, "  power    %s\n", r.powerline.c_str());
+        else if (powered != r.rows.rend())
+            fprintf(out, "  power    %.1f W (%s)%s\n", powered->powerwatts, powered->powerzones.c_str(), r.reliability ? "" : " over the table");
+        if (!r.perwattline.empty()) fprintf(out, "  power    %s\n", r.perwattline.c_str());
+        if (!r.energyunreadable.empty()) fprintf(out, "  energy   not readable: %s\n", r.energyunreadable.c_str());
         if (!r.lostsensors.empty()) fprintf(out, "  sensors  %s\n", r.lostsensors.c_str());
         if (!r.machinechecks.empty()) fprintf(out, "  mce      %s\n", r.machinechecks.c_str());
         if (!r.lowshare.empty()) fprintf(out, "  share    %s\n", r.lowshare.c_str());
@@ -295,6 +303,10 @@ const fielddef fields[] = {
     {"rows_missing", [](const recordview& v) { return v.outcome.expectedrows ? wholeof(v.outcome.missingrows) : nonevalue(); }},
     // Added: the state line's items of a newer build, as written, between the line's own separators.
     {"state_other", [](const recordview& v) { return v.row.otherstate.empty() ? nonevalue() : textof(v.row.otherstate); }, true, false, true},
+    // Added: the processors' power since the last state line, and the run's
+    // MFLOPS per watt (a table's fastest row, a reliability run's median report).
+    {"power_watts", [](const recordview& v) { return v.row.powerwatts >= 0 ? numberof(v.row.powerwatts) : nonevalue(); }, true, false, true},
+    {"mflops_per_watt", [](const recordview& v) { return v.r.mflopsperwatt > 0 ? numberof(v.r.mflopsperwatt) : nonevalue(); }},
     // Added: a CPU reliability run's words (uniform, varied or replay), their
     // seed, the distinct start values of each report, and a verdict's replay.
     {"words_mode", [](const recordview& v) { return v.r.wordsmode.empty() ? nonevalue() : textof(v.r.wordsmode); }},
@@ -361,7 +373,8 @@ bool samestate(const rowrecord& a, const rowrecord& b) {
            a.hastemperaturelimit == b.hastemperaturelimit && a.temperaturelimit == b.temperaturelimit &&
            a.lostsensors == b.lostsensors && a.stealpercent == b.stealpercent && a.processortimepercent == b.processortimepercent &&
            a.pressurepercent == b.pressurepercent && a.quotaprocessors == b.quotaprocessors &&
-           a.throttledpercent == b.throttledpercent && a.memoryerrors == b.memoryerrors && a.machinechecks == b.machinechecks;
+           a.throttledpercent == b.throttledpercent && a.memoryerrors == b.memoryerrors && a.machinechecks == b.machinechecks &&
+           a.powerwatts == b.powerwatts;
 }
 
 // A run's records in one form (CSV's or JSON's): the run's own fields are
@@ -526,6 +539,7 @@ runrecord ownfieldsof(runrecord&& r) {
     kept.machine = std::move(r.machine);
     kept.limitmflops = r.limitmflops;
     kept.peakmflops = r.peakmflops;
+    kept.mflopsperwatt = r.mflopsperwatt;
     kept.ended = r.ended;
     kept.stoppedby = std::move(r.stoppedby);
     kept.endedonerror = r.endedonerror;

@@ -3,6 +3,7 @@
 #include "readstate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include "figures.h"
@@ -42,7 +43,7 @@ size_t itemend(std::string_view f, std::string_view last) {
     return f.size();
 }
 
-enum class item { clockhost, clock, within, hottest, lost, lostmany, steal, processortime, pressure, quota, throttled, memoryerrors, machinechecks };
+enum class item { clockhost, clock, within, hottest, lost, lostmany, power, energynone, steal, processortime, pressure, quota, throttled, memoryerrors, machinechecks };
 
 // The items a reader knows, by their formats, and the figure each names
 // when damaged. (The host's clock before the threads', which begin alike.)
@@ -59,6 +60,8 @@ const struct knownitem {
     {hottestitem, "temperature", item::hottest},
     {lostmanyitem, "lost sensors", item::lostmany},
     {lostitem, "lost sensors", item::lost},
+    {poweritem, "power", item::power},
+    {energynone, "energy", item::energynone},
     {stealitem, "steal", item::steal},
     {processortimeitem, "processor time", item::processortime},
     {pressureitem, "pressure", item::pressure},
@@ -67,6 +70,23 @@ const struct knownitem {
     {memoryerrorsitem, "memory errors", item::memoryerrors},
     {machinechecksitem, "machine checks", item::machinechecks},
 };
+
+// The power item's counters: "package 0 118.0 W, package 1 94.4 W", each a
+// name of the program's own and its watts; false where any is not.
+bool powerzones(std::string_view zones) {
+    static const std::string zone = linescan::astext(powerzone);
+    while (!zones.empty()) {
+        const size_t end = std::min(zones.find(separator), zones.size());
+        linescan::fields f;
+        double watts;
+        const std::string_view one = zones.substr(0, end);
+        if (!linescan::scan(one, zone, &f) || f[0].empty() || !fixeddecimal(f[1], 1, &watts)) return false;
+        for (char c : f[0])
+            if (!isalnum((unsigned char)c) && c != ' ') return false;
+        zones.remove_prefix(end == zones.size() ? end : end + std::string_view(separator).size());
+    }
+    return true;
+}
 
 // A share in percent, one decimal, 0.0 to 100.0.
 bool percent(std::string_view s, double* v) { return fixeddecimal(s, 1, v) && *v <= 100; }
@@ -129,6 +149,15 @@ std::string readitem(item kind, const linescan::fields& f, std::string_view text
         if (!unsignedin(f[1], 1, INT_MAX - 1, &v)) return damaged(name, text);
         state->lostsensors = int(v) + 1;
         return "";
+    case item::power:
+        if (!fixeddecimal(f[0], 1, &d) || f[1].empty() || !powerzones(f[1])) return damaged(name, text);
+        state->powerwatts = d;
+        state->powerzones = std::string(f[1]);
+        return "";
+    case item::energynone:
+        if (f[0].empty()) return damaged(name, text);
+        state->energyunreadable = std::string(f[0]);
+        return "";
     case item::steal: return percent(f[0], &state->stealpercent) ? "" : damaged(name, text);
     case item::processortime: return percent(f[0], &state->processortimepercent) ? "" : damaged(name, text);
     case item::pressure: return percent(f[0], &state->pressurepercent) ? "" : damaged(name, text);
@@ -164,7 +193,7 @@ stateread readstatefigures(std::string_view f, rowrecord* state) {
         // parenthesis that closes it or the words after it, where a
         // separator or the line's end follows (a label's own are escaped).
         size_t end = f.find(sep);
-        if (startswith(f, prefix<hottestitem>))
+        if (startswith(f, prefix<hottestitem>) || startswith(f, prefix<poweritem>))
             end = itemend(f, ")");
         else if (startswith(f, prefix<lostitem>) || startswith(f, prefix<lostmanyitem>))
             end = itemend(f, lostend);
@@ -209,6 +238,8 @@ void takestate(rowrecord* row, const rowrecord& state) {
     row->hastemperaturelimit = state.hastemperaturelimit;
     row->temperaturelimit = state.temperaturelimit;
     row->lostsensors = state.lostsensors;
+    row->powerwatts = state.powerwatts;
+    row->powerzones = state.powerzones;
     row->stealpercent = state.stealpercent;
     row->processortimepercent = state.processortimepercent;
     row->pressurepercent = state.pressurepercent;

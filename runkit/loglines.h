@@ -279,6 +279,14 @@ constexpr char summarythrottledsingle[] = " Throttled: report %d at %.1f minutes
 // pressure): " Processor time under 90%: 3 of 8 reports, first report 2,
 // lowest 42.0% at report 5; quota 2.00 processors"
 constexpr char summarylowshare[] = " Processor time under %.0f%%: %d of %d reports, first report %d, lowest %.1f%% at report %d";
+// The processors' power over the reports whose lines measured it, and, where
+// the MFLOPS are the processors' own work, the median of the reports' MFLOPS
+// per watt: " Power: 212.4 W median of 12 reports (lowest 200.1 W at report
+// 2, highest 220.3 W at report 5), 1234.5 MFLOPS per watt median"
+constexpr char summarypower[] = " Power: %.1f W median of %d reports (lowest %.1f W at report %d, highest %.1f W at report %d)";
+constexpr char summarypowerratio[] = ", %.1f MFLOPS per watt median";
+// After a table whose fastest row's power was measured.
+constexpr char rowperwatt[] = "  MFLOPS per watt: %.1f at the fastest row (%.0f MFLOPS, %.1f W over the row)\n";
 constexpr char summarylowquota[] = "; quota %.2f processors";
 constexpr char summarylowpressure[] = "; pressure up to %.1f%%";
 
@@ -389,7 +397,8 @@ constexpr declaration declared[] = {
     {"summarylostmany", summarylostmany}, {"summarymachinechecks", summarymachinechecks},
     {"summarythrottled", summarythrottled}, {"summarythrottledmflops", summarythrottledmflops},
     {"summarythrottledsingle", summarythrottledsingle},
-    {"summarylowshare", summarylowshare}, {"summarylowquota", summarylowquota},
+    {"summarylowshare", summarylowshare}, {"summarypower", summarypower}, {"summarypowerratio", summarypowerratio},
+    {"rowperwatt", rowperwatt}, {"summarylowquota", summarylowquota},
     {"summarylowpressure", summarylowpressure}, {"gpunodevicecuda", gpunodevicecuda},
     {"gpunodeviceloader", gpunodeviceloader}, {"gpunodeviceplatform", gpunodeviceplatform},
     {"gpunodevicenone", gpunodevicenone}, {"gpunodevicefp64", gpunodevicefp64}, {"gpunodevices", gpunodevices},

@@ -26,6 +26,7 @@ void startmachinetrack(machinetrack* t) {
     t->hasquota = readcpuquota(&t->quota);
     t->lastshare = readcounters(*t);
     readmachinechecks(&t->lastchecks);
+    startenergymeter(&t->energy);
 }
 
 void withinreport(int count, double lowest, double highest, machinereading* r) {
@@ -139,6 +140,7 @@ machinereading readmachine(machinetrack* t, double clockmhz, int clockthreads, i
     const sharecounters counters = readcounters(*t);
     shareitems(t->lastshare, counters, workers, t->hasquota ? &t->quota : nullptr, &r);
     t->lastshare = counters;
+    r.power = powersincemark(&t->energy);
     machinechecks checks;
     readmachinechecks(&checks);
     newmachinechecks(t->lastchecks, checks, &r);
@@ -175,6 +177,10 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     escapedlabel(r.lostlabel, lost, sizeof lost);
     if (r.lostsensors == 1) item(stateline::lostitem, lost);
     if (r.lostsensors > 1) item(stateline::lostmanyitem, lost, r.lostsensors - 1);
+    if (r.power.has || !t->saidnoenergy) {
+        item("%s", poweritemtext(r.power).c_str());
+        t->saidnoenergy = t->saidnoenergy || !r.power.has;
+    }
     if (r.hassteal) item(stateline::stealitem, r.stealpercent);
     if (r.hasshare) item(stateline::processortimeitem, r.sharepercent);
     if (r.haspressure) item(stateline::pressureitem, r.pressurepercent);
@@ -266,6 +272,7 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
             t->lowestsharereport = report;
         }
     }
+    if (r.power.has) t->powers.push_back({report, r.power.watts, mflops});
     if ((r.newcorrected || r.newuncorrected || r.newexceptions) &&
         t->corrected + t->uncorrected + t->exceptions == 0)
         t->firstcheckreport = report;
@@ -278,13 +285,39 @@ void recordmachine(machinetrack* t, const machinereading& r, int report, double 
     }
 }
 
+static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// " Power: ..." where any report's line measured it.
+template <class Add>
+static void powersummary(const machinetrack& t, Add add) {
+    if (t.powers.empty()) return;
+    std::vector<double> watts, ratios;
+    size_t lowest = 0, highest = 0;
+    for (size_t i = 0; i < t.powers.size(); i++) {
+        const auto& p = t.powers[i];
+        watts.push_back(p.watts);
+        if (p.watts < t.powers[lowest].watts) lowest = i;
+        if (p.watts > t.powers[highest].watts) highest = i;
+        if (p.watts > 0 && p.mflops > 0) ratios.push_back(p.mflops / p.watts);
+    }
+    add(loglines::summarypower, median(watts), int(watts.size()), t.powers[lowest].watts, t.powers[lowest].report,
+        t.powers[highest].watts, t.powers[highest].report);
+    if (t.workonprocessors && !ratios.empty()) add(loglines::summarypowerratio, median(ratios));
+    add("%s", "\n");
+}
+
 void machinesummary(const machinetrack& t, char* text, size_t size) {
     int at = 0;
     auto add = [&](const char* format, auto... values) {
         if (at >= 0 && size_t(at) < size) at += snprintf(text + at, size - at, format, values...);
     };
     text[0] = 0;
-    if (t.readings == 0 && !t.anytemperature && !t.anysteal && t.corrected + t.uncorrected + t.exceptions == 0) return;
+    if (t.readings == 0 && !t.anytemperature && !t.anysteal && t.powers.empty() && t.corrected + t.uncorrected + t.exceptions == 0)
+        return;
     if (t.readings > 0)
         add(loglines::summaryclock,
             t.firstclock, t.firstreport, t.lowestclock, t.lowestreport, t.highestclock, t.highestreport);
@@ -308,6 +341,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
     if (t.corrected + t.uncorrected + t.exceptions > 0)
         add(loglines::summarymachinechecks, (unsigned long long)t.corrected, (unsigned long long)t.uncorrected,
             (unsigned long long)t.exceptions, t.firstcheckreport);
+    powersummary(t, add);
     if (t.throttled) {
         const double base = std::max(t.baseclock[0], t.baseclock[1]);
         const double basemflops = std::max(t.basemflops[0], t.basemflops[1]);
@@ -347,6 +381,10 @@ void writetablestate(FILE* log, machinetrack* t, const machinereading& r) {
     char line[1500];
     tablestateline(t, r, line, sizeof line);
     writeboth(log, order::consolefirst, "%s", line);
+}
+
+void writerowperwatt(FILE* log, const fastestrow& f) {
+    if (f.watts > 0 && f.mflops > 0) writeboth(log, order::consolefirst, loglines::rowperwatt, f.mflops / f.watts, f.mflops, f.watts);
 }
 
 void writemachinesummary(FILE* log, const machinetrack& t) {

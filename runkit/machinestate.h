@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cpushare.h"
+#include "powermeter.h"
 #include "sensors.h"
 
 struct machinereading {
@@ -27,6 +28,7 @@ struct machinereading {
     temperaturereading temperature;  // the hottest sensor's
     int lostsensors;      // sensors read before that this reading could not read
     char lostlabel[160];  // the one of them hottest when last read
+    powerfigures power;  // since the last reading
     bool hassteal;
     double stealpercent;
     bool hasshare;  // the workers' processor time, where the caller counts workers
@@ -60,6 +62,16 @@ struct machinetrack {
     bool hasquota;
     cpuquota quota;
     bool saidnotemperature;
+    energymeter energy;
+    bool saidnoenergy;
+    // Whether the reports' MFLOPS are the processors' own work, whose MFLOPS
+    // per watt the summary gives (a GPU's are not).
+    bool workonprocessors = true;
+    struct reportpower {
+        int report;
+        double watts, mflops;
+    };
+    std::vector<reportpower> powers;  // the reports whose lines measured it
     std::vector<temperaturereading> seen;  // every sensor read, as last read
     int readings;  // recorded with a measured clock
     double firstclock, lowestclock, highestclock;
@@ -165,5 +177,8 @@ void writetablestate(FILE* log, machinetrack* t, const machinereading& r);
 // on itself.
 double reportstateline(machinetrack* t, const machinereading& r, int report, double mflops, char* text, size_t size);
 void tablestateline(machinetrack* t, const machinereading& r, char* text, size_t size);
+// "  MFLOPS per watt: ..." of the table's fastest row, where its power was
+// measured.
+void writerowperwatt(FILE* log, const fastestrow& f);
 // The summary, on the console and then in the log, where there is one.
 void writemachinesummary(FILE* log, const machinetrack& t);

@@ -41,6 +41,17 @@ constexpr char limitabove[] = ", %.1f above its limit %.1f";
 constexpr char lostitem[] = "sensor %s no longer readable";
 constexpr char lostmanyitem[] = "sensors %s and %d more no longer readable";
 constexpr char lostend[] = " no longer readable";
+// "power 212.4 W (package 0 118.0 W, package 1 94.4 W)": the processors'
+// power over the time since the last line (or the start), all counters'
+// and each one's (one decimal; the counters' names are the program's own:
+// "package N", "package N die M", "socket N", "meter N"); or, once a run,
+// why none could be read: "energy not readable: root only since Linux 5.10".
+constexpr char poweritem[] = "power %.1f W (%s)";
+constexpr char powerzone[] = "%s %.1f W";
+constexpr char energynone[] = "energy not readable: %s";
+constexpr char energyrootonly[] = "root only since Linux 5.10";
+constexpr char energynocounter[] = "no counter found";
+constexpr char energynosystem[] = "Windows shows no counter a program can read";
 // A label from outside (a sensor's, with its chip's name) is written with a
 // backslash before each of these characters, so that nothing in it can end
 // its item or its parenthesis: "hottest 50.0 C (temp1 \(PCH\)\, rear)".
@@ -73,7 +84,9 @@ constexpr loglines::declaration declared[] = {
     {"withinitem", withinitem}, {"hottestitem", hottestitem},
     {"hottestnone", hottestnone}, {"limitbelow", limitbelow}, {"limitabove", limitabove},
     {"lostitem", lostitem}, {"lostmanyitem", lostmanyitem}, {"lostend", lostend},
-    {"labelescaped", labelescaped}, {"stealitem", stealitem},
+    {"labelescaped", labelescaped}, {"poweritem", poweritem}, {"powerzone", powerzone},
+    {"energynone", energynone}, {"energyrootonly", energyrootonly}, {"energynocounter", energynocounter},
+    {"energynosystem", energynosystem}, {"stealitem", stealitem},
     {"processortimeitem", processortimeitem},
     {"pressureitem", pressureitem},
     {"quotaitem", quotaitem}, {"throttleditem", throttleditem},

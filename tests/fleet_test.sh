@@ -137,6 +137,16 @@ for k in 1 2 3; do
   expect "$work/table/comparison.txt" "^  node$k: \(passed\|below the fleet\): [0-9]\.[0-9][0-9] of the fleet median\( on [0-9]* of 9 rows\)\?\(; bound .*\)\?$" "table"
   expect "$work/table/comparison.txt" "^  [ABC]  node$k: .*, 2 threads: 1 run$" "table"
 done
+# The fleet's states for node_exporter: each node's state as the comparison
+# names it, the same in the textfile directory.
+for k in 1 2 3; do
+  state=$(sed -n "s/^  node$k: \(passed\|below the fleet\): .*/\1/p" "$work/table/comparison.txt")
+  expect "$work/table/fleet.prom" "^zorbin_fleet_node_state{node=\"node$k\",state=\"$state\"} 1$" "table: node$k's fleet state metric"
+done
+cmp -s "$work/table/fleet.prom" "$work/textfiles/zorbin-fleet.prom" || fail "table: the fleet's textfile is not its metrics"
+if command -v promtool >/dev/null; then
+  promtool check metrics <"$work/textfiles/zorbin-fleet.prom" >/dev/null 2>&1 || fail "table: the fleet's metrics fail promtool"
+fi
 [ -s "$work/table/results.html" ] || fail "table: no results page"
 expect "$work/table/fleet.html" "<h2>Standing out: " "table: the fleet page"
 head -1 "$work/table/comparison.txt" | grep -qx "Nodes of job $id: tarnel-sse R 100 T \\$'2\\\\n  node2: passed', started 20[0-9-]* [0-9:]* [A-Z]*" ||

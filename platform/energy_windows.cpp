@@ -1,0 +1,4 @@
+#include "energy.h"
+
+// Windows shows package energy only to a vendor's driver.
+energysample readenergy() { return {{}, energyunreadable::nosystem}; }
