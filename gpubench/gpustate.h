@@ -80,6 +80,7 @@ struct gpurunrecord {
     hostrecord host;         // the machine: its information lines go to the log at the end
     machinetrack track;      // the host's state beside the reports, from the first row or report
     bool saiddeviceproblem;  // why the device's state cannot be read was said
+    std::vector<reportpower> devicepowers;  // the reports whose device power was measured
     // For the end of a run of several devices: the device's rows' or
     // reports' MFLOPS, its wrong words, where they were computed, and the
     // failure that ended the device, if one did.

@@ -12,15 +12,19 @@ void startmachinelines(gpurunrecord& gpurun) {
     startmachinetrack(&gpurun.track);
     gpurun.track.workonprocessors = false;  // the reports' MFLOPS are the device's
     gpurun.saiddeviceproblem = false;
+    gpurun.devicepowers.clear();
 }
 
 // The device's line; a reason the figures cannot be read is said once.
-static void writedevice(gpudevice* device, gpurunrecord& gpurun, const char* when) {
+// Returns the device's power since the last line, -1 where not known.
+static double writedevice(gpudevice* device, gpurunrecord& gpurun, const char* when) {
     char text[600];
-    const gpusensors s = gpusensortext(device, text, sizeof text);
-    if (s == nosensors || (s == sensorproblem && gpurun.saiddeviceproblem)) return;
+    double watts = -1;
+    const gpusensors s = gpusensortext(device, text, sizeof text, &watts);
+    if (s == nosensors || (s == sensorproblem && gpurun.saiddeviceproblem)) return watts;
     if (s == sensorproblem) gpurun.saiddeviceproblem = true;
     outboth(gpurun.out, order::consolefirst, loglines::gpudevicestate, when, text);
+    return watts;
 }
 
 static machinereading hostreading(gpurunrecord& gpurun) {
@@ -36,7 +40,8 @@ void writereportmachine(gpudevice* device, gpurunrecord& gpurun, int report, dou
     outboth(gpurun.out, order::consolefirst, "%s", line);
     char when[40];
     snprintf(when, sizeof when, "after report %d", report);
-    writedevice(device, gpurun, when);
+    const double watts = writedevice(device, gpurun, when);
+    if (watts >= 0) gpurun.devicepowers.push_back({report, watts, mflops});
     outflush(gpurun.out);
 }
 
@@ -53,4 +58,6 @@ void writemachineend(gpurunrecord& gpurun) {
     char text[1600];
     machinesummary(gpurun.track, text, sizeof text);
     if (text[0]) outboth(gpurun.out, order::consolefirst, "%s", text);
+    const std::string device = powersummaryline(gpurun.devicepowers, loglines::summarydevicepower, true);
+    if (!device.empty()) outboth(gpurun.out, order::consolefirst, "%s", device.c_str());
 }

@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <iterator>
@@ -18,6 +19,7 @@ void baselinefromlogs(const logcontents& logs, baseline* b) {
     for (const runrecord& r : logs.runs) {
         // A run that failed (an error, a wrong answer) sets no figure to check against.
         if (outcomeof(r).kind == outcome::failed) continue;
+        if (r.mflopsperwatt > 0) b->perwatt[{r.title, r.threads, r.reliability}].push_back(r.mflopsperwatt);
         for (const rowrecord& row : r.rows)
             if (row.passed && row.mflops > 0) {  // a row of 0 MFLOPS measured nothing to compare with
                 b->mflops[keyof(r, row)].push_back(row.mflops);
@@ -61,6 +63,17 @@ std::string takerow(const json& row, size_t n, baseline* b) {
     if (!wholein(row["mflops"], 0, maxmflops, &mflops)) return at + "mflops " + row["mflops"].dump() + " is not as the programs write it";
     // The rows of a run that failed, where the JSON says so, set no figure.
     const bool runfailed = row.contains("run_result") && row["run_result"] == "failed";
+    // The run's MFLOPS per watt, once a run.
+    if (!runfailed && row.contains("mflops_per_watt") && row["mflops_per_watt"].is_number() && row.contains("run") &&
+        row["run"].is_number_integer() && row.contains("reliability") && row["reliability"].is_boolean()) {
+        const double perwatt = row["mflops_per_watt"].get<double>();
+        const long long run = row["run"].get<long long>();
+        if (!(perwatt > 0 && perwatt < maxmflops)) return at + "mflops_per_watt " + row["mflops_per_watt"].dump() + " is not as the programs write it";
+        if (std::find(b->perwattruns.begin(), b->perwattruns.end(), run) == b->perwattruns.end()) {
+            b->perwattruns.push_back(run);
+            b->perwatt[{row["title"].get<std::string>(), int(threads), row["reliability"].get<bool>()}].push_back(perwatt);
+        }
+    }
     if (!row["passed"].get<bool>() || mflops == 0 || runfailed) return "";
     b->mflops[{row["title"].get<std::string>(), int(threads), row["test"].get<std::string>(), words, int(ops)}].push_back(double(mflops));
     b->rows++;
@@ -166,6 +179,7 @@ std::string baselinefromjson(std::string_view head, FILE* in, baseline* b) {
     if (format != "zorbin-report rows" || !hasrows) return "not the JSON of zorbin-report --json";
     b->mflops = std::move(read.mflops);
     b->rows = read.rows;
+    b->perwatt = std::move(read.perwatt);
     return "";
 }
 
@@ -225,6 +239,21 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
                         f.count == 1 ? "" : "s", 100 * allowed);
             }
         }
+    // Each run's MFLOPS per watt against the baseline's runs alike.
+    size_t perwattchecked = 0, perwattbelow = 0;
+    for (const runrecord& r : logs.runs) {
+        const auto c = b.perwatt.find({r.title, r.threads, r.reliability});
+        if (!(r.mflopsperwatt > 0) || c == b.perwatt.end()) continue;
+        perwattchecked++;
+        const cellfigures f = figuresofvalues(c->second);
+        const double allowed = allowedshortfall(f, tolerance);
+        if (f.median > 0 && r.mflopsperwatt < f.median * (1 - allowed)) {
+            perwattbelow++;
+            text += textf("  watt    %s:%d: %s, %d threads: %.1f MFLOPS per watt, %.0f%% below the baseline's %.1f (%d run%s, tolerance %.0f%%)\n",
+                          r.file.c_str(), r.line, r.title.c_str(), r.threads, r.mflopsperwatt, 100 * (1 - r.mflopsperwatt / f.median),
+                          f.median, f.count, f.count == 1 ? "" : "s", 100 * allowed);
+        }
+    }
     // Where a reliability run's failed rows went wrong: its verdicts.
     for (const runrecord& r : logs.runs)
         for (const processorverdict& v : r.verdicts)
@@ -247,8 +276,10 @@ std::string checktext(const baseline& b, const logcontents& logs, double toleran
     text += textf("Runs: %zu, %zu passed, %zu failed, %zu unfinished%s, %zu not run\n", logs.runs.size(), results[int(outcome::passed)],
             results[int(outcome::failed)], results[int(outcome::unfinished)], acceptpartial ? " (accepted)" : "",
             results[int(outcome::notrun)]);
+    if (perwattchecked > 0)
+        text += textf("Checked %zu runs' MFLOPS per watt: %zu below the baseline\n", perwattchecked, perwattbelow);
     if (checked == 0) text += textf("No row of the logs has a baseline row: nothing was checked\n");
-    *passed = checked > 0 && below == 0 && failed == 0 && results[int(outcome::failed)] == 0 && results[int(outcome::notrun)] == 0 &&
+    *passed = checked > 0 && below == 0 && perwattbelow == 0 && failed == 0 && results[int(outcome::failed)] == 0 && results[int(outcome::notrun)] == 0 &&
               (acceptpartial || results[int(outcome::unfinished)] == 0);
     return text;
 }

@@ -14,10 +14,16 @@
 
 using baselinekey = std::tuple<std::string, int, std::string, long long, int>;  // title, threads, test, words, ops
 
+// A run's MFLOPS per watt is set against the baseline's runs of the same
+// program, threads and mode (a table's fastest row, a reliability run's median).
+using perwattkey = std::tuple<std::string, int, bool>;  // title, threads, reliability
+
 struct baseline {
     std::string name;
     std::map<baselinekey, std::vector<double>> mflops;  // the passed rows' figures
     size_t rows = 0;
+    std::map<perwattkey, std::vector<double>> perwatt;  // the runs' MFLOPS per watt, where measured
+    std::vector<long long> perwattruns;                 // a JSON's runs taken so far (each run's rows repeat it)
 };
 
 void baselinefromlogs(const logcontents& logs, baseline* b);

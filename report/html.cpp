@@ -221,10 +221,11 @@ void writetable(std::ostringstream& o, const programtable& t) {
     if (t.reliability) {
         o << "<figure>" << svgchart(series, 0, false, "minutes", "MFLOPS")
           << "<figcaption>MFLOPS of each report against minutes</figcaption></figure>";
-        static const char* const captions[] = {"", "Clock under load (MHz) after each report",
-                                               "Hottest processor temperature (C) after each report"};
-        static const char* const units[] = {"MFLOPS", "MHz", "C"};
-        for (int i = 1; i < 3; i++) {
+        static const char* const captions[minutequantities] = {"", "Clock under load (MHz) after each report",
+                                                               "Hottest processor temperature (C) after each report",
+                                                               "Processors' power (W) over each report"};
+        static const char* const units[minutequantities] = {"MFLOPS", "MHz", "C", "W"};
+        for (int i = 1; i < minutequantities; i++) {
             bool any = false;
             for (const chartseries* s : series) any = any || !s->points[i].empty();
             if (any)

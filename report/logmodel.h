@@ -178,6 +178,7 @@ struct runrecord {
     std::string energyunreadable;
     double mflopsperwatt = 0;
     std::string perwattline, powerline;
+    std::string devicepowerline;  // a GPU's, from its total energy
     int throttledreport = 0;   // the report the throttled line names; 0 for none
     double throttledfrom = 0;  // the first reports' clock it fell from, MHz
 };

@@ -273,8 +273,16 @@ struct reader {
             return true;
         }
         if (startswith(s, prefix<loglines::summarypower>)) {
-            run->powerline = trimmed(s);
+            run->powerline = trimmed(s).substr(std::string_view("Power: ").size());
             static const std::string ratio = std::string(loglines::summarypower) + loglines::summarypowerratio;
+            linescan::fields f;
+            double v;
+            if (linescan::scan(s, ratio, &f) && fixeddecimal(f[6], 1, &v)) run->mflopsperwatt = v;
+            return true;
+        }
+        if (startswith(s, prefix<loglines::summarydevicepower>)) {
+            run->devicepowerline = trimmed(s).substr(std::string_view("Device power: ").size());
+            static const std::string ratio = std::string(loglines::summarydevicepower) + loglines::summarypowerratio;
             linescan::fields f;
             double v;
             if (linescan::scan(s, ratio, &f) && fixeddecimal(f[6], 1, &v)) run->mflopsperwatt = v;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <tuple>
@@ -23,8 +24,10 @@ void metricset::add(const char* name, const char* help, const metriclabels& l, d
         for (size_t i = 0; i < l.size(); i++) sample += (i ? "," : "") + l[i].first + "=\"" + labelvalue(l[i].second) + '"';
         sample += '}';
     }
+    // The shortest of 15 or 17 digits that reads back as the value.
     char figure[40];
-    snprintf(figure, sizeof figure, " %.17g", value);
+    snprintf(figure, sizeof figure, " %.15g", value);
+    if (strtod(figure, nullptr) != value) snprintf(figure, sizeof figure, " %.17g", value);
     at->second.samples.push_back(sample + figure);
 }
 

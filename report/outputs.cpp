@@ -101,6 +101,7 @@ void writesummary(FILE* out, const runrecord& r) {
             fprintf(out, "  power    %s\n", r.powerline.c_str());
         else if (powered != r.rows.rend())
             fprintf(out, "  power    %.1f W (%s)%s\n", powered->powerwatts, powered->powerzones.c_str(), r.reliability ? "" : " over the table");
+        if (!r.devicepowerline.empty()) fprintf(out, "  device   %s\n", r.devicepowerline.c_str());
         if (!r.perwattline.empty()) fprintf(out, "  power    %s\n", r.perwattline.c_str());
         if (!r.energyunreadable.empty()) fprintf(out, "  energy   not readable: %s\n", r.energyunreadable.c_str());
         if (!r.lostsensors.empty()) fprintf(out, "  sensors  %s\n", r.lostsensors.c_str());
@@ -303,10 +304,6 @@ const fielddef fields[] = {
     {"rows_missing", [](const recordview& v) { return v.outcome.expectedrows ? wholeof(v.outcome.missingrows) : nonevalue(); }},
     // Added: the state line's items of a newer build, as written, between the line's own separators.
     {"state_other", [](const recordview& v) { return v.row.otherstate.empty() ? nonevalue() : textof(v.row.otherstate); }, true, false, true},
-    // Added: the processors' power since the last state line, and the run's
-    // MFLOPS per watt (a table's fastest row, a reliability run's median report).
-    {"power_watts", [](const recordview& v) { return v.row.powerwatts >= 0 ? numberof(v.row.powerwatts) : nonevalue(); }, true, false, true},
-    {"mflops_per_watt", [](const recordview& v) { return v.r.mflopsperwatt > 0 ? numberof(v.r.mflopsperwatt) : nonevalue(); }},
     // Added: a CPU reliability run's words (uniform, varied or replay), their
     // seed, the distinct start values of each report, and a verdict's replay.
     {"words_mode", [](const recordview& v) { return v.r.wordsmode.empty() ? nonevalue() : textof(v.r.wordsmode); }},
@@ -336,6 +333,10 @@ const fielddef fields[] = {
          return nonevalue();
      },
      true, false, true},
+    // Added: the processors' power since the last state line, and the run's
+    // MFLOPS per watt (a table's fastest row, a reliability run's median report).
+    {"power_watts", [](const recordview& v) { return v.row.powerwatts >= 0 ? numberof(v.row.powerwatts) : nonevalue(); }, true, false, true},
+    {"mflops_per_watt", [](const recordview& v) { return v.r.mflopsperwatt > 0 ? numberof(v.r.mflopsperwatt) : nonevalue(); }},
 };
 
 fieldvalue fieldof(const fielddef& f, const recordview& v) { return (v.verdict || v.wholerun) && f.ofrow ? nonevalue() : f.get(v); }
@@ -729,8 +730,8 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
     // The panels side by side above, the one key below them.
     const size_t series = charts.bywords.size() + charts.byminutes.size();
     const int panels = (charts.bywords.empty() ? 0 : 3) + (charts.byminutes.empty() ? 0 : 1);
-    // The burn-in chart stacks three panels: it takes more height.
-    const int keyrows = int(series) + charts.anythrottled + charts.anylowshare, height = (charts.byminutes.empty() ? 560 : 860) + 18 * keyrows;
+    // The burn-in chart stacks a panel for each quantity: it takes more height.
+    const int keyrows = int(series) + charts.anythrottled + charts.anylowshare, height = (charts.byminutes.empty() ? 560 : 1060) + 18 * keyrows;
     const double keyshare = (18.0 * keyrows + 30) / height;
     std::string script = std::string("set terminal ") +
                          (svg ? "svg size 1800," + std::to_string(height) + " dynamic font ',10'"
@@ -761,11 +762,13 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
         script += "unset logscale x\nset format x '%g'\n";
     }
     if (!charts.byminutes.empty()) {
-        // The burn-in chart: MFLOPS, the clock and the temperature against
-        // minutes, one above the other in one column.
-        const double width = 1.0 / panels, x = double(panel++) / panels, height = (1 - keyshare) / 3;
-        static const char* const quantity[3][2] = {
-            {"MFLOPS", "Reliability runs: MFLOPS"}, {"MHz", "clock under load"}, {"C", "hottest processor temperature"}};
+        // The burn-in chart: MFLOPS, the clock, the temperature and the power
+        // against minutes, one above the other in one column.
+        const double width = 1.0 / panels, x = double(panel++) / panels, height = (1 - keyshare) / minutequantities;
+        static const char* const quantity[minutequantities][2] = {{"MFLOPS", "Reliability runs: MFLOPS"},
+                                                                  {"MHz", "clock under load"},
+                                                                  {"C", "hottest processor temperature"},
+                                                                  {"W", "processor power"}};
         // One minutes axis for the three, to the last report.
         double last = 0;
         for (const chartseries& s : charts.byminutes)
@@ -773,9 +776,9 @@ std::string writeplot(const logcontents& logs, const std::string& image) {
                 for (const auto& point : p) last = std::max(last, point.first);
         const std::string range = "[0:" + std::to_string(last > 0 ? last : 1) + "]";
         script += "set xlabel 'minutes'\nset xrange " + range + "\nset lmargin 12\n";
-        for (int q = 0; q < 3; q++) {
+        for (int q = 0; q < minutequantities; q++) {
             script += "set size " + std::to_string(width) + "," + std::to_string(height) + "\nset origin " + std::to_string(x) +
-                      "," + std::to_string(keyshare + (2 - q) * height) + "\nset ylabel '" + quantity[q][0] +
+                      "," + std::to_string(keyshare + (minutequantities - 1 - q) * height) + "\nset ylabel '" + quantity[q][0] +
                       "'\nset title '" + quantity[q][1] + "'\nset yrange [0:*]\n";
             std::string plot;
             for (const chartseries& s : charts.byminutes)

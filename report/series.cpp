@@ -34,9 +34,9 @@ static void markreports(const runrecord& r, chartseries* s) {
         else if (drop && !(row.clockmhz > 0 && row.clockmhz < r.throttledfrom * (1 - throttleshare)))
             drop = false;
         const bool low = row.processortimepercent >= 0 && row.processortimepercent < 100 * lowshare;
-        const bool has[3] = {row.passed, row.clockmhz > 0, row.hastemperature};
-        const double y[3] = {row.mflops, row.clockmhz, row.temperature};
-        for (int q = 0; q < 3; q++) {
+        const bool has[minutequantities] = {row.passed, row.clockmhz > 0, row.hastemperature, row.powerwatts >= 0};
+        const double y[minutequantities] = {row.mflops, row.clockmhz, row.temperature, row.powerwatts};
+        for (int q = 0; q < minutequantities; q++) {
             if (!has[q]) continue;
             if (drop) s->throttled[q].push_back({row.minutes, y[q]});
             if (low) s->lowshare[q].push_back({row.minutes, y[q]});
@@ -94,8 +94,9 @@ chartdata chartsof(const std::vector<programtable>& tables) {
                     if (row.passed) s.points[0].push_back({row.minutes, row.mflops});
                     if (row.clockmhz > 0) s.points[1].push_back({row.minutes, row.clockmhz});
                     if (row.hastemperature) s.points[2].push_back({row.minutes, row.temperature});
+                    if (row.powerwatts >= 0) s.points[3].push_back({row.minutes, row.powerwatts});
                 }
-                if (s.points[0].empty() && s.points[1].empty() && s.points[2].empty()) continue;
+                if (s.points[0].empty() && s.points[1].empty() && s.points[2].empty() && s.points[3].empty()) continue;
                 markreports(*r, &s);
                 d.anythrottled = d.anythrottled || !s.throttled[0].empty() || !s.throttled[1].empty();
                 d.anylowshare = d.anylowshare || !s.lowshare[0].empty() || !s.lowshare[1].empty();

@@ -285,6 +285,8 @@ constexpr char summarylowshare[] = " Processor time under %.0f%%: %d of %d repor
 // 2, highest 220.3 W at report 5), 1234.5 MFLOPS per watt median"
 constexpr char summarypower[] = " Power: %.1f W median of %d reports (lowest %.1f W at report %d, highest %.1f W at report %d)";
 constexpr char summarypowerratio[] = ", %.1f MFLOPS per watt median";
+// The same of a GPU, from its total energy (NVML), its MFLOPS per watt its own.
+constexpr char summarydevicepower[] = " Device power: %.1f W median of %d reports (lowest %.1f W at report %d, highest %.1f W at report %d)";
 // After a table whose fastest row's power was measured.
 constexpr char rowperwatt[] = "  MFLOPS per watt: %.1f at the fastest row (%.0f MFLOPS, %.1f W over the row)\n";
 constexpr char summarylowquota[] = "; quota %.2f processors";
@@ -397,7 +399,7 @@ constexpr declaration declared[] = {
     {"summarylostmany", summarylostmany}, {"summarymachinechecks", summarymachinechecks},
     {"summarythrottled", summarythrottled}, {"summarythrottledmflops", summarythrottledmflops},
     {"summarythrottledsingle", summarythrottledsingle},
-    {"summarylowshare", summarylowshare}, {"summarypower", summarypower}, {"summarypowerratio", summarypowerratio},
+    {"summarylowshare", summarylowshare}, {"summarypower", summarypower}, {"summarypowerratio", summarypowerratio}, {"summarydevicepower", summarydevicepower},
     {"rowperwatt", rowperwatt}, {"summarylowquota", summarylowquota},
     {"summarylowpressure", summarylowpressure}, {"gpunodevicecuda", gpunodevicecuda},
     {"gpunodeviceloader", gpunodeviceloader}, {"gpunodeviceplatform", gpunodeviceplatform},

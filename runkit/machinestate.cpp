@@ -177,9 +177,12 @@ void machinefigures(machinetrack* t, const machinereading& r, char* text, size_t
     escapedlabel(r.lostlabel, lost, sizeof lost);
     if (r.lostsensors == 1) item(stateline::lostitem, lost);
     if (r.lostsensors > 1) item(stateline::lostmanyitem, lost, r.lostsensors - 1);
-    if (r.power.has || !t->saidnoenergy) {
+    // The power where measured; once a run, why the counters cannot be read.
+    if (r.power.has) {
         item("%s", poweritemtext(r.power).c_str());
-        t->saidnoenergy = t->saidnoenergy || !r.power.has;
+    } else if (r.power.why != energyunreadable::none && !t->saidnoenergy) {
+        item("%s", poweritemtext(r.power).c_str());
+        t->saidnoenergy = true;
     }
     if (r.hassteal) item(stateline::stealitem, r.stealpercent);
     if (r.hasshare) item(stateline::processortimeitem, r.sharepercent);
@@ -291,23 +294,23 @@ static double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// " Power: ..." where any report's line measured it.
-template <class Add>
-static void powersummary(const machinetrack& t, Add add) {
-    if (t.powers.empty()) return;
+std::string powersummaryline(const std::vector<reportpower>& powers, const char* format, bool perwatt) {
+    if (powers.empty()) return "";
     std::vector<double> watts, ratios;
     size_t lowest = 0, highest = 0;
-    for (size_t i = 0; i < t.powers.size(); i++) {
-        const auto& p = t.powers[i];
+    for (size_t i = 0; i < powers.size(); i++) {
+        const reportpower& p = powers[i];
         watts.push_back(p.watts);
-        if (p.watts < t.powers[lowest].watts) lowest = i;
-        if (p.watts > t.powers[highest].watts) highest = i;
+        if (p.watts < powers[lowest].watts) lowest = i;
+        if (p.watts > powers[highest].watts) highest = i;
         if (p.watts > 0 && p.mflops > 0) ratios.push_back(p.mflops / p.watts);
     }
-    add(loglines::summarypower, median(watts), int(watts.size()), t.powers[lowest].watts, t.powers[lowest].report,
-        t.powers[highest].watts, t.powers[highest].report);
-    if (t.workonprocessors && !ratios.empty()) add(loglines::summarypowerratio, median(ratios));
-    add("%s", "\n");
+    char text[400];
+    int at = snprintf(text, sizeof text, format, median(watts), int(watts.size()), powers[lowest].watts, powers[lowest].report,
+                      powers[highest].watts, powers[highest].report);
+    if (perwatt && !ratios.empty() && at > 0 && size_t(at) < sizeof text)
+        at += snprintf(text + at, sizeof text - at, loglines::summarypowerratio, median(ratios));
+    return std::string(text) + "\n";
 }
 
 void machinesummary(const machinetrack& t, char* text, size_t size) {
@@ -341,7 +344,7 @@ void machinesummary(const machinetrack& t, char* text, size_t size) {
     if (t.corrected + t.uncorrected + t.exceptions > 0)
         add(loglines::summarymachinechecks, (unsigned long long)t.corrected, (unsigned long long)t.uncorrected,
             (unsigned long long)t.exceptions, t.firstcheckreport);
-    powersummary(t, add);
+    add("%s", powersummaryline(t.powers, loglines::summarypower, t.workonprocessors).c_str());
     if (t.throttled) {
         const double base = std::max(t.baseclock[0], t.baseclock[1]);
         const double basemflops = std::max(t.basemflops[0], t.basemflops[1]);

@@ -53,6 +53,12 @@ struct sharecounters {
     uint64_t pressure, throttled;  // microseconds
 };
 
+// A report's power and MFLOPS, for the summary's median and MFLOPS per watt.
+struct reportpower {
+    int report;
+    double watts, mflops;
+};
+
 struct machinetrack {
     int64_t started;  // perfcounter() at the start: the reports' minutes count from here
     processortimes last;
@@ -67,10 +73,6 @@ struct machinetrack {
     // Whether the reports' MFLOPS are the processors' own work, whose MFLOPS
     // per watt the summary gives (a GPU's are not).
     bool workonprocessors = true;
-    struct reportpower {
-        int report;
-        double watts, mflops;
-    };
     std::vector<reportpower> powers;  // the reports whose lines measured it
     std::vector<temperaturereading> seen;  // every sensor read, as last read
     int readings;  // recorded with a measured clock
@@ -177,6 +179,11 @@ void writetablestate(FILE* log, machinetrack* t, const machinereading& r);
 // on itself.
 double reportstateline(machinetrack* t, const machinereading& r, int report, double mflops, char* text, size_t size);
 void tablestateline(machinetrack* t, const machinereading& r, char* text, size_t size);
+// " Power: 212.4 W median of 12 reports (...)" (format: loglines::summarypower
+// or summarydevicepower), with the median MFLOPS per watt where perwatt;
+// empty where powers is.
+std::string powersummaryline(const std::vector<reportpower>& powers, const char* format, bool perwatt);
+
 // "  MFLOPS per watt: ..." of the table's fastest row, where its power was
 // measured.
 void writerowperwatt(FILE* log, const fastestrow& f);

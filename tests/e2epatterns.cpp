@@ -105,8 +105,11 @@ std::string statepattern(const std::string& when, int threads) {
     c.replace(c.find("1234"), 4, "[1-9][0-9]*");
     return "  State after " + when + ": " + c + optional(stateline::withinitem) + "(" + lit(stateline::separator) +
            patternof(stateline::hottestitem) + "|" + lit(stateline::separator) + lit(stateline::hottestnone) + ")?" +
-           optional(stateline::stealitem) + sharepattern;
+           powerpattern + optional(stateline::stealitem) + sharepattern;
 }
+
+const std::string powerpattern = "(" + lit(stateline::separator) + "(" + patternof(stateline::poweritem) + "|" +
+                                 patternof(stateline::energynone) + "))?";
 
 const std::string sharepattern = optional(stateline::processortimeitem) + optional(stateline::pressureitem) + "(" +
                                  lit(stateline::separator) + patternof(stateline::quotaitem) + optional(stateline::throttleditem) + ")?";

@@ -30,6 +30,8 @@ std::string patternof(const std::string& format);
 // The state line's processor-time, pressure and quota items, each where the
 // system shows it.
 extern const std::string sharepattern;
+// The power item, or why the energy is not readable, where the line has either.
+extern const std::string powerpattern;
 
 // The machine's state line after a report or the table (when, a pattern:
 // "report 3 at [0-9.]+ minutes", "the table"), on threads threads (0: the

@@ -455,3 +455,37 @@ TEST(MachineChecks, CountsIncreasesItemsAndSummary) {
 }
 
 }  // namespace
+
+// The power where measured; the reason it cannot be read said once; the
+// summary's median, lowest and highest, and MFLOPS per watt where the
+// MFLOPS are the processors' own.
+TEST(MachineSummary, PowerOnTheLinesAndAtTheEnd) {
+    machinetrack t = {};
+    char text[400];
+    machinereading unread = reading(3000, 0, nullptr, 0, false);
+    unread.power.why = energyunreadable::rootonly;
+    machinefigures(&t, unread, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3000 MHz on 8 threads, no temperature readable, energy not readable: root only since Linux 5.10");
+    machinefigures(&t, unread, text, sizeof text);
+    EXPECT_STREQ(text, "clock 3000 MHz on 8 threads");
+    const double watts[] = {200, 150, 250}, mflops[] = {1000, 900, 1000};
+    for (bool work : {true, false}) {
+        machinetrack run = {};
+        run.workonprocessors = work;
+        for (int i = 0; i < 3; i++) {
+            machinereading r = reading(3000, 0, nullptr, 0, false);
+            r.power = {true, watts[i], {{"package 0", watts[i]}}, energyunreadable::none};
+            if (i == 0) {
+                machinefigures(&run, r, text, sizeof text);
+                EXPECT_STREQ(text, "clock 3000 MHz on 8 threads, no temperature readable, power 200.0 W (package 0 200.0 W)");
+            }
+            recordmachine(&run, r, i + 1, i + 1.0, mflops[i]);
+        }
+        const std::string summary = summaryof(run);
+        // The median of 5.0, 6.0 and 4.0 MFLOPS per watt.
+        EXPECT_NE(summary.find(" Power: 200.0 W median of 3 reports (lowest 150.0 W at report 2, highest 250.0 W at report 3)" +
+                               std::string(work ? ", 5.0 MFLOPS per watt median" : "") + "\n"),
+                  std::string::npos)
+            << summary;
+    }
+}

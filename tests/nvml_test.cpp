@@ -41,6 +41,33 @@ TEST(Nvml, FiguresErrorsAndAMissingLibrary) {
     unsetenv("NVML_STANDIN");
 }
 
+// The total energy between two readings: the average power since the last
+// line, written beside the power now.
+TEST(Nvml, AveragePowerFromTheTotalEnergy) {
+    nvmlreading before, after;
+    readnvml(STANDIN, "", &before);
+    readnvml(STANDIN, "", &after);
+    ASSERT_TRUE(before.hasenergy && after.hasenergy);
+    EXPECT_EQ(after.millijoules - before.millijoules, 1000000u);  // the stand-in's 1000 J a read
+    after.seconds = before.seconds + 4;
+    double watts = 0;
+    ASSERT_TRUE(nvmlaverage(before, after, &watts));
+    EXPECT_DOUBLE_EQ(watts, 250.0);
+    char text[600];
+    nvmlfigures(after, text, sizeof text, watts);
+    EXPECT_STREQ(text, "71 C, SM clock 1755 MHz, power 215.2 W (250.0 W since the last line), throttle reasons SW power cap, SW thermal slowdown");
+    // A counter that went back (a driver reloaded), no time, or no energy: no average.
+    nvmlreading back = after, still = after, none = after;
+    back.millijoules = before.millijoules - 1;
+    still.seconds = before.seconds;
+    none.hasenergy = false;
+    for (const nvmlreading* spoilt : {&back, &still, &none}) EXPECT_FALSE(nvmlaverage(before, *spoilt, &watts));
+    setenv("NVML_STANDIN", "partial", 1);
+    readnvml(STANDIN, "", &after);
+    EXPECT_FALSE(after.hasenergy);
+    unsetenv("NVML_STANDIN");
+}
+
 TEST(Nvml, ThrottleReasonNames) {
     const struct {
         unsigned long long bits;

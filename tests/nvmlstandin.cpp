@@ -3,7 +3,7 @@
 // unset, set figures; "initfails", a driver that is not loaded; "nodevice",
 // no device of that bus id; "partial", a device that offers the temperature
 // and the clock only; "forged", the same with error words that hold a line
-// end and an escape sequence.
+// end and an escape sequence. Its total energy grows by 1000 J at each read.
 #include <cstdlib>
 #include <cstring>
 
@@ -57,6 +57,14 @@ __attribute__((visibility("default"))) int nvmlDeviceGetCurrentClocksThrottleRea
     if (d != &device) return 2;
     if (is("partial") || is("forged")) return 4;
     *r = 0x4 | 0x20;  // SW power cap, SW thermal slowdown
+    return 0;
+}
+
+__attribute__((visibility("default"))) int nvmlDeviceGetTotalEnergyConsumption(void* d, unsigned long long* millijoules) {
+    static unsigned long long total = 5000000;
+    if (d != &device) return 2;
+    if (is("partial") || is("forged")) return 3;
+    *millijoules = total += 1000000;
     return 0;
 }
 

@@ -80,14 +80,14 @@ const std::string verdictcolumns =
     "steal_percent,processor_time_percent,pressure_percent,quota_processors,throttled_percent,memory_errors,machine_checks,cpu_quota,"
     "temperature_limit_c,lost_sensors,clock_within_low_mhz,clock_within_high_mhz,run_result,run_reason,rows_missing,state_other,"
     "words_mode,seed,start_values,verdict_replay,bound_processors,coverage,uncertain_reports,unscreened,"
-    "gpu,gpu_pci,gpu_uuid,gpu_outcome,gpu_where,report_where";
+    "gpu,gpu_pci,gpu_uuid,gpu_outcome,gpu_where,report_where,power_watts,mflops_per_watt";
 // A row's record after its state: no verdict, no peak (a reliability run's),
 // and the words' bytes of a CPU run (none for the GPU); then the state
 // line's shares and quota, here none, and no limit or sensor lost.
 const std::string rowrecordtail = ",row,,,,,,,,,,,,,,,,0,0,,,0,,";
-// A CSV record without its last eighteen fields: how its run came out, a
+// A CSV record without its last twenty fields: how its run came out, a
 // newer build's state items, a reliability run's words and its processors,
-// a GPU run's device.
+// a GPU run's device, the power.
 std::string beforeresult(const std::string& line) {
     std::vector<size_t> commas;
     bool quoted = false;
@@ -95,7 +95,7 @@ std::string beforeresult(const std::string& line) {
         if (line[i] == '"') quoted = !quoted;
         if (line[i] == ',' && !quoted) commas.push_back(i);
     }
-    return commas.size() < 18 ? line : line.substr(0, commas[commas.size() - 18]);
+    return commas.size() < 20 ? line : line.substr(0, commas[commas.size() - 20]);
 }
 const std::string cpurowrecordtail = ",row,,,,,,,,,,4";
 
@@ -1071,9 +1071,9 @@ TEST(ReportBadInput, NamedByFileAndLineAndTheRestStillRead) {
     std::vector<std::string> results;
     for (size_t i = 1; i < lines.size(); i++)
         if (lines[i].find(",run,") != std::string::npos) results.push_back(lines[i].substr(beforeresult(lines[i]).size() + 1));
-    EXPECT_EQ(results, (std::vector<std::string>{"unfinished,1 of 9 rows is missing from the log,1,,,,,,,,,,,,,,,",
-                                                 "unfinished,5 of 9 rows were never measured: the log ends before the run's end,5,,,,,,,,,,,,,,,",
-                                                 "passed,,0,,,,,,,,,,,,,,,"}))
+    EXPECT_EQ(results, (std::vector<std::string>{"unfinished,1 of 9 rows is missing from the log,1,,,,,,,,,,,,,,,,,",
+                                                 "unfinished,5 of 9 rows were never measured: the log ends before the run's end,5,,,,,,,,,,,,,,,,,",
+                                                 "passed,,0,,,,,,,,,,,,,,,,,"}))
         << r.out;
 }
 
@@ -1798,7 +1798,7 @@ TEST(ReportVerdicts, EveryOutputNamesTheProcessor) {
     runresult c = runprogram(report, {"--csv", log}, dir.path);
     std::vector<std::string> lines = splitlines(c.out);
     const std::vector<std::string> header = csvfields(lines[0]);
-    ASSERT_EQ(header.back(), "report_where");
+    ASSERT_EQ(header.back(), "mflops_per_watt");
     std::vector<std::string> records;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
         const std::vector<std::string> f = csvfields(lines[i]);
@@ -1871,4 +1871,83 @@ TEST(ReportMetrics, TheLastRunOfEachProgramAndHowItEnded) {
     // Each family's help and type once, before its samples.
     EXPECT_EQ(count("# TYPE zorbin_run_passed gauge"), 1);
     EXPECT_EQ(labelvalue("a\"b\\c\nd}"), "a\\\"b\\\\c\\nd}");
+}
+
+// The power items and the MFLOPS per watt in every output, the check of
+// MFLOPS per watt against a baseline, and a damaged power figure named.
+TEST(ReportPower, PowerAndMflopsPerWattInEveryOutput) {
+    tempdir dir;
+    std::string burnin = readfile(std::string(CORPUSDIR) + "/burn-in.txt");
+    for (size_t at = burnin.find("  State after report "); at != std::string::npos; at = burnin.find("  State after report ", at + 1)) {
+        const size_t paren = burnin.find(")", at);
+        burnin.insert(paren + 1, ", power 212.4 W (package 0 118.0 W, package 1 94.4 W)");
+    }
+    burnin.insert(burnin.find("               End of test"),
+                  " Power: 212.4 W median of 6 reports (lowest 212.4 W at report 1, highest 212.4 W at report 1), 298.0 MFLOPS per watt median\n");
+    auto table = [](double perwatt, const std::string& item) {
+        std::string t = tarnelrun("Some CPU", 4, std::vector<double>(9, 500));
+        char line[200];
+        snprintf(line, sizeof line, "  State after the table: clock 2900 MHz on 4 threads, %s\n  MFLOPS per watt: %.1f at the fastest row (500 MFLOPS, %.1f W over the row)\n\n",
+                 item.c_str(), perwatt, 500 / perwatt);
+        t.insert(t.find("               End of test"), line);
+        return t;
+    };
+    writefile(dir.file("burn-in.txt"), burnin);
+    writefile(dir.file("table.txt"), table(3.3, "power 150.0 W (package 0 150.0 W)"));
+    writefile(dir.file("same.txt"), table(3.3, "power 150.0 W (package 0 150.0 W)"));
+    writefile(dir.file("worse.txt"), table(2.0, "energy not readable: root only since Linux 5.10"));
+    runresult j = runprogram(report, {"--json", "burn-in.txt", "table.txt"}, dir.path);
+    EXPECT_EQ(j.status, 0) << j.err;
+    const nlohmann::json rows = readjson(j.out)["rows"];
+    ASSERT_EQ(rows.size(), 6u + 9);
+    for (size_t i = 0; i < rows.size(); i++) {
+        EXPECT_EQ(rows[i]["power_watts"], i < 6 ? 212.4 : 150.0) << i;
+        EXPECT_EQ(rows[i]["mflops_per_watt"], i < 6 ? 298.0 : 3.3) << i;
+    }
+    const std::string summary = runprogram(report, {"burn-in.txt", "table.txt", "worse.txt"}, dir.path).out;
+    for (const char* line : {"\n  power    212.4 W median of 6 reports (lowest 212.4 W at report 1, highest 212.4 W at report 1), 298.0 MFLOPS per watt median\n",
+                             "\n  power    150.0 W (package 0 150.0 W) over the table\n"
+                             "  power    MFLOPS per watt: 3.3 at the fastest row (500 MFLOPS, 151.5 W over the row)\n",
+                             "\n  energy   not readable: root only since Linux 5.10\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
+    // The page charts the reports' power beside their clock and temperature.
+    ASSERT_EQ(runprogram(report, {"html", "burn-in.txt", "-o", "page.html"}, dir.path).status, 0);
+    EXPECT_NE(readfile(dir.file("page.html")).find("<figcaption>Processors' power (W) over each report</figcaption>"), std::string::npos);
+    const std::string metrics = runprogram(report, {"metrics", "burn-in.txt"}, dir.path).out;
+    EXPECT_NE(metrics.find("\nzorbin_power_watts{log=\"burn-in.txt\",program=\"64 Bit MP SSE Zorbin C2\"} 212.4\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("\nzorbin_mflops_per_watt{log=\"burn-in.txt\",program=\"64 Bit MP SSE Zorbin C2\"} 298\n"), std::string::npos) << metrics;
+
+    // A GPU's power from its total energy, and its MFLOPS per watt.
+    std::string gpu = readfile(std::string(CORPUSDIR) + "/cuda-not-known-answer.txt");
+    const size_t clock = gpu.find(" Clock under load: ");
+    ASSERT_NE(clock, std::string::npos);
+    gpu.insert(clock, " Device power: 250.0 W median of 3 reports (lowest 240.0 W at report 2, highest 260.0 W at report 3), 48.0 MFLOPS per watt median\n");
+    writefile(dir.file("gpu.txt"), gpu);
+    EXPECT_NE(runprogram(report, {"gpu.txt"}, dir.path)
+                  .out.find("\n  device   250.0 W median of 3 reports (lowest 240.0 W at report 2, highest 260.0 W at report 3), 48.0 MFLOPS "
+                            "per watt median\n"),
+              std::string::npos);
+    EXPECT_EQ(readjson(runprogram(report, {"--json", "gpu.txt"}, dir.path).out)["rows"][0]["mflops_per_watt"], 48.0);
+
+    // Against a baseline, from its log or its JSON: the same MFLOPS per watt
+    // passes, 2.0 against 3.3 does not.
+    writefile(dir.file("base.json"), runprogram(report, {"--json", "table.txt"}, dir.path).out);
+    for (const char* base : {"table.txt", "base.json"}) {
+        runresult same = runprogram(report, {"check", base, "same.txt"}, dir.path);
+        EXPECT_EQ(same.status, 0) << base << same.out;
+        EXPECT_NE(same.out.find("\nChecked 1 runs' MFLOPS per watt: 0 below the baseline\n"), std::string::npos) << same.out;
+        runresult worse = runprogram(report, {"check", base, "worse.txt"}, dir.path);
+        EXPECT_EQ(worse.status, 1) << base << worse.out;
+        EXPECT_NE(worse.out.find("  watt    worse.txt:2: 64 Bit MP SSE Zorbin C2, 4 threads: 2.0 MFLOPS per watt, 39% below the baseline's 3.3"),
+                  std::string::npos)
+            << worse.out;
+    }
+
+    // A damaged figure in the item, or a counter's name that is not the program's.
+    for (const char* bad : {"power 15O.0 W (package 0 150.0 W)", "power 150.0 W (package 0 150.0)", "power 150.0 W (package_0 150.0 W)"}) {
+        writefile(dir.file("damaged.txt"), table(3.3, bad));
+        runresult d = runprogram(report, {"--json", "damaged.txt"}, dir.path);
+        EXPECT_EQ(d.status, 1) << bad;
+        EXPECT_NE(d.err.find("damaged figure: power"), std::string::npos) << bad << d.err;
+    }
 }

@@ -1,6 +1,7 @@
 #include "runprogram.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,32 @@ bool waitforfile(const runningprogram& p, const std::string& path, bool (*ready)
         usleep(20000);
     }
     return false;
+}
+
+bool maketree(const std::string& root, const std::vector<std::string>& entries) {
+    bool made = true;
+    for (const std::string& e : entries) {
+        const size_t link = e.find(" -> ");
+        const size_t eq = link == std::string::npos ? e.find('=') : link;
+        const std::string path = root + "/" + e.substr(0, eq);
+        for (size_t at = path.find('/', root.size() + 1); at != std::string::npos; at = path.find('/', at + 1))
+            mkdir(path.substr(0, at).c_str(), 0755);
+        if (link != std::string::npos) {
+            made = made && symlink(e.substr(link + 4).c_str(), path.c_str()) == 0;
+        } else if (eq == std::string::npos && path.back() == '|') {
+            made = made && mkfifo(path.substr(0, path.size() - 1).c_str(), 0644) == 0;
+        } else if (eq == std::string::npos) {
+            made = made && (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST);
+        } else {
+            std::string content = e.substr(eq + 1);
+            const size_t mode = content.rfind('@');
+            const bool moded = mode != std::string::npos && content.size() - mode == 5 && content[mode + 1] == '0';
+            std::ofstream(path) << (moded ? content.substr(0, mode) : content);
+            if (moded) made = made && chmod(path.c_str(), mode_t(std::stoi(content.substr(mode + 1), nullptr, 8))) == 0;
+            made = made && access(path.c_str(), F_OK) == 0;
+        }
+    }
+    return made;
 }
 
 std::string maketempdir() {

@@ -33,6 +33,11 @@ bool waitforfile(const std::string& path, bool (*ready)(const std::string& text)
 bool waitforfile(const runningprogram& p, const std::string& path, bool (*ready)(const std::string& text),
                  double timeout = 600);
 
+// Makes a tree of fixture files under root: "path=content" writes a file,
+// "path/" makes a directory, "path|" a FIFO, "path -> target" a symbolic
+// link, "path=content@0400" a file of that mode. false where any failed.
+bool maketree(const std::string& root, const std::vector<std::string>& entries);
+
 std::string maketempdir();
 void removetree(const std::string& path);
 std::string readfile(const std::string& path);

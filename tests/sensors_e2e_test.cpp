@@ -21,26 +21,6 @@
 
 namespace {
 
-// "path=content" writes a file, "path/" makes a directory, "path|" a FIFO,
-// "path -> target" a symbolic link.
-void maketree(const std::string& root, const std::vector<std::string>& entries) {
-    for (const std::string& e : entries) {
-        const size_t link = e.find(" -> ");
-        const size_t eq = link == std::string::npos ? e.find('=') : link;
-        const std::string path = root + "/" + e.substr(0, eq);
-        for (size_t at = path.find('/', root.size() + 1); at != std::string::npos; at = path.find('/', at + 1))
-            mkdir(path.substr(0, at).c_str(), 0755);
-        if (link != std::string::npos)
-            EXPECT_EQ(symlink(e.substr(link + 4).c_str(), path.c_str()), 0) << path;
-        else if (eq == std::string::npos && path.back() == '|')
-            mkfifo(path.substr(0, path.size() - 1).c_str(), 0644);
-        else if (eq == std::string::npos)
-            mkdir(path.c_str(), 0755);
-        else
-            std::ofstream(path) << e.substr(eq + 1);
-    }
-}
-
 struct fixture {
     const char* what;
     std::vector<std::string> tree;  // hwmon/..., thermal/..., pci/... (under class/), cpu/... and stat
@@ -116,7 +96,7 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
             cpu = cpu || e.rfind("cpu/", 0) == 0;
             tree.push_back(own ? e : "class/" + e);
         }
-        maketree(dir.path, tree);
+        ASSERT_TRUE(maketree(dir.path, tree));
         const std::string script = std::string("cd \"$0\" && mount --bind class /sys/class && ") +
                                    (cpu ? "mount --bind cpu /sys/devices/system/cpu && " : "") +
                                    "mount --bind stat /proc/stat || exit 99; exec timeout 300 \"$1\" R 100 T 2";
@@ -126,7 +106,7 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
         if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
         EXPECT_EQ(r.status, 0) << c.what << r.err;
         // A fixture's counters stand still: no time passed, so no steal share.
-        const std::regex line("  State after the table: clock [1-9][0-9]* MHz on 2 threads" + c.temperature + sharepattern);
+        const std::regex line("  State after the table: clock [1-9][0-9]* MHz on 2 threads" + c.temperature + powerpattern + sharepattern);
         for (const std::string& text : {r.out, readfile(dir.file("TarnelLog.txt"))}) {
             int found = 0;
             for (const std::string& l : splitlines(text)) found += std::regex_match(l, line);
@@ -147,6 +127,57 @@ TEST(SensorsOnFixtureTrees, TheHottestProcessorReadingOrNone) {
             EXPECT_EQ(row["machine_checks"], 0);
             EXPECT_TRUE(row["throttled_percent"].is_null()) << row.dump();
         }
+    }
+}
+
+// The power item on the state line and in the reader, from fixture counter
+// trees: two sockets' package zones (standing still: 0 W), and a zone only
+// root may read with the program run as another user.
+TEST(EnergyOnFixtureTrees, ThePowerOrWhyItCannotBeRead) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "mounting fixture trees takes root, unshare and setpriv";
+    const struct {
+        const char* what;
+        std::vector<std::string> tree;
+        bool otheruser;
+        std::string item;     // the state line's, a pattern
+        std::string summary;  // the reader's line
+    } cases[] = {
+        {"two sockets",
+         {"powercap/intel-rapl:0/name=package-0\n", "powercap/intel-rapl:0/energy_uj=1000\n",
+          "powercap/intel-rapl:0/max_energy_range_uj=262143328850\n", "powercap/intel-rapl:1/name=package-1\n",
+          "powercap/intel-rapl:1/energy_uj=2000\n", "hwmon/", "thermal/"},
+         false, lit(", power 0.0 W (package 0 0.0 W, package 1 0.0 W)"), "  power    0.0 W (package 0 0.0 W, package 1 0.0 W) over the table"},
+        // Since Linux 5.10 the counters are root's alone (mode 0400).
+        {"a zone only root may read",
+         {"powercap/intel-rapl:0/name=package-0\n", "powercap/intel-rapl:0/energy_uj=1000\n@0400", "hwmon/", "thermal/"}, true,
+         lit(", energy not readable: root only since Linux 5.10"), "  energy   not readable: root only since Linux 5.10"},
+    };
+    for (const auto& c : cases) {
+        tempdir dir;
+        chmod(dir.path.c_str(), 0777);  // the other user writes its log here
+        std::vector<std::string> tree;
+        for (const std::string& e : c.tree) tree.push_back("class/" + e);
+        ASSERT_TRUE(maketree(dir.path, tree));
+        const std::string as = c.otheruser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        const std::string script = "cd \"$0\" && mount --bind class /sys/class || exit 99; exec " + as + "timeout 300 \"$1\" R 100 T 2";
+        runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path,
+                                                      std::string(BINDIR) + "/tarnel-sse"},
+                                 dir.path);
+        if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        const std::regex line("  State after the table: clock [1-9][0-9]* MHz on 2 threads, no temperature readable" + c.item +
+                              "(, steal [0-9.]+%)?" + sharepattern);
+        for (const std::string& text : {r.out, readfile(dir.file("TarnelLog.txt"))}) {
+            int found = 0;
+            for (const std::string& l : splitlines(text)) found += std::regex_match(l, line);
+            EXPECT_EQ(found, 1) << c.what << "\n" << text;
+            // Counters that stand still give no MFLOPS per watt.
+            EXPECT_EQ(text.find("MFLOPS per watt"), std::string::npos) << c.what;
+        }
+        runresult report = runprogram(std::string(BINDIR) + "/zorbin-report", {"TarnelLog.txt"}, dir.path);
+        EXPECT_EQ(report.status, 0) << c.what << report.err;
+        EXPECT_NE(report.out.find("\n" + c.summary + "\n"), std::string::npos) << c.what << "\n" << report.out;
     }
 }
 

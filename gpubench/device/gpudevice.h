@@ -97,9 +97,10 @@ int gpumeminfo(gpudevice* d, uint64_t* freebytes, uint64_t* totalbytes);
 // The device's own state (temperature, clock, power, throttle reasons)
 // where the build reads it: NVML for the CUDA builds. None where the build
 // has none (OpenCL, the simulated device): the host's state stands for it.
-// Otherwise the figures, or why they cannot be read, in text.
+// Otherwise the figures, or why they cannot be read, in text, and the
+// device's power since the last call from its total energy (-1: not known).
 enum gpusensors { nosensors, sensorfigures, sensorproblem };
-gpusensors gpusensortext(gpudevice* d, char* text, size_t size);
+gpusensors gpusensortext(gpudevice* d, char* text, size_t size, double* averagewatts);
 
 // Releases what the run holds of the device.
 void gpurelease(gpudevice* d);

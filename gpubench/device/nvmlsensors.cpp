@@ -16,6 +16,7 @@ using bybusfn = int (*)(const char*, nvmldevice*);
 using unsignedfn = int (*)(nvmldevice, int, unsigned*);
 using powerfn = int (*)(nvmldevice, unsigned*);
 using reasonsfn = int (*)(nvmldevice, unsigned long long*);
+using energyfn = int (*)(nvmldevice, unsigned long long*);
 using errorfn = const char* (*)(int);
 
 constexpr int temperaturegpu = 0;  // NVML_TEMPERATURE_GPU
@@ -30,6 +31,7 @@ struct nvmlentries {
     unsignedfn temperature, clock;
     powerfn power;
     reasonsfn reasons;
+    energyfn energy;  // may be absent
     errorfn errortext;
 };
 // The library, opened once, and its entries: the record of the loaded
@@ -58,6 +60,7 @@ bool openentries(const char* library, char* problem, size_t size) {
         nvml.power = entry<powerfn>("nvmlDeviceGetPowerUsage");
         nvml.reasons = entry<reasonsfn>("nvmlDeviceGetCurrentClocksEventReasons");
         if (!nvml.reasons) nvml.reasons = entry<reasonsfn>("nvmlDeviceGetCurrentClocksThrottleReasons");
+        nvml.energy = entry<energyfn>("nvmlDeviceGetTotalEnergyConsumption");
         nvml.errortext = entry<errorfn>("nvmlErrorString");
     }
     if (!nvml.init || !nvml.byindex || !nvml.temperature || !nvml.clock || !nvml.power || !nvml.reasons) {
@@ -107,6 +110,8 @@ void readnvml(const char* library, const char* busid, nvmlreading* r) {
     r->clockrc = nvml.clock(device, clocksm, &r->smclock);
     r->powerrc = nvml.power(device, &r->milliwatts);
     r->reasonsrc = nvml.reasons(device, &r->reasons);
+    r->hasenergy = nvml.energy && nvml.energy(device, &r->millijoules) == 0;
+    r->seconds = double(perfcounter()) / double(perffrequency());
     const int codes[4] = {r->temperaturerc, r->clockrc, r->powerrc, r->reasonsrc};
     for (int i = 0; i < 4; i++)
         if (codes[i]) errorwords(codes[i], r->errors[i], sizeof r->errors[i]);
@@ -127,7 +132,14 @@ void throttlereasonnames(unsigned long long reasons, char* text, size_t size) {
     }
 }
 
-void nvmlfigures(const nvmlreading& r, char* text, size_t size) {
+bool nvmlaverage(const nvmlreading& before, const nvmlreading& after, double* watts) {
+    if (!before.hasenergy || !after.hasenergy || !(after.seconds > before.seconds) || after.millijoules < before.millijoules)
+        return false;
+    *watts = double(after.millijoules - before.millijoules) / 1000.0 / (after.seconds - before.seconds);
+    return true;
+}
+
+void nvmlfigures(const nvmlreading& r, char* text, size_t size, double averagewatts) {
     if (!r.opened) {
         snprintf(text, size, "%s", r.problem);
         return;
@@ -141,7 +153,9 @@ void nvmlfigures(const nvmlreading& r, char* text, size_t size) {
         snprintf(parts[1], sizeof parts[1], "SM clock %u MHz", r.smclock);
     else
         snprintf(parts[1], sizeof parts[1], "SM clock not read (%s)", r.errors[1]);
-    if (r.powerrc == 0)
+    if (r.powerrc == 0 && averagewatts >= 0)
+        snprintf(parts[2], sizeof parts[2], "power %.1f W (%.1f W since the last line)", r.milliwatts / 1000.0, averagewatts);
+    else if (r.powerrc == 0)
         snprintf(parts[2], sizeof parts[2], "power %.1f W", r.milliwatts / 1000.0);
     else
         snprintf(parts[2], sizeof parts[2], "power not read (%s)", r.errors[2]);

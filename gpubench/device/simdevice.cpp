@@ -515,6 +515,9 @@ int gpumeminfo(gpudevice* d, uint64_t* freebytes, uint64_t* totalbytes) {
 }
 
 // The host's state stands for the device's.
-gpusensors gpusensortext(gpudevice*, char*, size_t) { return nosensors; }
+gpusensors gpusensortext(gpudevice*, char*, size_t, double* averagewatts) {
+    *averagewatts = -1;
+    return nosensors;
+}
 
 void gpurelease(gpudevice*) {}
