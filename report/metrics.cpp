@@ -92,11 +92,14 @@ void addrun(metricset& m, const runrecord& r) {
     m.add("zorbin_run_outcome", "How the last run came out (passed, failed, unfinished, not run) and ended; always 1.", outcome, 1);
     const double start = starttime(r.date);
     if (start >= 0) m.add("zorbin_run_start_timestamp_seconds", "When the last run started, local time as the log gives it.", run, start);
-    if (!r.build.empty()) {
-        metriclabels build = run;
-        build.push_back({"build", r.build});
-        m.add("zorbin_build_info", "The build that wrote the run: its compiler and kernels; always 1.", build, 1);
-    }
+    // The build as its log names it, and the suite's version that read it:
+    // each file's series are its runs' own, so that files side by side in
+    // the collector's directory repeat none.
+    metriclabels build = run;
+    if (!r.build.empty()) build.push_back({"build", r.build});
+    build.push_back({"version", SUITE_VERSION});
+    m.add("zorbin_build_info", "The build that wrote the run (its compiler and kernels, where the log names them) and the suite's version; always 1.",
+          build, 1);
     if (r.reliability) {
         std::vector<double> rates;
         long long failed = 0;
@@ -172,7 +175,6 @@ std::string metricstext(const logcontents& logs) {
         last[key] = &r;
     }
     metricset m;
-    m.add("zorbin_report_info", "The zorbin-report that wrote these metrics: the suite's version; always 1.", {{"version", SUITE_VERSION}}, 1);
     for (const auto& key : order) addrun(m, *last[key]);
     return m.text();
 }

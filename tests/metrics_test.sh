@@ -2,7 +2,8 @@
 # zorbin-report's metrics as the fleets read them: Debian's node_exporter,
 # started on a loopback port with only its textfile collector, over the
 # files written from a real table's log, a reliability log with processor
-# verdicts, a log of two GPU devices and a log whose file name holds a
+# verdicts, a log of two GPU devices, a reliability log with the processors'
+# power, a fleet's node states, and a log whose file name holds a
 # quote, a backslash and a brace; the scrape must hold every series and no
 # scrape error, and promtool's check of each file must be clean. Skipped
 # (77) where node_exporter or promtool is missing.
@@ -25,14 +26,23 @@ mkdir "$work/textfiles" "$work/table"
 (cd "$work/table" && "$bin/tarnel-sse" R 100 T 2 </dev/null >/dev/null) || fail "the table did not run"
 hostile='a"b\c}.txt'
 cp "$corpus/tarnel-processors.txt" "$work/$hostile"
+# The burn-in's state lines with the processors' power, and its end's MFLOPS per watt.
+sed -e 's/^\(  State after report .*)\)\(, steal\)/\1, power 212.4 W (package 0 118.0 W, package 1 94.4 W)\2/' \
+  -e 's/^\(               End of test\)/ Power: 212.4 W median of 6 reports (lowest 212.4 W at report 1, highest 212.4 W at report 1), 298.0 MFLOPS per watt median\n\1/' \
+  "$corpus/burn-in.txt" >"$work/power.txt"
 for pair in "table:$work/table/TarnelLog.txt" "processors:$corpus/tarnel-processors.txt" "devices:$corpus/cuda-devices.txt" \
-  "hostile:$work/$hostile"; do
+  "hostile:$work/$hostile" "power:$work/power.txt"; do
   name=${pair%%:*} log=${pair#*:}
   (cd "$(dirname "$log")" && "$bin/zorbin-report" metrics "$(basename "$log")" -o "$work/textfiles/$name.prom") 2>"$work/$name.err" ||
     fail "$name: zorbin-report metrics ended with $? ($(cat "$work/$name.err"))"
   promtool check metrics <"$work/textfiles/$name.prom" >"$work/$name.lint" 2>&1 || fail "$name: promtool: $(cat "$work/$name.lint")"
   [ ! -s "$work/$name.lint" ] || fail "$name: promtool's lint: $(cat "$work/$name.lint")"
 done
+# The fleet's node states: a node that passed, one that failed.
+"$bin/zorbin-report" fleet node1="$work/table/TarnelLog.txt" node2="$corpus/tarnel-processors.txt" \
+  --metrics "$work/textfiles/zorbin-fleet.prom" >/dev/null 2>"$work/fleet.err" || [ $? -eq 1 ] || fail "the fleet: $(cat "$work/fleet.err")"
+promtool check metrics <"$work/textfiles/zorbin-fleet.prom" >"$work/fleet.lint" 2>&1 || fail "the fleet: promtool: $(cat "$work/fleet.lint")"
+[ ! -s "$work/fleet.lint" ] || fail "the fleet: promtool's lint: $(cat "$work/fleet.lint")"
 
 # The exporter on the first free loopback port from 19100 on.
 port=""
@@ -68,9 +78,16 @@ expect "$scrape" '^zorbin_report_mflops{log="tarnel-processors.txt",program="64 
 for g in 0:0 1:0 2:978 3:0; do
   expect "$scrape" "^zorbin_gpu_wrong_words{gpu=\"${g%:*}\",log=\"cuda-devices.txt\",program=\"x64 Single Precision Zorbin 1.31\"} ${g#*:}$" "device ${g%:*}"
 done
+expect "$scrape" '^zorbin_power_watts{log="power.txt",program="64 Bit MP SSE Zorbin C2"} 212.4$' "the power"
+expect "$scrape" '^zorbin_mflops_per_watt{log="power.txt",program="64 Bit MP SSE Zorbin C2"} 298$' "the MFLOPS per watt"
+expect "$scrape" '^zorbin_fleet_node_state{node="node2",state="failed"} 1$' "the fleet's failed node"
+expect "$scrape" '^zorbin_fleet_node_state{node="node1",state="passed"} 1$' "the fleet's passed node"
+expect "$scrape" '^zorbin_build_info{build="Compiled by GCC [^"]*",log="TarnelLog.txt",program="64 Bit MP SSE Zorbin C2",version="[0-9.]*"} 1$' "the build and the suite's version"
 # The hostile name is one label value, escaped; it adds no series of its own.
 expect "$scrape" '^zorbin_run_passed{log="a\\"b\\\\c}.txt",mode="reliability",program="64 Bit MP SSE Zorbin C2"} 0$' "the hostile name"
-# A series for each log's last run of each program, each device apart: 1 + 1 + 4 + 1.
-[ "$(grep -c '^zorbin_run_passed{' "$scrape")" = 7 ] || fail "the runs: $(grep -c '^zorbin_run_passed{' "$scrape") series, not 7"
+# A series for each log's last run of each program, each device apart: 1 + 1 + 4 + 1 + 1.
+[ "$(grep -c '^zorbin_run_passed{' "$scrape")" = 8 ] || fail "the runs: $(grep -c '^zorbin_run_passed{' "$scrape") series, not 8"
+# Files side by side repeat no series: the exporter gathered every one.
+grep -q 'collected before with the same name and label values' "$work/exporter.log" && fail "a series repeated: $(grep -m1 'collected before' "$work/exporter.log")"
 [ "$failures" -eq 0 ] || { cat "$scrape" | grep -v '^#' | head -40; exit 1; }
 echo "metrics: every series scraped, promtool clean"
