@@ -272,17 +272,14 @@ struct reader {
             run->machinechecks = trimmed(s);
             return true;
         }
-        if (startswith(s, prefix<loglines::summarypower>)) {
-            run->powerline = trimmed(s).substr(std::string_view("Power: ").size());
-            static const std::string ratio = std::string(loglines::summarypower) + loglines::summarypowerratio;
-            linescan::fields f;
-            double v;
-            if (linescan::scan(s, ratio, &f) && fixeddecimal(f[6], 1, &v)) run->mflopsperwatt = v;
-            return true;
-        }
-        if (startswith(s, prefix<loglines::summarydevicepower>)) {
-            run->devicepowerline = trimmed(s).substr(std::string_view("Device power: ").size());
-            static const std::string ratio = std::string(loglines::summarydevicepower) + loglines::summarypowerratio;
+        // The power at the end, the processors' or a GPU's: its words after
+        // the head, and the MFLOPS per watt where the line gives them.
+        for (const auto& [format, line] : {std::pair{loglines::summarypower, &run->powerline},
+                                           std::pair{loglines::summarydevicepower, &run->devicepowerline}}) {
+            const std::string_view head = loglines::prefixof(format);
+            if (!startswith(s, head)) continue;
+            *line = trimmed(s.substr(head.size()));
+            const std::string ratio = std::string(format) + loglines::summarypowerratio;
             linescan::fields f;
             double v;
             if (linescan::scan(s, ratio, &f) && fixeddecimal(f[6], 1, &v)) run->mflopsperwatt = v;
