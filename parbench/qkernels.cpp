@@ -24,22 +24,31 @@ static inline V formula(V x, const V* c) {
         return calc32(x, c);
 }
 
+// The constants of a formula of ops operations per word.
+template <int ops>
+constexpr int constantcount = ops == 2 ? 2 : ops == 8 ? 6 : 22;
+
 template <int ops>
 struct captured {
     const vec* constants;  // 16-byte aligned, built once per kernel call
     float* x;
 };
 
-// The loop body: two unaligned 4-word vectors per step of eight words.
+// The loop body: two unaligned 4-word vectors per step of eight words. The
+// constants are copied into locals first: the stores through x could reach
+// anything the captured record points to, so read through it the constants
+// would be loaded again after every store.
 template <int ops>
 static void qbody(int start, int end, void* arg) {
     const captured<ops>& c = *static_cast<captured<ops>*>(arg);
-    float* x = c.x;
+    vec k[constantcount<ops>];
+    for (int j = 0; j < constantcount<ops>; j++) k[j] = c.constants[j];
+    float* const x = c.x;
     int i = start;
     do {
         vec v0 = vector4::load(x + i), v1 = vector4::load(x + i + 4);
-        vector4::store(x + i, formula<ops>(v0, c.constants));
-        vector4::store(x + i + 4, formula<ops>(v1, c.constants));
+        vector4::store(x + i, formula<ops>(v0, k));
+        vector4::store(x + i + 4, formula<ops>(v1, k));
         i += 8;
     } while (i < end);
 }

@@ -7,7 +7,7 @@
 # encoding's arithmetic; registers wider than the form's, or none of its
 # width; single-precision arithmetic in a double-precision form; packed
 # arithmetic, or constants read through a pointer for every word, in a scalar
-# SSE form; SSE arithmetic in the x87 form. A fused form must fuse on its
+# SSE form (for every vector, in a packed SSE form); SSE arithmetic in the x87 form. A fused form must fuse on its
 # registers, and its formula kernels subtract nothing on their own: every
 # product leaves the running sum fused (the peak's add chains, which add and
 # take away a constant, are left out of that check). The form's shape is its
@@ -43,6 +43,11 @@ case $encoding in
     forbid "^ *v$arith " "VEX-encoded arithmetic"
     if [ "$packing" = packed ]; then
       require "^ *(add|mul|sub)ps " "no packed SSE arithmetic"
+      # Legacy SSE folds only aligned operands into arithmetic, and the words
+      # are loaded unaligned (movups): a folded operand read through any other
+      # register than the stack's is a constant read again through the
+      # caller's pointer, once per vector, since a store could change it.
+      forbid "^ *(add|sub|mul)ps +-?(0x[0-9a-f]+)?\\(%r(ax|bx|cx|dx|si|di|[89]|1[0-5])" "constants read through a pointer for every vector"
     else
       require "^ *(add|mul|sub)ss " "no scalar SSE arithmetic"
       forbid "^ *v?(add|sub|mul|div)(ps|pd) " "packed arithmetic"
