@@ -31,6 +31,8 @@ void setthreadfailurehook(void (*hook)(void* context, int error), void* context)
 // Called directly, so that every compiler that links libgomp (clang knows
 // only its own runtime's regions) hands the same region to the runtime.
 extern "C" void GOMP_parallel(void (*fn)(void*), void* data, unsigned num_threads, unsigned flags);
+// libgomp's team barrier, the end of a work-sharing loop ("#pragma omp for").
+extern "C" void GOMP_barrier();
 
 namespace {
 
@@ -40,16 +42,30 @@ struct rangeregion {
     void* captured;
 };
 
-void rangemember(void* p) {
-    const rangeregion& r = *static_cast<rangeregion*>(p);
-    // Contiguous shares of whole 8-word steps; a team member whose share
-    // is empty makes no call.
+// This member's contiguous share of whole 8-word steps; a member whose share
+// is empty makes no call.
+void share(const rangeregion& r) {
     const int t = omp_get_thread_num(), n = omp_get_num_threads();
-    // The runtime's threads start however their creator left them.
-    if (t != 0) enterkernelthreadarithmetic();
     const int start = int(int64_t(r.steps) * t / n) * 8;
     const int end = int(int64_t(r.steps) * (t + 1) / n) * 8;
     if (start < end) r.body(start, end, r.captured);
+}
+
+void rangemember(void* p) {
+    // The runtime's threads start however their creator left them.
+    if (omp_get_thread_num() != 0) enterkernelthreadarithmetic();
+    share(*static_cast<rangeregion*>(p));
+}
+
+struct memberregion {
+    void (*member)(void*);
+    void* captured;
+};
+
+void teamstart(void* p) {
+    const memberregion& r = *static_cast<memberregion*>(p);
+    if (omp_get_thread_num() != 0) enterkernelthreadarithmetic();
+    r.member(r.captured);
 }
 
 struct teamregion {
@@ -68,8 +84,20 @@ void teammember(void* p) {
 
 void parallelrange(int limit, int nthreads, rangebody body, void* captured) {
     rangeregion r = {limit / 8, body, captured};
+    if (omp_get_level() > 0) {  // in a team's region, of one thread too
+        share(r);
+        GOMP_barrier();
+        return;
+    }
     GOMP_parallel(rangemember, &r, unsigned(nthreads > 0 ? nthreads : 1), 0);
 }
+
+void parallelteam(int nthreads, void (*member)(void*), void* captured) {
+    memberregion r = {member, captured};
+    GOMP_parallel(teamstart, &r, unsigned(nthreads > 0 ? nthreads : 1), 0);
+}
+
+bool teamleader() { return omp_get_thread_num() == 0; }
 
 int startparallelteam(int nthreads) {
     omp_set_dynamic(0);

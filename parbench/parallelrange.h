@@ -7,8 +7,19 @@
 
 using rangebody = void (*)(int start, int end, void* captured);
 
-// limit must be a multiple of 8.
+// limit must be a multiple of 8. Called by every member of a team that
+// parallelteam runs, it is a work-sharing loop of that team instead: each
+// member takes its share of the same range and the team meets at its end
+// (nthreads is then the team's).
 void parallelrange(int limit, int nthreads, rangebody body, void* captured);
+
+// Runs member(captured) on every thread of a team of nthreads, the calling
+// thread among them, each in the kernels' arithmetic; returns when all have.
+// One region for many passes: the team is formed once, not once a pass.
+void parallelteam(int nthreads, void (*member)(void* captured), void* captured);
+// Whether the calling thread is its team's first (the one that called
+// parallelteam), or runs in no team.
+bool teamleader();
 
 // Switches off the runtime's dynamic adjustment of team sizes and starts the
 // team of nthreads threads, outside every timed interval; returns the size

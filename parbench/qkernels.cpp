@@ -64,7 +64,9 @@ static void qcalc(int nthreads, int words, const float (&c)[count], float* x) {
         parallelrange(limit, nthreads, qbody<ops>, &arg);
         tail = limit;
     }
-    for (int i = tail; i < words; i++) x[i] = formula<ops>(x[i], c);
+    // In a team's region every member calls the kernel; the first computes the tail.
+    if (teamleader())
+        for (int i = tail; i < words; i++) x[i] = formula<ops>(x[i], c);
 }
 
 void qcalc2(int nthreads, int words, float a, float m, float* x) {
@@ -85,24 +87,43 @@ void qcalc32(int nthreads, int words, float a1, float m1, float a2, float m2, fl
     qcalc<32>(nthreads, words, c, x);
 }
 
+namespace {
+
+struct passesrun {
+    int test, team, words, passes;
+    const float* c;
+    float* x;
+};
+
+// A member's passes: each pass a work-sharing loop of the team, which meets
+// at its end before the next.
+void passesmember(void* p) {
+    const passesrun& r = *static_cast<passesrun*>(p);
+    const float* c = r.c;
+    for (int pass = 0; pass < r.passes; pass++) {
+        switch (r.test) {
+        case 0: qcalc2(r.team, r.words, c[0], c[1], r.x); break;
+        case 1: qcalc8(r.team, r.words, c[0], c[1], c[2], c[3], c[4], c[5], r.x); break;
+        default:
+            qcalc32(r.team, r.words, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13],
+                    c[14], c[15], c[16], c[17], c[18], c[19], c[20], c[21], r.x);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 void qpasses(quorvstate* q) {
     // The calling thread takes part in every pass and computes the tail.
     const fpenvironment saved = enterkernelthreadarithmetic();
-    const int test = q->testnum, team = q->nthreads;
+    const int test = q->testnum;
     float c[22] = {};
     gatherconstants(test, kconst, c);
-    float* x = q->data;
-    const int passes = hookedpasses(q->passes), words = hookedwords(q->words);
-    for (int p = 0; p < passes; p++) {
-        switch (test) {
-        case 0: qcalc2(team, words, c[0], c[1], x); break;
-        case 1: qcalc8(team, words, c[0], c[1], c[2], c[3], c[4], c[5], x); break;
-        default:
-            qcalc32(team, words, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13],
-                    c[14], c[15], c[16], c[17], c[18], c[19], c[20], c[21], x);
-            break;
-        }
-        q->opsword = formulatable[test].ops;
-    }
+    passesrun r = {test, q->nthreads, hookedwords(q->words), hookedpasses(q->passes), c, q->data};
+    // The team is formed once for the row's passes: forming it costs about
+    // as much as a pass over 100000 words at four threads.
+    if (r.passes > 0) parallelteam(r.team, passesmember, &r);
+    q->opsword = formulatable[test].ops;
     leavekernelarithmetic(saved);
 }
