@@ -34,14 +34,16 @@ void probesteps(int steps, double* state, const double* c);
 
 // The machine's peak in this form (the vector builds): independent chains
 // in the registers, none waiting on another, as many as the pipes need and
-// the registers hold. The fused forms run peakfusedchains() chains of
-// multiply-adds, r = r x m + a, and peakaddchains() chains of additions,
-// r = r + a on even steps and r - a on odd ones: with the two constants, 12
-// and 12 of AVX-512's 32 vector registers, 8 and 6 of AVX2's 16 (the most
-// in flight at a time that they hold, a multiply-add taking about four
-// cycles and an addition three). The others run peakchains chains, half of
-// multiplications, r = r x m x (2 - m), half of additions.
-constexpr int mostpeakfusedchains = 12, mostpeakaddchains = 12, peakchains = 12;
+// the registers hold, one operation a chain a step. The fused forms run
+// peakfusedchains() chains of multiply-adds, r = r x m + a, and
+// peakaddchains() chains of additions, r = r + a on even steps and r - a on
+// odd ones: with the two constants, 12 and 12 of AVX-512's 32 vector
+// registers, 8 and 6 of AVX2's 16 (a multiply-add taking about four cycles
+// and an addition three). The unfused forms run peakfusedchains() chains of
+// multiplications, r = r x m on even steps and r x (2 - m) on odd ones, and
+// peakaddchains() chains of additions as above: with their three constants,
+// 14 and 14 of 32 registers, 7 and 6 of 16. The most of any form:
+constexpr int mostpeakfusedchains = 12, mostpeakaddchains = 14, mostpeakmultiplychains = 14;
 int peakfusedchains();
 int peakaddchains();
 // The words the chains hold together, and the operations one step gives

@@ -144,7 +144,7 @@ void probesteps(int steps, word* state, const word* c) {
 // The peak probe: 12 chains of multiply-adds, r = r x m + a, and 12 of
 // additions, r + a on even steps and r - a on odd ones, with the two
 // constants 26 of the 32 registers, as the AVX-512 forms.
-constexpr int fusedchains = mostpeakfusedchains, addchains = mostpeakaddchains;
+constexpr int fusedchains = mostpeakfusedchains, addchains = 12;
 static_assert(fusedchains == 12 && addchains == 12);
 int peakfusedchains() { return fusedchains; }
 int peakaddchains() { return addchains; }

@@ -116,22 +116,30 @@ void probesteps(int steps, word* state, const word* c) {
 // The peak probe: chains of the form's most productive instructions, all
 // independent, in the registers: 32 of them in the AVX-512 and NEON forms,
 // 16 in the others; a chain more than they hold would live on the stack.
+// Each chain does one operation a step, and there are more chains of each
+// kind than its pipes times its latency ask (two pipes of three cycles on
+// the processors of today), so that none waits on its own last result.
 constexpr bool manyregisters = vectorform::registers == 32;
 constexpr int fusedchains = manyregisters ? mostpeakfusedchains : 8;
-constexpr int addchains = manyregisters ? mostpeakaddchains : 6;
-static_assert(fusedchains + addchains + 2 <= (manyregisters ? 32 : 16));
-int peakfusedchains() { return fusedchains; }
-int peakaddchains() { return addchains; }
-int peakwords() { return fused ? (fusedchains + addchains) * W : peakchains * W; }
-long long peakoperations() { return fused ? (2LL * fusedchains + addchains) * W : 2LL * peakchains * W; }
+constexpr int addchains = manyregisters ? 12 : 6;
+constexpr int multiplychains = manyregisters ? mostpeakmultiplychains : 7;
+constexpr int unfusedaddchains = manyregisters ? mostpeakaddchains : 7;
+static_assert(fusedchains + addchains + 2 <= vectorform::registers);
+static_assert(multiplychains + unfusedaddchains + 2 <= vectorform::registers);
+int peakfusedchains() { return fused ? fusedchains : multiplychains; }
+int peakaddchains() { return fused ? addchains : unfusedaddchains; }
+int peakwords() { return (peakfusedchains() + peakaddchains()) * W; }
+long long peakoperations() { return (fused ? 2LL * fusedchains + addchains : multiplychains + unfusedaddchains) * W; }
 
 void peaksteps(int steps, word* state, word m, word a) {
     // The fused forms' addition chains add a on even steps and take it away
-    // on odd ones, one addition a step; the unfused multiplication chains
-    // multiply by m and by about 1 / m. No chain leaves its range however
-    // long it runs.
-    const vec vm = broadcast(m), vback = broadcast(word(2) - m), va = broadcast(a);
+    // on odd ones; the unfused forms' multiplication chains multiply by m on
+    // even steps and by 2 - m on odd ones, and their addition chains add m
+    // and take it away: two constants, which leave the registers one more
+    // chain of each kind. No chain leaves its range however long it runs.
+    const vec vm = broadcast(m);
 #ifdef KERNEL_FUSED
+    const vec va = broadcast(a);
     vec f[fusedchains], s[addchains];
     for (int j = 0; j < fusedchains; j++) f[j] = load(state + j * W);
     for (int j = 0; j < addchains; j++) s[j] = load(state + (fusedchains + j) * W);
@@ -148,19 +156,24 @@ void peaksteps(int steps, word* state, word m, word a) {
     }
     for (int j = 0; j < fusedchains; j++) store(state + j * W, f[j]);
     for (int j = 0; j < addchains; j++) store(state + (fusedchains + j) * W, s[j]);
-    (void)vback;
 #else
-    constexpr int half = peakchains / 2;
-    vec p[half], s[half];
-    for (int j = 0; j < half; j++) p[j] = load(state + j * W);
-    for (int j = 0; j < half; j++) s[j] = load(state + (half + j) * W);
-    for (int i = 0; i < steps; i++) {
-        for (int j = 0; j < half; j++) p[j] = p[j] * vm;
-        for (int j = 0; j < half; j++) s[j] = s[j] + va;
-        for (int j = 0; j < half; j++) p[j] = p[j] * vback;
-        for (int j = 0; j < half; j++) s[j] = s[j] - va;
+    const vec vback = broadcast(word(2) - m);
+    (void)a;
+    vec p[multiplychains], s[unfusedaddchains];
+    for (int j = 0; j < multiplychains; j++) p[j] = load(state + j * W);
+    for (int j = 0; j < unfusedaddchains; j++) s[j] = load(state + (multiplychains + j) * W);
+    int i = 0;
+    for (; i + 1 < steps; i += 2) {
+        for (int j = 0; j < multiplychains; j++) p[j] = p[j] * vm;
+        for (int j = 0; j < unfusedaddchains; j++) s[j] = s[j] + vm;
+        for (int j = 0; j < multiplychains; j++) p[j] = p[j] * vback;
+        for (int j = 0; j < unfusedaddchains; j++) s[j] = s[j] - vm;
     }
-    for (int j = 0; j < half; j++) store(state + j * W, p[j]);
-    for (int j = 0; j < half; j++) store(state + (half + j) * W, s[j]);
+    if (i < steps) {
+        for (int j = 0; j < multiplychains; j++) p[j] = p[j] * vm;
+        for (int j = 0; j < unfusedaddchains; j++) s[j] = s[j] + vm;
+    }
+    for (int j = 0; j < multiplychains; j++) store(state + j * W, p[j]);
+    for (int j = 0; j < unfusedaddchains; j++) store(state + (multiplychains + j) * W, s[j]);
 #endif
 }

@@ -32,10 +32,13 @@ struct probe {
 };
 
 // The most words a probe's chains hold: 16-word vectors, the most chains.
-constexpr int mostprobewords = 16 * std::max({probechains, peakchains, mostpeakfusedchains + mostpeakaddchains});
+constexpr int mostprobewords = 16 * std::max({probechains, mostpeakmultiplychains + mostpeakaddchains, mostpeakfusedchains + mostpeakaddchains});
 
-// Steps between looks at the clock: a few microseconds of arithmetic.
-constexpr int chunk = 256;
+// Steps between looks at the clock: a few microseconds of arithmetic, long
+// enough that the call, the chains' loads and stores and the clock's read
+// cost under 2 % of it (a peak step is one operation a chain, a probe step
+// the 32-operation formula).
+constexpr int chunk = 256, peakchunk = 2048;
 
 void probeworker(void* context, int32_t t) {
     probe* p = static_cast<probe*>(context);
@@ -49,13 +52,13 @@ void probeworker(void* context, int32_t t) {
     int64_t steps = 0;
     while (perfcounter() < __atomic_load_n(&p->deadline, __ATOMIC_RELAXED)) {
         if constexpr (tarnel::vectorbuild) {
-            if (p->peak)
-                peaksteps(chunk, state, m, a);
-            else
-                probesteps(chunk, state, p->constants);
-        } else {
-            probesteps(chunk, state, p->constants);
+            if (p->peak) {
+                peaksteps(peakchunk, state, m, a);
+                steps += peakchunk;
+                continue;
+            }
         }
+        probesteps(chunk, state, p->constants);
         steps += chunk;
     }
     p->counts[t].steps = steps;

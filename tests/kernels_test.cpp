@@ -147,38 +147,33 @@ TEST_F(Kernels, ProbeChainsFollowTheFormula) {
 #if !defined(KERNELS_X87) && !defined(KERNELS_SCALAR)
 // The peak's chains do the operations they are counted for: after s steps
 // each fused chain is s multiply-adds of its start, each addition chain s
-// steps of a added (the fused forms: on even steps, taken away on odd ones;
-// the others: added and taken away), each multiplication chain s products by
-// m and by 2 - m, every step rounded as the form rounds it; the words beyond
-// the chains stay untouched.
+// steps of a (the unfused forms: m) added on even steps and taken away on
+// odd ones, each multiplication chain s products, by m on even steps and by
+// 2 - m on odd ones, every step rounded as the form rounds it; the words
+// beyond the chains stay untouched.
 TEST_F(Kernels, PeakChainsDoWhatTheyCount) {
     const int words = peakwords();
-    const int lanes = words / (fused ? peakfusedchains() + peakaddchains() : peakchains);
-    ASSERT_LE(peakfusedchains(), mostpeakfusedchains);
+    const int lanes = words / (peakfusedchains() + peakaddchains());
+    ASSERT_LE(peakfusedchains(), fused ? mostpeakfusedchains : mostpeakmultiplychains);
     ASSERT_LE(peakaddchains(), mostpeakaddchains);
-    ASSERT_EQ(peakoperations(), (fused ? 2LL * peakfusedchains() + peakaddchains() : 24LL) * lanes)
-        << "a multiply-add counts two, an addition one; the unfused chains do two operations a step";
+    ASSERT_EQ(peakoperations(), ((fused ? 2LL : 1LL) * peakfusedchains() + peakaddchains()) * lanes)
+        << "a multiply-add counts two, a multiplication or an addition one";
     const word m = kconst[0], a = kconst[1];
     std::vector<word> state(words + 4, -1.0f);
     for (int i = 0; i < words; i++) state[i] = startvalue + word(i) / 1024;  // each lane its own start
     const std::vector<word> start(state.begin(), state.begin() + words);
     const int steps = 301;  // odd: the last step of a call adds
     peaksteps(steps, state.data(), m, a);
-    const int multiplying = (fused ? peakfusedchains() : peakchains / 2) * lanes;
+    const int multiplying = peakfusedchains() * lanes;
     for (int i = 0; i < words; i++) {
         word v = start[i];
         for (int k = 0; k < steps; k++) {
-            if (i >= multiplying && fused) {
-                v = k % 2 == 0 ? v + a : v - a;
-            } else if (i >= multiplying) {
-                v = v + a;
-                v = v - a;
-            } else if (fused) {
+            if (i >= multiplying)
+                v = k % 2 == 0 ? v + (fused ? a : m) : v - (fused ? a : m);
+            else if (fused)
                 v = std::fma(v, m, a);
-            } else {
-                v = v * m;
-                v = v * (word(2) - m);
-            }
+            else
+                v = k % 2 == 0 ? v * m : v * (word(2) - m);
         }
         ASSERT_TRUE(samebits(state[i], v)) << "word " << i;
     }
