@@ -159,10 +159,16 @@ TEST(EnergyOnFixtureTrees, ThePowerOrWhyItCannotBeRead) {
         std::vector<std::string> tree;
         for (const std::string& e : c.tree) tree.push_back("class/" + e);
         ASSERT_TRUE(maketree(dir.path, tree));
+        // The other user runs a copy in the test's folder: the build tree may
+        // lie where only root can reach (a folder of mode 0700).
+        std::string program = std::string(BINDIR) + "/tarnel-sse";
+        if (c.otheruser) {
+            ASSERT_EQ(runprogram("/bin/cp", {program, dir.file("tarnel-sse")}, dir.path).status, 0);
+            program = dir.file("tarnel-sse");
+        }
         const std::string as = c.otheruser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
         const std::string script = "cd \"$0\" && mount --bind class /sys/class || exit 99; exec " + as + "timeout 300 \"$1\" R 100 T 2";
-        runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path,
-                                                      std::string(BINDIR) + "/tarnel-sse"},
+        runresult r = runprogram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", script, dir.path, program},
                                  dir.path);
         if (r.status == 99 || r.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << r.err;
         EXPECT_EQ(r.status, 0) << c.what << r.err;
