@@ -1,11 +1,12 @@
 // The machine's state beside each report of a run: the clock measured under
 // load, the hottest processor temperature, the share of the report's time
 // a hypervisor took (steal), the share of their time the run's workers ran,
-// the system's processor pressure and the cgroup quota with the time it held
-// the run back. A run keeps a track of its readings, and its end says the
-// first, lowest and highest clock, the hottest reading, the highest steal,
-// the reports that got too little processor time and whether the clock fell,
-// with the MFLOPS, far enough and long enough to call it throttled.
+// the system's processor pressure, the cgroup quota with the time it held
+// the run back, and the processors' power from their energy counters. A run
+// keeps a track of its readings, and its end says the first, lowest and
+// highest clock, the hottest reading, the highest steal, the reports that got
+// too little processor time, the power and MFLOPS per watt, and whether the
+// clock fell, with the MFLOPS, far enough and long enough to call it throttled.
 #pragma once
 
 #include <cstddef>
