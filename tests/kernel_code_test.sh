@@ -11,7 +11,8 @@
 # registers, and its formula kernels subtract nothing on their own: every
 # product leaves the running sum fused (the peak's add chains, which add and
 # take away a constant, are left out of that check). The form's shape is its
-# line of cmake/kernelforms.cmake.
+# line of cmake/kernelforms.cmake. KERNELS_INSTRUMENTED set (the sanitizer
+# build, whose locals live off the stack) leaves out where constants are read.
 # usage: kernel_code_test.sh FORM NEEDS legacy|vex|x87 xmm|ymm|zmm|none packed|scalar fused|unfused single|double|extended object...
 set -e
 [ $# -ge 8 ] || { echo "usage: $0 FORM NEEDS ENCODING REGISTERS PACKING FUSING WORD OBJECT..."; exit 2; }
@@ -47,14 +48,16 @@ case $encoding in
       # are loaded unaligned (movups): a folded operand read through any other
       # register than the stack's is a constant read again through the
       # caller's pointer, once per vector, since a store could change it.
-      forbid "^ *(add|sub|mul)ps +-?(0x[0-9a-f]+)?\\(%r(ax|bx|cx|dx|si|di|[89]|1[0-5])" "constants read through a pointer for every vector"
+      [ -n "${KERNELS_INSTRUMENTED:-}" ] ||
+        forbid "^ *(add|sub|mul)ps +-?(0x[0-9a-f]+)?\\(%r(ax|bx|cx|dx|si|di|[89]|1[0-5])" "constants read through a pointer for every vector"
     else
       require "^ *(add|mul|sub)ss " "no scalar SSE arithmetic"
       forbid "^ *v?(add|sub|mul|div)(ps|pd) " "packed arithmetic"
       # The words are loaded and stored with movss; arithmetic that reads memory
       # through any other register than the stack's reads the constants through
       # the caller's pointer, once per word, since a store could change them.
-      forbid "^ *(add|sub|mul)ss +-?(0x[0-9a-f]+)?\\(%r(ax|bx|cx|dx|si|di|[89]|1[0-5])" "constants read through a pointer for every word"
+      [ -n "${KERNELS_INSTRUMENTED:-}" ] ||
+        forbid "^ *(add|sub|mul)ss +-?(0x[0-9a-f]+)?\\(%r(ax|bx|cx|dx|si|di|[89]|1[0-5])" "constants read through a pointer for every word"
     fi
     ;;
   vex)
