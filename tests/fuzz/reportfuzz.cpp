@@ -1,5 +1,6 @@
 #include "reportfuzz.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 #include "fleet.h"
 #include "html.h"
 #include "logmodel.h"
+#include "metrics.h"
 #include "outputs.h"
 #include "outsidetext.h"
 #include "verdictphrases.h"
@@ -33,6 +35,42 @@ void expecttext(const std::string& s) {
     if (!validutf8(s)) abort();
     for (unsigned char c : s)
         if ((c < 0x20 && c != '\n') || c == 0x7F) abort();
+}
+
+// Prometheus's text format: "# HELP" and "# TYPE" lines, and samples
+// NAME{LABEL="VALUE",...} FIGURE whose values hold no quote or line end
+// unescaped, so that no text from a log adds or changes a series.
+void expectmetrics(const std::string& s) {
+    expecttext(s);
+    size_t at = 0;
+    while (at < s.size()) {
+        const size_t end = s.find('\n', at);
+        if (end == std::string::npos) abort();  // every line ended
+        const std::string line = s.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("# HELP zorbin_", 0) == 0 || line.rfind("# TYPE zorbin_", 0) == 0) continue;
+        size_t i = 0;
+        while (i < line.size() && (isalnum((unsigned char)line[i]) || line[i] == '_')) i++;
+        if (line.rfind("zorbin_", 0) != 0 || i == 0) abort();
+        if (i < line.size() && line[i] == '{') {
+            i++;
+            while (i < line.size() && line[i] != '}') {
+                while (i < line.size() && (isalnum((unsigned char)line[i]) || line[i] == '_')) i++;
+                if (line.compare(i, 2, "=\"") != 0) abort();
+                for (i += 2; i < line.size() && line[i] != '"'; i++)
+                    if (line[i] == '\\' && (++i >= line.size() || (line[i] != '\\' && line[i] != '"' && line[i] != 'n'))) abort();
+                if (i >= line.size()) abort();
+                i++;
+                if (i < line.size() && line[i] == ',') i++;
+            }
+            if (i >= line.size()) abort();
+            i++;
+        }
+        if (i >= line.size() || line[i] != ' ') abort();
+        char* figureend = nullptr;
+        strtod(line.c_str() + i + 1, &figureend);
+        if (figureend != line.c_str() + line.size() || i + 1 == line.size()) abort();
+    }
 }
 
 FILE* memoryfile(const uint8_t* data, size_t size) {
@@ -109,4 +147,6 @@ void fuzzreport(const uint8_t* data, size_t size) {
     expecttext(fleetjson(f));
     expecttext(fleetstates(f));
     expecttext(fleetpage(f));
+    expectmetrics(metricstext(whole));
+    expectmetrics(fleetmetrics(f));
 }
