@@ -24,10 +24,22 @@ static void add(gpuoutlet& out, bool tolog, const char* format, va_list args) {
         if (stream) vfprintf(stream, format, args);
         return;
     }
+    // The whole text, however long (the end's lists of wrong words run to
+    // a few kilobytes): a cut line would be a damaged one.
+    va_list again;
+    va_copy(again, args);
     char text[2000];
-    vsnprintf(text, sizeof text, format, args);
+    const int length = vsnprintf(text, sizeof text, format, args);
     std::string& pending = tolog ? out.logtext : out.console;
-    pending += text;
+    if (length >= int(sizeof text)) {
+        const size_t before = pending.size();
+        pending.resize(before + size_t(length) + 1);
+        vsnprintf(pending.data() + before, size_t(length) + 1, format, again);
+        pending.resize(before + size_t(length));
+    } else if (length > 0) {
+        pending += text;
+    }
+    va_end(again);
     if (pending.find('\n') == std::string::npos) return;
     FILE* stream = tolog ? out.log->file : stdout;
     std::lock_guard<std::mutex> g(*out.lock);
