@@ -112,9 +112,36 @@ void reportcheckstext(const rowchecks& k, std::string* log, std::string* console
     }
 }
 
+void failedchecktext(const rowchecks& k, const char* unit, const char* logname, int status, std::string* log,
+                     std::string* console) {
+    if (k.failedrows == 0) return;
+    std::string what;
+    auto add = [&](int rows, const char* kind) {
+        if (rows == 0) return;
+        if (!what.empty()) what += ", ";
+        appendf(&what, loglines::failedcheckkind, rows, kind);
+    };
+    add(k.unlikerows, loglines::failedunlike);
+    add(k.wrongfirstrows, loglines::failedwrongfirst);
+    add(k.notanswerrows, loglines::failednotanswer);
+    const std::string units = std::string(unit) + (k.checkedrows == 1 ? "" : "s");
+    appendf(log, loglines::failedcheck, k.failedrows, k.checkedrows, units.c_str(), what.c_str(), loglines::failedlistedabove, status);
+    const std::string where = std::string("in ") + logname;
+    appendf(console, loglines::failedcheck, k.failedrows, k.checkedrows, units.c_str(), what.c_str(), where.c_str(), status);
+}
+
 void reportchecks(const rowchecks& k, FILE* log, FILE* console, checkform form, const char* const* testnames) {
     std::string logtext, consoletext;
     reportcheckstext(k, &logtext, &consoletext, form, testnames);
     fputs(logtext.c_str(), log);
+    fputs(consoletext.c_str(), console);
+}
+
+void reportfailedcheck(const rowchecks& k, FILE* log, FILE* console, const char* unit, const char* logname, int status) {
+    std::string logtext, consoletext;
+    failedchecktext(k, unit, logname, status, &logtext, &consoletext);
+    if (logtext.empty()) return;
+    fputs(logtext.c_str(), log);
+    fflush(log);
     fputs(consoletext.c_str(), console);
 }

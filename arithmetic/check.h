@@ -65,6 +65,11 @@ struct rowchecks {
     int wronganswercount;
     bool firstsame;  // a row's first word still held the start value
     int failedrows;  // rows that failed their check
+    int checkedrows;
+    // The failed rows by what they failed (a row may fail more than one):
+    // words unlike its first, a first word not its known answer, varied
+    // words not their own known answers.
+    int unlikerows, wrongfirstrows, notanswerrows;
 };
 
 // Checks a row's words of type W into the run's record: the words unlike
@@ -81,6 +86,9 @@ wordcheck checkrowinto(rowchecks* k, int testid, const W* data, int words, int o
     if (c.unchanged) k->firstsame = true;
     if (c.notanswer && k->wronganswercount < maxmismatches)
         k->wronganswers[k->wronganswercount++] = {testid, 0, words, opsword, passes, double(first), double(expected), size};
+    k->checkedrows++;
+    k->unlikerows += c.differing > 0;
+    k->wrongfirstrows += c.notanswer;
     if (!c.good()) k->failedrows++;
     return c;
 }
@@ -103,6 +111,8 @@ wordcheck checkvariedinto(rowchecks* k, const W* data, int words, int opsword, i
                                                  true, double(starts[j])};
     }
     if (c.unchanged) k->firstsame = true;
+    k->checkedrows++;
+    k->notanswerrows += c.differing > 0;
     if (!c.good()) k->failedrows++;
     return c;
 }
@@ -165,3 +175,11 @@ void reportchecks(const rowchecks& checks, FILE* log, FILE* console, checkform f
 // The same as text, for a writer that sends the lines on itself.
 void reportcheckstext(const rowchecks& checks, std::string* log, std::string* console, checkform form,
                       const char* const* testnames);
+// The last line of a run whose rows (unit "row") or reports ("report")
+// failed: how many of how many, what they failed, where the wrong words are
+// listed (the log's line says "above", the console's names logname) and the
+// exit status the run ends with. Nothing where every row passed.
+void failedchecktext(const rowchecks& checks, const char* unit, const char* logname, int status, std::string* log,
+                     std::string* console);
+// The same line written to the log, flushed, then to the console.
+void reportfailedcheck(const rowchecks& checks, FILE* log, FILE* console, const char* unit, const char* logname, int status);

@@ -408,14 +408,15 @@ static int endrun(tarnelrun* run) {
         writeverdicts(log, &run->watch);
         writemachinesummary(log, run->machine);
     }
+    // Known answers computed wrong are a processor's fault, whatever the rows say.
+    const bool failed = run->checks.failedrows > 0 || !run->watch.answerfaults.empty();
+    reportfailedcheck(run->checks, log, stdout, run->minutes > 0 ? "report" : "row", run->log.name, runstatus(run->log, 2));
     writestopline(run->log);
     char date[26];
     datetext(date);
     printf(loglines::endoftest, date);
     fprintf(log, loglines::endoftest, date);
     fprintf(log, "\n");
-    // Known answers computed wrong are a processor's fault, whatever the rows say.
-    const bool failed = run->checks.failedrows > 0 || !run->watch.answerfaults.empty();
     return finishrun(&run->log, failed ? 2 : 0, "\n Press Enter\n", endwait::enter);
 }
 

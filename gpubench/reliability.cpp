@@ -178,6 +178,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
             outconsole(gpurun.out, loglines::gpushouldbe, double(w));
             if (memcmp(&w, &expected, sizeof w) != 0) {
                 gpurun.failed = true;
+                gpurun.checks.wrongfirstrows++;
                 outboth(gpurun.out, order::logfirst, loglines::gpunotknownanswer, totalpasses,
                                double(expected));
             }
@@ -206,6 +207,10 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         else
             snprintf(result, sizeof result, loglines::gpureportwrong, errors, firstindex, double(firstvalue));
         if (errors) gpurun.failed = true;
+        // The reports counted as the table's rows are, for the run's last line.
+        gpurun.checks.checkedrows++;
+        if (errors) (gpustate.varied ? gpurun.checks.notanswerrows : gpurun.checks.unlikerows)++;
+        if (errors || (r == 1 && gpurun.checks.wrongfirstrows)) gpurun.checks.failedrows++;
         char line[160];
         snprintf(line, sizeof line, loglines::gpureport, r, t, rate, result);
         outlog(gpurun.out, "%s\n", line);

@@ -73,6 +73,12 @@ void writedeviceend(const gpustaterecord& gpustate, gpurunrecord& gpurun) {
     const std::string verdict = whereverdict(gpurun.where, int(gpurun.rates.size()));
     if (!verdict.empty()) outboth(gpurun.out, order::logfirst, "%s\n", verdict.c_str());
     if (gpustate.relmode) writemachineend(gpurun);
+    std::string log, console;
+    failedchecktext(gpurun.checks, gpustate.relmode ? "report" : "row", gpurun.log.name, runstatus(gpurun.log, 2), &log, &console);
+    if (!log.empty()) {
+        outlog(gpurun.out, "%s", log.c_str());
+        outconsole(gpurun.out, "%s", console.c_str());
+    }
     outflush(gpurun.out);
 }
 

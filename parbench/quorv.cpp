@@ -215,6 +215,7 @@ static int endrun(quorvrun* run) {
     for (int i = infohardware; i <= infovirtual; i++) fprintf(log, "%s\n", run->host.lines[i]);
     fprintf(log, "\n");
     reportchecks(run->checks, log, stdout);
+    reportfailedcheck(run->checks, log, stdout, "row", run->log.name, runstatus(run->log, 2));
     writestopline(run->log);
     setthreadfailurehook(nullptr, nullptr);
     return finishrun(&run->log, run->checks.failedrows > 0 ? 2 : 0, " Press any key\n", endwait::anykey);

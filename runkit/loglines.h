@@ -251,6 +251,16 @@ constexpr char gpuwrong[] = "%15s %8d %4d %7d word         0 was %18.16f not %18
 // ("%s": the GPU log's word in double precision, " (DP 0.9999989867210388)").
 constexpr char nocalculations[] = " ERROR - At least one first result of 0.999999%s - no calculations?\n\n";
 constexpr char nocalculationsword[] = " (DP %18.16f)";
+// The last line of a run whose rows or reports failed, before its end:
+// " FAILED: 9 of 9 rows failed the check (9 with words unlike their first,
+// 9 with a first word not its known answer); the wrong words are listed in
+// TarnelLog.txt; exit status 2" (in the log "listed above").
+constexpr char failedcheck[] = " FAILED: %d of %d %s failed the check (%s); the wrong words are listed %s; exit status %d\n\n";
+constexpr char failedcheckkind[] = "%d with %s";
+constexpr char failedunlike[] = "words unlike their first";
+constexpr char failedwrongfirst[] = "a first word not its known answer";
+constexpr char failednotanswer[] = "words not their known answers";
+constexpr char failedlistedabove[] = "above";
 
 // The summary of the machine's state at the end of a reliability run.
 constexpr char summaryclock[] =
@@ -393,7 +403,9 @@ constexpr declaration declared[] = {
     {"infoarmfeatures", infoarmfeatures}, {"infosvelength", infosvelength}, {"infohasmmx", infohasmmx}, {"infonommx", infonommx}, {"infoversion", infoversion}, {"infoversionbuild", infoversionbuild},
     {"unexpectedheading", unexpectedheading}, {"unexpectedheadinggpu", unexpectedheadinggpu}, {"wrongheading", wrongheading}, {"cpuunexpected", cpuunexpected}, {"cpuunexpectedvaried", cpuunexpectedvaried},
     {"cpuwrongsingle", cpuwrongsingle}, {"cpuwrongdouble", cpuwrongdouble}, {"gpuunexpected", gpuunexpected},
-    {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"nocalculationsword", nocalculationsword}, {"summaryclock", summaryclock},
+    {"gpuwrong", gpuwrong}, {"nocalculations", nocalculations}, {"nocalculationsword", nocalculationsword}, {"failedcheck", failedcheck},
+    {"failedcheckkind", failedcheckkind}, {"failedunlike", failedunlike}, {"failedwrongfirst", failedwrongfirst},
+    {"failednotanswer", failednotanswer}, {"failedlistedabove", failedlistedabove}, {"summaryclock", summaryclock},
     {"summarynoclock", summarynoclock}, {"summaryhottest", summaryhottest},
     {"summarynotemperature", summarynotemperature}, {"summarylost", summarylost},
     {"summarylostmany", summarylostmany}, {"summarymachinechecks", summarymachinechecks},

@@ -156,3 +156,34 @@ TEST_F(checkfixture, FirstWordThatIsNotTheKnownAnswerFailsTheRow) {
 }
 
 }  // namespace
+
+// The run's last line on its failed rows: each kind of failure counted once
+// per row, the log's line pointing above, the console's to the log by name;
+// nothing where every row passed.
+TEST_F(checkfixture, TheEndLineCountsTheFailedRowsByWhatTheyFailed) {
+    streams s;
+    std::string log, console;
+    std::vector<float> good(40, 0.5f);
+    EXPECT_TRUE(checkrow(&checks, s.log, s.console, "", good.data(), 40, 2, 100, 0.5f));
+    failedchecktext(checks, "row", "TarnelLog.txt", 0, &log, &console);
+    EXPECT_EQ(log + console, "");
+    std::vector<float> unlike(40, 0.5f), wrongfirst(40, 0.25f), both(40, 0.25f);
+    unlike[7] = 0.4f;
+    both[3] = 0.4f;
+    for (std::vector<float>* w : {&unlike, &wrongfirst, &both}) checkrow(&checks, s.log, s.console, "", w->data(), 40, 2, 100, 0.5f);
+    failedchecktext(checks, "row", "TarnelLog.txt", 2, &log, &console);
+    const std::string line =
+        " FAILED: 3 of 4 rows failed the check (2 with words unlike their first, 2 with a first word not its known answer); "
+        "the wrong words are listed ";
+    EXPECT_EQ(log, line + "above; exit status 2\n\n");
+    EXPECT_EQ(console, line + "in TarnelLog.txt; exit status 2\n\n");
+    // Varied words that are not their own answers, in a run of one report.
+    rowchecks one = {};
+    const float starts[2] = {0.5f, 0.6f}, answers[2] = {0.7f, 0.8f}, found[2] = {0.7f, 0.9f};
+    checkvariedinto(&one, found, 2, 2, 100, starts, answers, answers, 2, 0, 0);
+    log.clear();
+    console.clear();
+    failedchecktext(one, "report", "TarnelLog.txt", 143, &log, &console);
+    EXPECT_EQ(log, " FAILED: 1 of 1 report failed the check (1 with words not their known answers); the wrong words are listed above; "
+                   "exit status 143\n\n");
+}

@@ -32,6 +32,11 @@ struct ending {
     // in the log: the processor (the first this process may use) that every
     // output names from its reports.
     bool namesprocessor = false;
+    // Where rows or reports failed, the program's own last line on it, a
+    // pattern (its WHERE where the wrong words are listed: the log's name on
+    // the console, "above" in the log), and its exit status.
+    const char* ownend = nullptr;
+    int status = 0;
 };
 
 void PrintTo(const ending& e, std::ostream* os) { *os << e.name; }
@@ -43,7 +48,8 @@ const std::string noplatform = maketempdir();  // an OpenCL vendors folder with 
 
 const ending endings[] = {
     {"tarnel_rows_failed", testbin("tarnel-sse-faulty"), {"toofew", "R", "100", "T", "2"}, {}, "TarnelLog.txt", 0, "failed",
-     "9 of 9 rows failed their check"},
+     "9 of 9 rows failed their check", false,
+     R"( FAILED: 9 of 9 rows failed the check \(9 with a first word not its known answer\); the wrong words are listed WHERE; exit status 2)", 2},
     {"tarnel_stopped", bin("tarnel-sse"), {"R", "100000", "T", "1"}, {}, "TarnelLog.txt", SIGTERM, "unfinished",
      "rows were never measured: the run was stopped by SIGTERM"},
     {"tarnel_killed", bin("tarnel-sse"), {"R", "100000", "T", "1"}, {}, "TarnelLog.txt", SIGKILL, "unfinished",
@@ -53,11 +59,15 @@ const ending endings[] = {
     {"tarnel_reliability_killed_after_wrong_words", testbin("tarnel-sse-faulty"), {"processor:FIRST", "M", "1", "T", "2"}, {}, "TarnelLog.txt",
      SIGKILL, "failed", "1 of 1 report failed its check", true},
     {"quorv_rows_failed", testbin("quorv-faulty"), {"toofew", "R", "100", "W", "1000"}, {}, "QuorvLog.txt", 0, "failed",
-     "9 of 9 rows failed their check"},
+     "9 of 9 rows failed their check", false,
+     R"( FAILED: 9 of 9 rows failed the check \(9 with a first word not its known answer\); the wrong words are listed WHERE; exit status 2)", 2},
     {"quorv_stopped", bin("quorv"), {"R", "100000", "T", "1"}, {}, "QuorvLog.txt", SIGHUP, "unfinished",
      "rows were never measured: the run was stopped by SIGHUP"},
     {"gpu_not_the_known_answer", testbin("vendrel-sp-sim-faulty"), {"repeatfewer", "M", "1", "S", "2"}, {}, "CudaLog.txt", SIGTERM,
-     "failed", "ERROR - Not the known answer of "},
+     "failed", "ERROR - Not the known answer of ", false,
+     // Stopped in its second report or its third.
+     R"( FAILED: 1 of [23] reports failed the check \(1 with a first word not its known answer\); the wrong words are listed WHERE; exit status 143)",
+     128 + SIGTERM},
     {"gpu_device_error", testbin("vendrel-sp-sim-faulty"), {"syncfails", "R", "100", "W", "1000"}, {}, "CudaLog.txt", 0, "failed",
      "the run ended on an error (exit status 255)"},
     {"gpu_stopped", bin("vendrel-sp-sim"), {"R", "20000"}, {}, "CudaLog.txt", SIGINT, "unfinished",
@@ -78,6 +88,11 @@ bool hasfinished(const std::string& text) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool hassecondreport(const std::string& text) {
+    static const std::regex second(R"(\n +2 +[0-9]+\.[0-9]{3} +[0-9]+ +(None found|[0-9]+ +[0-9]+ +.*)\n)");
+    return std::regex_search(text, second);
+}
 bool hasfirstretest(const std::string& text) { return has(text, " Retest of report 1,"); }
 
 void writefile(const std::string& path, const std::string& text) {
@@ -118,15 +133,28 @@ TEST_P(failureoutputs, EveryOutputSaysTheRunDidNotPass) {
     std::vector<std::string> args = e.args;
     for (std::string& a : args)
         if (a == "processor:FIRST") a = "processor:" + first;
+    runresult own;
     if (e.stop) {
         runningprogram run = startprogram(e.program, args, dir.path, e.env);
-        ASSERT_TRUE(waitforfile(run, dir.file(e.log), e.namesprocessor ? hasfirstretest : hasfinished)) << e.name;
+        // A GPU reliability run's second report: the end's count is of two.
+        bool (*ready)(const std::string&) = e.namesprocessor ? hasfirstretest : e.ownend ? hassecondreport : hasfinished;
+        ASSERT_TRUE(waitforfile(run, dir.file(e.log), ready)) << e.name;
         kill(run.pid, e.stop);
-        finishprogram(run);
+        own = finishprogram(run);
     } else {
-        runprogram(e.program, args, dir.path, e.env);
+        own = runprogram(e.program, args, dir.path, e.env);
     }
     ASSERT_TRUE(fileexists(dir.file(e.log))) << e.name;
+    if (e.ownend) {
+        EXPECT_EQ(own.status, e.status) << e.name;
+        auto ownline = [&](const char* where) {
+            std::string pattern = std::string("(^|\n)") + e.ownend + "\n";
+            pattern.replace(pattern.find("WHERE"), 5, where);
+            return std::regex(pattern);
+        };
+        EXPECT_TRUE(std::regex_search(own.out, ownline((std::string("in ") + e.log).c_str()))) << e.name << ":\n" << own.out;
+        EXPECT_TRUE(std::regex_search(readfile(dir.file(e.log)), ownline("above"))) << e.name;
+    }
     const std::string result = std::string(e.result) + ": ";
     auto says = [&](const std::string& output, const std::string& what) {
         EXPECT_TRUE(has(output, result) && has(output, e.reason)) << e.name << ", " << what << ":\n" << output;
