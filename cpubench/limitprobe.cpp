@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "check.h"
+#include "cpushare.h"
 #include "formulas.h"
 #include "fpenvironment.h"
 #include "kconst.h"
@@ -77,7 +78,9 @@ static limitmeasure measure(int nthreads, double seconds, bool peak) {
     const int workers = nthreads < 1 ? 1 : nthreads;
     for (int t = 0; t < workers; t++) p.counts[t].steps = 0;
     __atomic_store_n(&p.go, 0, __ATOMIC_RELEASE);
-    limitmeasure m = {0, 0, 0, 0};
+    limitmeasure m = {0, 0, 0, 0, false, 0};
+    double cpubefore = 0, cpuafter = 0;
+    const bool cpustart = readprocesscputime(&cpubefore);
     workerteam team;
     const int created = startworkers(&team, nthreads < 1 ? 0 : nthreads, probeworker, &p, &m.error);
     const int64_t start = perfcounter();
@@ -91,6 +94,7 @@ static limitmeasure measure(int nthreads, double seconds, bool peak) {
     }
     joinworkers(&team);
     const int64_t end = perfcounter();
+    const bool cpuend = readprocesscputime(&cpuafter);
     if (m.error) {
         m.threadindex = created;
         return m;
@@ -99,6 +103,10 @@ static limitmeasure measure(int nthreads, double seconds, bool peak) {
     int64_t steps = 0;
     for (int t = 0; t < workers; t++) steps += p.counts[t].steps;
     if (!(m.seconds > 0)) return m;
+    if (cpustart && cpuend && cpuafter >= cpubefore) {
+        m.hasshare = true;
+        m.share = std::min(1.0, (cpuafter - cpubefore) / (m.seconds * workers));
+    }
     // The operations of one step over all of a worker's chains.
     double perstep = double(probewords()) * 32;
     if constexpr (tarnel::vectorbuild)

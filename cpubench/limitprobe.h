@@ -10,6 +10,11 @@ struct limitmeasure {
     double seconds;    // the interval the workers ran together
     int threadindex;   // the worker that could not be created, where error
     int error;         // its error number; 0 when every worker started
+    // The share of the interval the workers ran (their processor time over
+    // the interval times their number), where the system counts it: below
+    // what a measurement needs on a loaded machine.
+    bool hasshare;
+    double share;
 };
 
 // nthreads workers (0: the main thread alone) for about seconds.

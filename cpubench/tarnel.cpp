@@ -358,9 +358,11 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
 // the registers (head, formatted up to its colon), and the share of it the
 // best 32-operation row reached; or, after notmeasured, why it was not
 // measured.
-static void writemeasuredline(tarnelrun& run, const limitmeasure& m, const char* head, const char* notmeasured) {
+static void writemeasuredline(tarnelrun& run, const limitmeasure& m, const char* head, const char* notmeasured, const char* what) {
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
-    char line[400];
+    char loaded[160] = "";
+    if (m.hasshare && m.share < lowshare) snprintf(loaded, sizeof loaded, loglines::measuredloaded, 100.0 * m.share, what);
+    char line[600];
     if (m.error) {
         char why[200];
         snprintf(why, sizeof why, "cannot start worker thread %d of %d: %s", m.threadindex + 1, threads, strerror(m.error));
@@ -368,9 +370,9 @@ static void writemeasuredline(tarnelrun& run, const limitmeasure& m, const char*
     } else if (!(m.mflops > 0)) {
         snprintf(line, sizeof line, notmeasured, "the clock did not advance");
     } else if (run.best32 > 0) {
-        snprintf(line, sizeof line, "%sbest 32-operation row %.0f%%\n\n", head, 100.0 * run.best32 / m.mflops);
+        snprintf(line, sizeof line, "%sbest 32-operation row %.0f%%%s\n\n", head, 100.0 * run.best32 / m.mflops, loaded);
     } else {
-        snprintf(line, sizeof line, "%sno 32-operation row passed to compare\n\n", head);
+        snprintf(line, sizeof line, "%sno 32-operation row passed to compare%s\n\n", head, loaded);
     }
     writeboth(run.log.file, order::logfirst, "%s", line);
     flushrunlog(&run.log);
@@ -378,24 +380,37 @@ static void writemeasuredline(tarnelrun& run, const limitmeasure& m, const char*
 
 // The wide builds' limit line: the arithmetic limit of the run's workers in
 // the 32-operation formula, measured now.
+// A measurement of the workers in the registers, taken again (at most three
+// times in all) while its workers got too little of the processors; the one
+// that got the most.
+static limitmeasure measureunloaded(limitmeasure (*measure)(int, double), int nthreads, double seconds) {
+    limitmeasure best = measure(nthreads, seconds);
+    for (int again = 0; again < 2 && !best.error && best.hasshare && best.share < lowshare; again++) {
+        const limitmeasure m = measure(nthreads, seconds);
+        if (m.error || !m.hasshare) return m;
+        if (m.share > best.share) best = m;
+    }
+    return best;
+}
+
 static void writelimitline(tarnelrun& run) {
-    const limitmeasure m = measurelimit(run.row.nthreads, 0.1);
+    const limitmeasure m = measureunloaded(measurelimit, run.row.nthreads, 0.1);
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
     char head[200];
     snprintf(head, sizeof head, loglines::limitline, m.mflops, formvectorwords(), threads, threads == 1 ? "" : "s");
-    writemeasuredline(run, m, head, loglines::limitnotmeasured);
+    writemeasuredline(run, m, head, loglines::limitnotmeasured, "limit");
 }
 
 // The vector builds' peak line: the machine's peak in the build's
 // instructions, measured now on the run's workers.
 static void writepeakline(tarnelrun& run) {
-    const limitmeasure m = measurepeak(run.row.nthreads, 0.2);
+    const limitmeasure m = measureunloaded(measurepeak, run.row.nthreads, 0.2);
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;
     char head[200];
     snprintf(head, sizeof head, loglines::peakline, m.mflops,
              tarnel::fused ? "fused multiply-add and add" : "multiply and add", formvectorwords(), threads,
              threads == 1 ? "" : "s");
-    writemeasuredline(run, m, head, loglines::peaknotmeasured);
+    writemeasuredline(run, m, head, loglines::peaknotmeasured, "peak");
 }
 
 // The end of a run: the checks' summary, the stop line, the end time, the

@@ -445,7 +445,9 @@ struct reader {
         const std::string measured = std::string(format) + "%s";  // what it is against follows
         if (!linescan::scan(s, measured, &f) || !unsignedin(f[0], 1, maxmflops, &v))
             return bad(damaged(what, firstword(s.substr(loglines::prefixof(format).size()))));
-        *mflops = double(v);
+        // Measured on a loaded machine: the line says what it was, but its
+        // figure is not the machine's.
+        if (s.find(loglines::prefixof(loglines::measuredloaded)) == std::string_view::npos) *mflops = double(v);
         return true;
     }
 

@@ -139,6 +139,10 @@ constexpr char limitnotmeasured[] = "  Arithmetic limit not measured: %s\n\n";
 // the machine's peak in the build's instructions, or why it was not measured.
 constexpr char peakline[] = "  Peak %.0f MFLOPS (%s, %d-word vectors in registers, %d thread%s): ";
 constexpr char peaknotmeasured[] = "  Peak not measured: %s\n\n";
+// After either line's comparison, where its workers got too little of the
+// processors even when measured again: "best 32-operation row 156%, measured
+// on a loaded machine (processor time 46.1%): not this machine's peak".
+constexpr char measuredloaded[] = ", measured on a loaded machine (processor time %.1f%%): not this machine's %s";
 
 // The CPU reliability test's processors: where its workers are bound, each
 // report's wrong words by the processor that computed them, a worker found
@@ -384,7 +388,7 @@ constexpr declaration declared[] = {
     {"gpuextranotrun", gpuextranotrun}, {"gpunotknownanswer", gpunotknownanswer}, {"gpumemory", gpumemory},
     {"gpumemoryunknown", gpumemoryunknown}, {"stopline", stopline}, {"errorend", errorend}, {"endoftest", endoftest},
     {"reliabilityheading", reliabilityheading}, {"limitline", limitline}, {"limitnotmeasured", limitnotmeasured},
-    {"peakline", peakline}, {"peaknotmeasured", peaknotmeasured}, {"boundworkers", boundworkers}, {"boundoneworker", boundoneworker}, {"unscreened", unscreened},
+    {"peakline", peakline}, {"peaknotmeasured", peaknotmeasured}, {"measuredloaded", measuredloaded}, {"boundworkers", boundworkers}, {"boundoneworker", boundoneworker}, {"unscreened", unscreened},
     {"reportwrong", reportwrong}, {"reportuncertain", reportuncertain}, {"retestline", retestline}, {"retestpartner", retestpartner},
     {"verdict", verdict}, {"noverdict", noverdict}, {"memoryverdict", memoryverdict}, {"coreverdict", coreverdict},
     {"verdictunderload", verdictunderload}, {"verdictprocessor", verdictprocessor},

@@ -152,16 +152,19 @@ TEST(ReportOnRealLogs, EveryFieldReadBackIsWhatTheProgramPrinted) {
             expectrowsasprinted(doc["rows"], printedrows(r.out), what);
             // The wide builds' arithmetic limit is a field of each of the run's rows.
             // So are the vector builds' peak, and a CPU run's words' bytes.
+            // A figure measured on a loaded machine is no field: the line says it is not the machine's.
             std::smatch limit, peak;
-            const bool haslimit = std::regex_search(r.out, limit, std::regex(R"(\n  Arithmetic limit ([0-9]+) MFLOPS )"));
-            const bool haspeak = std::regex_search(r.out, peak, std::regex(R"(\n  Peak ([0-9]+) MFLOPS \()"));
+            const bool haslimit = std::regex_search(r.out, limit, std::regex(R"(\n  Arithmetic limit ([0-9]+) MFLOPS [^\n]*\n)"));
+            const bool haspeak = std::regex_search(r.out, peak, std::regex(R"(\n  Peak ([0-9]+) MFLOPS \([^\n]*\n)"));
             EXPECT_EQ(haspeak, std::string(x.kind) == "cpu" && std::string(x.program) != "tarnel-i87") << what;
+            auto loaded = [](const std::smatch& m) { return m.str(0).find(", measured on a loaded machine (") != std::string::npos; };
+            const bool limitfigure = haslimit && !loaded(limit), peakfigure = haspeak && !loaded(peak);
             for (const nlohmann::json& row : doc["rows"]) {
-                if (haslimit)
+                if (limitfigure)
                     EXPECT_EQ(row["limit_mflops"].get<double>(), std::stod(limit[1])) << what;
                 else
                     EXPECT_TRUE(row["limit_mflops"].is_null()) << what;
-                if (haspeak) {
+                if (peakfigure) {
                     EXPECT_EQ(row["peak_mflops"].get<double>(), std::stod(peak[1])) << what;
                 } else {
                     EXPECT_TRUE(row["peak_mflops"].is_null()) << what;

@@ -3,7 +3,10 @@
 // and log are checked line by line. The wide builds run where the processor
 // allows; where it does not, their test is the record that says so.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,10 +125,14 @@ std::vector<std::string> tablepatterns(const build& b, int passes, int threads) 
     const std::string vectors = std::to_string(b.widebits ? b.widebits / (8 * b.wordbytes) : 4) +
                                 "-word vectors in registers, " + std::to_string(workers) +
                                 (workers == 1 ? " thread" : " threads") + R"(\): best 32-operation row [0-9]+%)";
-    if (b.widebits) p.insert(p.end(), {R"(  Arithmetic limit [0-9]+ MFLOPS \(32-operation formula, )" + vectors, ""});
+    // A busy machine's measurement says so.
+    auto loaded = [](const char* what) {
+        return std::string(R"((, measured on a loaded machine \(processor time [0-9]+\.[0-9]%\): not this machine's )") + what + ")?";
+    };
+    if (b.widebits) p.insert(p.end(), {R"(  Arithmetic limit [0-9]+ MFLOPS \(32-operation formula, )" + vectors + loaded("limit"), ""});
     if (b.vector)
         p.insert(p.end(), {std::string(R"(  Peak [0-9]+ MFLOPS \()") +
-                               (b.fused ? "fused multiply-add and add, " : "multiply and add, ") + vectors,
+                               (b.fused ? "fused multiply-add and add, " : "multiply and add, ") + vectors + loaded("peak"),
                            ""});
     p.insert(p.end(), {statepattern("the table", threads < 1 ? 1 : threads), ""});
     return p;
@@ -213,6 +220,40 @@ TEST_P(tarnelbuild, TableWithSmallPassCounts) {
                                      std::regex(R"([ 0-9]{2}[0-9]\.[0-9]{6} [ 0-9]{7}[0-9]  )" + first + "   Yes *")))
             << rows[i];
     }
+}
+
+// On a processor that three busy loops share with it, the peak's workers get
+// a quarter of their time at most: the peak line says it was measured on a
+// loaded machine and is no peak, and the reader keeps no peak figure.
+TEST(TarnelTable, APeakMeasuredOnALoadedProcessorSaysSo) {
+    const std::vector<int> cpus = allowedcpus();
+    ASSERT_FALSE(cpus.empty());
+    cpu_set_t one, was;
+    CPU_ZERO(&one);
+    CPU_SET(cpus[0], &one);
+    ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the loops and the program inherit it
+    std::vector<pid_t> loops;
+    for (int i = 0; i < 3; i++) {
+        const pid_t pid = fork();
+        if (pid == 0)
+            for (volatile unsigned n = 0;; n = n + 1) {
+            }
+        loops.push_back(pid);
+    }
+    tempdir dir;
+    runresult r = runprogram(std::string(BINDIR) + "/tarnel-sse", {"R", "20", "T", "1"}, dir.path);
+    for (pid_t pid : loops) kill(pid, SIGKILL);
+    for (pid_t pid : loops) waitpid(pid, nullptr, 0);
+    sched_setaffinity(0, sizeof was, &was);
+    EXPECT_EQ(r.status, 0);
+    const std::regex peak(R"(\n  Peak [0-9]+ MFLOPS \([^)]*\): best 32-operation row [0-9]+%, measured on a loaded machine )"
+                          R"(\(processor time [0-9]+\.[0-9]%\): not this machine's peak\n)");
+    EXPECT_TRUE(std::regex_search(r.out, peak)) << r.out;
+    EXPECT_TRUE(std::regex_search(readfile(dir.file("TarnelLog.txt")), peak));
+    const runresult json = runprogram(std::string(BINDIR) + "/zorbin-report", {"--json", "TarnelLog.txt"}, dir.path);
+    EXPECT_NE(json.out.find("\"peak_mflops\": null"), std::string::npos) << json.out;
+    EXPECT_FALSE(std::regex_search(json.out, std::regex(R"("peak_mflops": [0-9])")));
 }
 
 TEST_P(tarneldefault, DefaultRunUsesEveryProcessorItMayRunOn) {

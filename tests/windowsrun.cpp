@@ -52,10 +52,12 @@ std::vector<std::string> rows(const std::string& text) {
 // A line with what differs between two runs and two systems masked: dates,
 // the system's version line and name, the compiler's version, the steal
 // share, the pressure and the cgroup quota that only Linux counts, the power
-// that only Linux reads (and each system's reason where it cannot), and every
-// number with the blanks that align it.
+// that only Linux reads (and each system's reason where it cannot), a limit
+// or peak that one run measured on a loaded machine, and every number with the
+// blanks that align it.
 std::string masked(std::string l) {
     l = std::regex_replace(l, std::regex(datepattern), "DATE");
+    l = std::regex_replace(l, std::regex(R"(, measured on a loaded machine \(processor time [0-9.]+%\): not this machine's (peak|limit)$)"), "");
     if (l.rfind("  State after ", 0) == 0)
         l = std::regex_replace(l, std::regex(R"(, (steal|pressure|throttled) [0-9]+\.[0-9]%|, quota [0-9.]+ processors|, power [0-9.]+ W \([^)]*\)|, energy not readable: [^,]*)"), "");
     l = std::regex_replace(l, std::regex(R"(^  (Linux|Windows NT)  Version .*)"), "  SYSTEM VERSION");
