@@ -285,7 +285,11 @@ static rowend runonerow(tarnelrun* run, int test, char* message, size_t size) {
         drawreportpool(&run->pool, run->seed, report, run->firstword, row.words);
         row.from = poolwords(run->pool, run->firstword);
     }
-    if (run->minutes > 0) placereport(&run->watch, report, &row);
+    // The table's workers are bound too, one a processor in the order the
+    // process may use them: left to the system, two new workers sometimes
+    // start on one processor and share it for milliseconds, a large part of
+    // a short row.
+    placereport(&run->watch, run->minutes > 0 ? report : 0, &row);
     clocksamples within = {};
     if (run->minutes > 0) row.samples = &within;
     fillrow(&row);
@@ -493,8 +497,8 @@ int tarnelmain(int argc, char** argv) {
     char bound[400] = "", unscreened[600] = "";
     const std::vector<int> allowed = allowedprocessors();
     const bool replayallowed = !replay || allowed.empty() || std::count(allowed.begin(), allowed.end(), d.processor) > 0;
+    startwatch(&run.watch, replay ? std::vector<int>{d.processor} : allowed, row.nthreads);
     if (reliability) {
-        startwatch(&run.watch, replay ? std::vector<int>{d.processor} : allowed, row.nthreads);
         run.watch.varied = run.varied;
         run.watch.seed = run.seed;
         std::vector<int> answeron;  // a replay's answers come from the other processors

@@ -166,9 +166,20 @@ static void joinsampling(workerteam* team, finishline* finish, clocksamples* sam
     joinworkers(team);
 }
 
+// Where the workers are bound, the main thread waits on the last worker's
+// processor while it starts them, so that no worker starts on a processor
+// the main thread still holds; let go after the row.
+static void bindstarter(const rowrun& row) {
+    if (row.places && row.nthreads > 0) pinthread(row.places->wanted[row.nthreads - 1]);
+}
+static void releasestarter(const rowrun& row) {
+    if (row.places && row.nthreads > 0) unpinthread(*row.places->allowed);
+}
+
 static rowtiming threadedrun(rowrun* row) {
     row->slice = slicewords(row->words, row->nthreads);
     if (row->samples) *row->samples = {};
+    bindstarter(*row);
     interval timed;
     timerbegin(&timed);
     int error = 0, created;
@@ -181,6 +192,7 @@ static rowtiming threadedrun(rowrun* row) {
         created = runworkers(row, passworker, &error);
     }
     timerend(&timed);
+    releasestarter(*row);
     return {timed.secs, {created, error}};
 }
 
@@ -191,7 +203,9 @@ void fillrow(rowrun* row) {
     }
     row->slice = slicewords(row->words, row->nthreads);
     int error = 0;
+    bindstarter(*row);
     const int created = runworkers(row, fillworker, &error);
+    releasestarter(*row);
     // Slices whose worker could not start are filled here; the timed run
     // meets the same failure and reports it.
     for (int t = created; t < row->nthreads; t++) fillslice(*row, t * row->slice, slicecount(*row, t));
