@@ -23,6 +23,7 @@
 #include "metrics.h"
 #include "outputfile.h"
 #include "programhelp.h"
+#include "filearguments.h"
 #include "sources.h"
 #include "verdictphrases.h"
 
@@ -41,7 +42,10 @@ static const char usage[] =
     "Reads TarnelLog.txt, QuorvLog.txt and CudaLog.txt files (written on Linux or\n"
     "Windows) and splits them into runs; - reads standard input. NAME=LOG names\n"
     "the file's runs NAME in a comparison; else the shortest distinct part of the\n"
-    "path names them. A file given twice is read once.\n"
+    "path names them. A file given twice is read once. A LOG with * or ? that\n"
+    "names no file itself is the files it matches, in sorted order, as the shell\n"
+    "would expand it (for cmd.exe, which does not): \"run/fn*/TarnelLog.txt\";\n"
+    "@LIST reads the LOGs from the file LIST, one a line.\n"
     "\n"
     "  (no command)  one summary per run: program, date, machine, rows, checks, end\n"
     "  --csv         one record per row and reliability report, with the run's and\n"
@@ -301,7 +305,9 @@ static int run(int argc, char** argv) {
         }
         // An option this command does not know is a wrong command line, not a file.
         if (args[i].size() > 1 && args[i][0] == '-') return wrongcommandline("unknown option " + printable(args[i]));
-        sources.push_back(sourceof(args[i]));
+        const expandedfiles files = expandfileargument(args[i]);
+        if (!files.error.empty()) return wrongcommandline(shownpath(args[i]) + ": " + files.error);
+        for (const std::string& f : files.files) sources.push_back(sourceof(f));
     }
     if (mode == "check" && sources.size() == 1) return baselinealone(sources[0]);
     if (sources.empty() || ((mode == "plot" || mode == "html") && image.empty()) || (!checkfile.empty() && fleetbaseline.empty())) {

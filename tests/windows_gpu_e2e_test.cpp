@@ -173,7 +173,20 @@ TEST(WindowsReader, ReadsLinuxAndWindowsLogsAsTheLinuxReaderDoes) {
         {{"--csv", "windows/CudaLog.txt", "windows/CudaLog.txt", "./windows/CudaLog.txt"},
          {"--csv", "windows/CudaLog.txt", "windows\\CudaLog.txt", ".\\windows\\CudaLog.txt"}},
         {with({"html"}, {"-o", "linux.html"}), with({"html"}, {"-o", "windows\\windows.html"})},
+        // The reader's own wildcards (cmd passes them on as typed) and a list file.
+        {{"compare", "*/TarnelLog.txt", "@list.txt"}, {"compare", "*\\TarnelLog.txt", "@list.txt"}},
+        {{"compare", "*/QuorvLog.txt"}, {"compare", "*\\QuorvLog.txt"}},
     };
+    {
+        FILE* list = fopen(dir.file("list.txt").c_str(), "wb");
+        ASSERT_TRUE(list);
+        fputs("windows/CudaLog.txt\r\n\r\n*/CudaLog.txt\r\n", list);
+        fclose(list);
+    }
+    // The expanded arguments are the files in sorted order, as listed.
+    const runresult listed = runprogram(linuxprogram("zorbin-report"),
+                                        {"compare", "linux/TarnelLog.txt", "windows/TarnelLog.txt", "windows/CudaLog.txt", "linux/CudaLog.txt"}, dir.path);
+    EXPECT_EQ(runprogram(linuxprogram("zorbin-report"), {"compare", "*/TarnelLog.txt", "@list.txt"}, dir.path).out, listed.out);
     for (const auto& [linuxargs, windowsargs] : commands) {
         std::string shown;
         for (const std::string& a : linuxargs) shown += " " + a;
@@ -185,6 +198,12 @@ TEST(WindowsReader, ReadsLinuxAndWindowsLogsAsTheLinuxReaderDoes) {
         std::replace(err.begin(), err.end(), '\\', '/');
         EXPECT_EQ(err, l.err) << shown;
     }
+    // The files a pattern names are written with the pattern's separator.
+    const runresult lcsv = runprogram(linuxprogram("zorbin-report"), {"--csv", "*/Tarnel*.txt"}, dir.path);
+    runresult wcsv = runwindows(windowsprogram("zorbin-report"), {"--csv", "*\\Tarnel*.txt"}, dir.path);
+    EXPECT_NE(wcsv.out.find("\nwindows\\TarnelLog.txt,"), std::string::npos) << wcsv.out;
+    std::replace(wcsv.out.begin(), wcsv.out.end(), '\\', '/');
+    EXPECT_EQ(wcsv.out, lcsv.out);
     const std::string page = readfile(dir.file("linux.html"));
     EXPECT_NE(page.find("</html>"), std::string::npos);
     EXPECT_EQ(readfile(dir.file("windows/windows.html")), page);
