@@ -71,13 +71,14 @@ static std::string usagetext(const char* name) {
 static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
+    const char* titleline = strcmp(gpuruntimename(), "OpenCL") == 0 ? loglines::gputitleopencl : loglines::gputitle;
     printf("\n");
-    printf(loglines::gputitle, title, gpurun.date);
+    printf(titleline, title, gpurun.date);
     printf("\n");
     for (int i = infohardware; i <= infovirtual; i++) printf("%s\n", gpurun.host.lines[i]);
     printf("\n\n");
     fprintf(gpurun.log.file, "%s\n\n", loglines::runstars);
-    fprintf(gpurun.log.file, loglines::gputitle, title, gpurun.date);
+    fprintf(gpurun.log.file, titleline, title, gpurun.date);
     char notes[400] = "";
     if (req.rangedminutes) noterange(notes, sizeof notes, 'M', req.rangedminutes, req.minutes, "minutes");
     if (req.rangedpasses) noterange(notes, sizeof notes, 'R', req.rangedpasses, req.passes, "passes");
@@ -156,8 +157,9 @@ int vendrelmain(int argc, char** argv) {
     // round to nearest, whatever the program was started with.
     enterkernelarithmetic();
     char version[200];
-    snprintf(version, sizeof version, "CUDA 3.1 %s %s Zorbin 1.31 on %s, built by %s for %s", gpubuild::prefix,
-             gpubuild::precision, gpudevicekind(), BUILDCOMPILER, BUILDTARGET);
+    snprintf(version, sizeof version, "%s %s %s Zorbin 1.31 on %s, built by %s for %s",
+             strcmp(gpuruntimename(), "OpenCL") == 0 ? "OpenCL" : "CUDA 3.1", gpubuild::prefix, gpubuild::precision, gpudevicekind(),
+             BUILDCOMPILER, BUILDTARGET);
     if (answerhelp(argc, argv, usagetext(programname(argc > 0 ? argv[0] : nullptr, "vendrel")).c_str(), version)) return 0;
     gpustaterecord gpustate = freshgpustate();
     gpurunrecord gpurun = {};

@@ -85,8 +85,9 @@ bool readreliability(std::string_view s, int line, bool inreports, gpureading* g
 bool readgpuline(std::string_view s, int line, bool inreports, gpureading* g, runrecord* run, std::string* problem) {
     linescan::fields f;
     long long v;
-    if (startswith(s, prefix<loglines::gputitle>) && run->title.empty()) {
-        if (linescan::scan(s, loglines::gputitle, &f)) {
+    const bool opencltitle = startswith(s, prefix<loglines::gputitleopencl>);
+    if ((startswith(s, prefix<loglines::gputitle>) || opencltitle) && run->title.empty()) {
+        if (linescan::scan(s, opencltitle ? loglines::gputitleopencl : loglines::gputitle, &f)) {
             run->title = trimmed(f[0]);
             run->date = std::string(f[1]);
         }

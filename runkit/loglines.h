@@ -320,6 +320,9 @@ constexpr char gpunodevices[] = "  No %s devices found \n\n";
 // hold, and its device's own state.
 constexpr char quorvvia[] = "  Via %s, OpenMP %s, for %s\n";
 constexpr char gputitle[] = "  CUDA 3.1 %s %24s\n";  // the title and the date (24 characters and its line end)
+// The OpenCL builds' title line names their runtime, not CUDA's; the title
+// (and so every comparison with the CUDA builds) is the same.
+constexpr char gputitleopencl[] = "  OpenCL %s %24s\n";
 constexpr char gpudevice[] = "  Device %d: %s  with %d Processors %d cores \n";
 // In a run of several devices, each device's lines begin with its tag.
 constexpr char gpudevicetag[] = "GPU %d: ";
@@ -420,7 +423,7 @@ constexpr declaration declared[] = {
     {"summarylowpressure", summarylowpressure}, {"gpunodevicecuda", gpunodevicecuda},
     {"gpunodeviceloader", gpunodeviceloader}, {"gpunodeviceplatform", gpunodeviceplatform},
     {"gpunodevicenone", gpunodevicenone}, {"gpunodevicefp64", gpunodevicefp64}, {"gpunodevices", gpunodevices},
-    {"quorvvia", quorvvia}, {"gputitle", gputitle}, {"gpudevice", gpudevice}, {"gpudevicefailed", gpudevicefailed},
+    {"quorvvia", quorvvia}, {"gputitle", gputitle}, {"gputitleopencl", gputitleopencl}, {"gpudevice", gpudevice}, {"gpudevicefailed", gpudevicefailed},
     {"gpuusing", gpuusing}, {"gputests", gputests}, {"gpushouldbe", gpushouldbe}, {"gpudevicestate", gpudevicestate}, {"gpudevicesfound", gpudevicesfound},
     {"gpuglobalmemory", gpuglobalmemory}, {"gputhreadsreduced", gputhreadsreduced}, {"gputhreadsreducedtyped", gputhreadsreducedtyped},
     {"gpuwordsreduced", gpuwordsreduced}, {"gpuwordsreducedtyped", gpuwordsreducedtyped}, {"gpureliabilitytest", gpureliabilitytest},

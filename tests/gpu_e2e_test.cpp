@@ -111,7 +111,7 @@ std::vector<std::string> tablepatterns(const gpubuildinfo& b, int words, int pas
 }
 
 std::string title(const gpubuildinfo& b) {
-    return lit(std::string("  CUDA 3.1 ") + (b.bits32 ? "x86 " : "x64 ") + (b.dp ? "Double" : "Single") +
+    return lit(std::string(b.opencl ? "  OpenCL " : "  CUDA 3.1 ") + (b.bits32 ? "x86 " : "x64 ") + (b.dp ? "Double" : "Single") +
                " Precision Zorbin 1.31 ") + datepattern;
 }
 
