@@ -455,7 +455,9 @@ TEST(WindowsPrograms, StandAloneWithTheirManifestAndInTheZip) {
     ASSERT_EQ(zip.status, 0) << zip.err;
     for (const auto& [name, bits32] : windowsprograms)
         EXPECT_NE(zip.out.find("bin/" + name + ".exe\n"), std::string::npos) << name << "\n" << zip.out;
-    EXPECT_NE(zip.out.find("bin/README.txt\n"), std::string::npos) << zip.out;
+    // The README at the top, first seen; none left among the programs.
+    EXPECT_EQ(zip.out.rfind("README.txt\n", 0), 0u) << zip.out;
+    EXPECT_EQ(zip.out.find("bin/README.txt"), std::string::npos) << zip.out;
 }
 
 }  // namespace
