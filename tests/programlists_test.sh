@@ -4,7 +4,7 @@
 # KIND WINDOWS" a line, from cmake/cpubuilds.cmake and cmake/programs.cmake):
 # the fleet job's programs (every benchmark, in the build's order, and the
 # AArch64 builds of cmake/cpubuilds.cmake), the
-# README's tables of programs and of Windows programs, the Windows zip's
+# docs' tables of programs and of Windows programs, the Windows zip's
 # README.txt, and bench/cpu (every CPU build). A new program that one of them
 # leaves out is named here.
 # usage: programlists_test.sh PROGRAMS SOURCE-DIR
@@ -22,9 +22,9 @@ armtable=$(sed -n '/^set(SUITE_ARM_CPU_BUILDS/,/)$/s/^ *"\([a-z0-9-]*\)|.*/\1/p'
   fail "fleet/zorbin.sbatch's AArch64 builds are \"$armfleet\", cmake/cpubuilds.cmake's \"$armtable\""
 
 while read -r name width kind windows; do
-  grep -q "^| \`$name\` |" "$top/README.md" || fail "README.md's table of programs has no line for $name"
+  grep -q "^| \`$name\` |" "$top/docs/programs.md" || fail "docs/programs.md's table of programs has no line for $name"
   if [ "$windows" = yes ]; then
-    grep -q "^|.*\`$name\.exe\`" "$top/README.md" || fail "README.md's table of Windows programs has no $name.exe"
+    grep -q "^|.*\`$name\.exe\`" "$top/docs/windows.md" || fail "docs/windows.md's table of Windows programs has no $name.exe"
     grep -q "\<$name\.exe\>" "$top/windows/README.txt" || fail "windows/README.txt names no $name.exe"
   fi
   if [ "$kind" = cpu ]; then
