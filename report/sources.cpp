@@ -34,9 +34,16 @@ void labelsources(std::vector<logsource>* sources) {
     for (const auto& p : parts) samename = samename && p.size() > 1 && p.back() == parts[0].back();
     if (samename)
         for (auto& p : parts) p.pop_back();
-    auto suffix = [](const std::vector<std::string>& p, size_t n) {
+    // A label's parts are joined as its path's last ones were: "a\fn01" from
+    // a path typed on Windows with backslashes.
+    std::vector<char> separators;
+    for (const logsource& s : *sources) {
+        const size_t folder = folderlength(s.path);
+        separators.push_back(folder > 0 && s.path[folder - 1] == '\\' ? '\\' : '/');
+    }
+    auto suffix = [](const std::vector<std::string>& p, size_t n, char separator) {
         std::string s;
-        for (size_t i = p.size() > n ? p.size() - n : 0; i < p.size(); i++) s += (s.empty() ? "" : "/") + p[i];
+        for (size_t i = p.size() > n ? p.size() - n : 0; i < p.size(); i++) s += (s.empty() ? "" : std::string(1, separator)) + p[i];
         return s;
     };
     for (size_t i = 0; i < sources->size(); i++) {
@@ -46,9 +53,9 @@ void labelsources(std::vector<logsource>* sources) {
         for (; n < parts[i].size(); n++) {
             bool distinct = true;
             for (size_t j = 0; j < parts.size() && distinct; j++)
-                distinct = j == i || suffix(parts[j], n) != suffix(parts[i], n);
+                distinct = j == i || suffix(parts[j], n, '/') != suffix(parts[i], n, '/');
             if (distinct) break;
         }
-        s.label = printable(parts[i].empty() ? s.path : suffix(parts[i], n));
+        s.label = printable(parts[i].empty() ? s.path : suffix(parts[i], n, separators[i]));
     }
 }

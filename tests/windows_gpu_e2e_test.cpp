@@ -193,7 +193,10 @@ TEST(WindowsReader, ReadsLinuxAndWindowsLogsAsTheLinuxReaderDoes) {
         const runresult l = runprogram(linuxprogram("zorbin-report"), linuxargs, dir.path);
         const runresult w = runwindows(windowsprogram("zorbin-report"), windowsargs.empty() ? linuxargs : windowsargs, dir.path);
         EXPECT_EQ(w.status, l.status) << shown << "\n" << w.out << w.err;
-        EXPECT_EQ(w.out, l.out) << shown;
+        // Paths typed with backslashes come back with them (labels, files).
+        std::string out = w.out;
+        if (!windowsargs.empty()) std::replace(out.begin(), out.end(), '\\', '/');
+        EXPECT_EQ(out, l.out) << shown;
         std::string err = w.err;  // names the files as given
         std::replace(err.begin(), err.end(), '\\', '/');
         EXPECT_EQ(err, l.err) << shown;
@@ -204,6 +207,17 @@ TEST(WindowsReader, ReadsLinuxAndWindowsLogsAsTheLinuxReaderDoes) {
     EXPECT_NE(wcsv.out.find("\nwindows\\TarnelLog.txt,"), std::string::npos) << wcsv.out;
     std::replace(wcsv.out.begin(), wcsv.out.end(), '\\', '/');
     EXPECT_EQ(wcsv.out, lcsv.out);
+    // A column's label joins its path's parts with the path's own separator.
+    for (const char* d : {"x", "x/n1", "y", "y/n1"}) ASSERT_EQ(mkdir(dir.file(d).c_str(), 0755), 0);
+    for (const char* d : {"x/n1", "y/n1"}) {
+        FILE* copy = fopen(dir.file(std::string(d) + "/TarnelLog.txt").c_str(), "wb");
+        ASSERT_TRUE(copy);
+        fputs(readfile(dir.file("windows/TarnelLog.txt")).c_str(), copy);
+        fclose(copy);
+    }
+    const runresult labels = runwindows(windowsprogram("zorbin-report"), {"compare", "?\\n1\\TarnelLog.txt"}, dir.path);
+    EXPECT_NE(labels.out.find("\n  A  x\\n1: "), std::string::npos) << labels.out << labels.err;
+    EXPECT_NE(labels.out.find("\n  B  y\\n1: "), std::string::npos) << labels.out;
     const std::string page = readfile(dir.file("linux.html"));
     EXPECT_NE(page.find("</html>"), std::string::npos);
     EXPECT_EQ(readfile(dir.file("windows/windows.html")), page);
