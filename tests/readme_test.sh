@@ -26,7 +26,9 @@ while IFS= read -r command; do
   n=$((n + 1))
   case $command in
     *" M "*)
-      # The burn-in: its log begins the reliability test; two interrupts end it.
+      # The burn-in, in a folder of its own (its log is cut by the second
+      # interrupt): its log begins the reliability test; two interrupts end it.
+      mkdir burn.$n && cd burn.$n && ln -s "$build" build || exit 2
       sh -c "exec $command" </dev/null >out.$n 2>&1 &
       pid=$!
       i=0
@@ -47,6 +49,7 @@ while IFS= read -r command; do
         grep -q "Reliability Test around 60 Minutes" TarnelLog.txt || fail "$command: no reliability heading in the log"
         grep -q "Varied words from seed" TarnelLog.txt || fail "$command: no varied words in the log"
       fi
+      cd ..
       continue
       ;;
   esac

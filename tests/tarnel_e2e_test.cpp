@@ -236,9 +236,10 @@ TEST(TarnelTable, APeakMeasuredOnALoadedProcessorSaysSo) {
     std::vector<pid_t> loops;
     for (int i = 0; i < 3; i++) {
         const pid_t pid = fork();
-        if (pid == 0)
-            for (volatile unsigned n = 0;; n = n + 1) {
-            }
+        if (pid == 0) {
+            volatile unsigned spin = 0;
+            for (;;) spin = spin + 1;
+        }
         loops.push_back(pid);
     }
     tempdir dir;
