@@ -382,8 +382,6 @@ static void writemeasuredline(tarnelrun& run, const limitmeasure& m, const char*
     flushrunlog(&run.log);
 }
 
-// The wide builds' limit line: the arithmetic limit of the run's workers in
-// the 32-operation formula, measured now.
 // A measurement of the workers in the registers, taken again (at most three
 // times in all) while its workers got too little of the processors; the one
 // that got the most.
@@ -397,6 +395,8 @@ static limitmeasure measureunloaded(limitmeasure (*measure)(int, double), int nt
     return best;
 }
 
+// The wide builds' limit line: the arithmetic limit of the run's workers in
+// the 32-operation formula, measured now.
 static void writelimitline(tarnelrun& run) {
     const limitmeasure m = measureunloaded(measurelimit, run.row.nthreads, 0.1);
     const int threads = run.row.nthreads < 1 ? 1 : run.row.nthreads;

@@ -168,12 +168,14 @@ static void joinsampling(workerteam* team, finishline* finish, clocksamples* sam
 
 // Where the workers are bound, the main thread waits on the last worker's
 // processor while it starts them, so that no worker starts on a processor
-// the main thread still holds; let go after the row.
+// the main thread still holds; let go after the row. Not in a reliability
+// report, whose main thread samples the clock wherever the system puts it.
+static bool bindsstarter(const rowrun& row) { return row.places && row.nthreads > 0 && !row.samples; }
 static void bindstarter(const rowrun& row) {
-    if (row.places && row.nthreads > 0) pinthread(row.places->wanted[row.nthreads - 1]);
+    if (bindsstarter(row)) pinthread(row.places->wanted[row.nthreads - 1]);
 }
 static void releasestarter(const rowrun& row) {
-    if (row.places && row.nthreads > 0) unpinthread(*row.places->allowed);
+    if (bindsstarter(row)) unpinthread(*row.places->allowed);
 }
 
 static rowtiming threadedrun(rowrun* row) {
