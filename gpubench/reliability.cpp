@@ -167,6 +167,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
         fetcharray(gpustate);
         fetchwhere(gpustate);
         gpurun.rates.push_back(rate);
+        bool wrongfirst = false;  // the first report's word 0 is not the known answer
         if (gpustate.varied) {
             gpuknownanswers(pool.data(), answers.data(), poolsize, gpustate.opsword, totalpasses);
             outconsole(gpurun.out, "\n");
@@ -177,8 +178,7 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
             outconsole(gpurun.out, "\n");
             outconsole(gpurun.out, loglines::gpushouldbe, double(w));
             if (memcmp(&w, &expected, sizeof w) != 0) {
-                gpurun.failed = true;
-                gpurun.checks.wrongfirstrows++;
+                wrongfirst = true;
                 outboth(gpurun.out, order::logfirst, loglines::gpunotknownanswer, totalpasses,
                                double(expected));
             }
@@ -206,11 +206,12 @@ void reliabilitymode(gpustaterecord& gpustate, gpurunrecord& gpurun) {
             snprintf(result, sizeof result, "%s", loglines::gpureportnone);
         else
             snprintf(result, sizeof result, loglines::gpureportwrong, errors, firstindex, double(firstvalue));
-        if (errors) gpurun.failed = true;
+        if (errors || wrongfirst) gpurun.failed = true;
         // The reports counted as the table's rows are, for the run's last line.
         gpurun.checks.checkedrows++;
+        gpurun.checks.wrongfirstrows += wrongfirst;
         if (errors) (gpustate.varied ? gpurun.checks.notanswerrows : gpurun.checks.unlikerows)++;
-        if (errors || (r == 1 && gpurun.checks.wrongfirstrows)) gpurun.checks.failedrows++;
+        if (errors || wrongfirst) gpurun.checks.failedrows++;
         char line[160];
         snprintf(line, sizeof line, loglines::gpureport, r, t, rate, result);
         outlog(gpurun.out, "%s\n", line);

@@ -65,13 +65,17 @@ static std::string usagetext(const char* name) {
                  .c_str());
 }
 
+// The runtime the title line and the version name: the OpenCL builds' own,
+// else CUDA's of the programs they follow.
+static bool openclbuild() { return strcmp(gpuruntimename(), "OpenCL") == 0; }
+
 // The title on both streams, the information block on the console (the log
 // gets it at the end), and the notes on values typed beyond the int range
 // (threads and words are named in their own limit messages).
 static void writeheaders(const gpurunrecord& gpurun, const gpurequests& req) {
     char title[64];
     snprintf(title, sizeof title, "%s %s Zorbin 1.31", gpubuild::prefix, gpubuild::precision);
-    const char* titleline = strcmp(gpuruntimename(), "OpenCL") == 0 ? loglines::gputitleopencl : loglines::gputitle;
+    const char* titleline = openclbuild() ? loglines::gputitleopencl : loglines::gputitle;
     printf("\n");
     printf(titleline, title, gpurun.date);
     printf("\n");
@@ -158,7 +162,7 @@ int vendrelmain(int argc, char** argv) {
     enterkernelarithmetic();
     char version[200];
     snprintf(version, sizeof version, "%s %s %s Zorbin 1.31 on %s, built by %s for %s",
-             strcmp(gpuruntimename(), "OpenCL") == 0 ? "OpenCL" : "CUDA 3.1", gpubuild::prefix, gpubuild::precision, gpudevicekind(),
+             openclbuild() ? "OpenCL" : "CUDA 3.1", gpubuild::prefix, gpubuild::precision, gpudevicekind(),
              BUILDCOMPILER, BUILDTARGET);
     if (answerhelp(argc, argv, usagetext(programname(argc > 0 ? argv[0] : nullptr, "vendrel")).c_str(), version)) return 0;
     gpustaterecord gpustate = freshgpustate();

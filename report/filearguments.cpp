@@ -90,42 +90,41 @@ static expandedfiles expandpattern(const std::string& pattern) {
     return {files, ""};
 }
 
+bool readboundedfile(const std::string& path, size_t most, std::string* text, int* error) {
+    FILE* in = fopen(path.c_str(), "rb");
+    if (!in) {
+        *error = errno;
+        return false;
+    }
+    char block[65536];
+    for (size_t n; text->size() < most && (n = fread(block, 1, sizeof block, in)) > 0;) text->append(block, n);
+    const bool failed = ferror(in);
+    fclose(in);
+    if (failed) *error = EIO;
+    return !failed;
+}
+
 // A list file's lines, each expanded as an argument of its own (a line
 // beginning with @ is a path: lists do not nest).
 static expandedfiles expandlist(const std::string& name) {
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f) return {{}, "the list of files cannot be read: " + std::string(strerror(errno))};
+    std::string text;
+    int error = 0;
+    if (!readboundedfile(name, mostlistbytes, &text, &error))
+        return {{}, "the list of files cannot be read: " + std::string(strerror(error))};
     expandedfiles out;
-    std::string line;
-    auto take = [&]() {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) return true;
-        const bool pattern = haswildcard(line) && !exists(line);
-        expandedfiles one = pattern ? expandpattern(line) : expandedfiles{{line}, ""};
-        if (!one.error.empty()) {
-            out = {{}, shownpath(line) + ": " + one.error};
-            return false;
-        }
+        if (line.empty()) continue;
+        const expandedfiles one = haswildcard(line) && !exists(line) ? expandpattern(line) : expandedfiles{{line}, ""};
+        if (!one.error.empty()) return {{}, shownpath(line) + ": " + one.error};
         out.files.insert(out.files.end(), one.files.begin(), one.files.end());
-        if (out.files.size() > mostexpandedfiles) {
-            out = {{}, "names more than " + std::to_string(mostexpandedfiles) + " files"};
-            return false;
-        }
-        line.clear();
-        return true;
-    };
-    bool going = true;
-    for (int c; going && (c = fgetc(f)) != EOF;) {
-        if (c == '\n')
-            going = take();
-        else if (line.size() < 4096)
-            line += char(c);
+        if (out.files.size() > mostexpandedfiles) return {{}, "names more than " + std::to_string(mostexpandedfiles) + " files"};
     }
-    const bool failed = ferror(f);
-    fclose(f);
-    if (going && !line.empty()) going = take();
-    if (failed) return {{}, "the list of files cannot be read: " + std::string(strerror(EIO))};
-    if (going && out.files.empty()) return {{}, "the list of files names no file"};
+    if (out.files.empty()) return {{}, "the list of files names no file"};
     return out;
 }
 

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-// At most this many files from one argument.
+// At most this many files from one argument, from a list of at most so
+// many bytes.
 constexpr size_t mostexpandedfiles = 100000;
+constexpr size_t mostlistbytes = 16u << 20;
 
 struct expandedfiles {
     std::vector<std::string> files;
@@ -23,3 +25,7 @@ expandedfiles expandfileargument(const std::string& argument);
 // A name against one part of a pattern: * stands for any run of characters,
 // ? for one.
 bool wildcardmatch(std::string_view pattern, std::string_view name);
+
+// A file the command line names, whole up to most bytes (a fleet's status
+// file, a list); false with the reason in error where it cannot be read.
+bool readboundedfile(const std::string& path, size_t most, std::string* text, int* error);

@@ -127,8 +127,6 @@ struct runrecord {
     bool cannotrun = false;                 // the record of a build this processor cannot run
     bool extratestsnotrun = false;          // a GPU table that left its six extra tests out
     bool referencewrong = false;            // a GPU reliability run whose reports are checked against a word that is not the known answer
-    std::string failedline;                 // the end's line on the rows or reports that failed, as written; empty where none
-    int failedcount = 0, checkedcount = 0;  // its figures
     // A CPU reliability run: the processors its workers were bound to, its
     // verdicts, or the line that no processor computed a wrong word.
     std::string boundto;

@@ -348,14 +348,13 @@ struct reader {
             if (linescan::scan(s, loglines::errorend, &f) && unsignedin(f[0], 0, 255, &v)) run->errorstatus = int(v);
             return true;
         }
+        // The end's count of failed rows or reports: the rows themselves are
+        // what the outputs count, the line is only read whole.
         if (startswith(s, prefix<loglines::failedcheck>)) {
             long long failed, checked;
             if (!linescan::scan(s, loglines::failedcheck, &f) || !unsignedin(f[0], 1, INT_MAX, &failed) ||
                 !unsignedin(f[1], failed, INT_MAX, &checked))
                 return bad(damaged("failed rows", firstword(s.substr(prefix<loglines::failedcheck>.size()))));
-            run->failedline = trimmed(s);
-            run->failedcount = int(failed);
-            run->checkedcount = int(checked);
             return true;
         }
         if (startswith(s, prefix<loglines::stopline>)) {

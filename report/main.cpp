@@ -202,15 +202,10 @@ static baselineread readbaseline(const logsource& s, baseline* b) {
 
 // The fleet job's record of its nodes' tasks, at most 16 MiB of it.
 static bool readstatuses(const std::string& path, std::string* text) {
-    FILE* in = fopen(path.c_str(), "rb");
-    if (!in) {
-        fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", shownpath(path).c_str(), strerror(errno));
-        return false;
-    }
-    char block[65536];
-    for (size_t n; text->size() < (16u << 20) && (n = fread(block, 1, sizeof block, in)) > 0;) text->append(block, n);
-    fclose(in);
-    return true;
+    int error = 0;
+    if (readboundedfile(path, 16u << 20, text, &error)) return true;
+    fprintf(stderr, "zorbin-report: %s: cannot be read: %s\n", shownpath(path).c_str(), strerror(error));
+    return false;
 }
 
 // A baseline checked alone: that it reads whole and holds a passed row to
